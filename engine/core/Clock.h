@@ -1,0 +1,34 @@
+#pragma once
+// The one clock everything timed reads. The game runs on a RealClock; tests run on a ManualClock
+// that jumps by any amount in one call and wakes every thread sleeping on it.
+#include <atomic>
+#include <chrono>
+
+namespace engine {
+
+/// Time source shared by the frame loop, asynchronous delays and the worker threads of the SDK
+/// stand-ins. Implementations are thread-safe.
+class Clock {
+public:
+    using Duration = std::chrono::nanoseconds;
+
+    virtual ~Clock() = default;
+
+    /// Time since the clock's epoch (its creation for the real clock, zero for the manual one).
+    virtual Duration Now() const = 0;
+
+    /// Blocks the calling thread until Now() has moved `d` past the moment of the call, or until
+    /// `cancel` (when given) reads true. Returns false when cancelled. A manual clock only moves
+    /// when advanced, so a sleeper there wakes exactly when a test advances it far enough.
+    virtual bool SleepFor(Duration d, const std::atomic<bool>* cancel = nullptr) = 0;
+
+    /// Wakes sleepers so they re-check their cancel flag.
+    virtual void WakeAll() = 0;
+
+    /// Seconds since the epoch, as a double.
+    double Seconds() const { return std::chrono::duration<double>(Now()).count(); }
+    /// Milliseconds since the epoch.
+    long long Millis() const { return std::chrono::duration_cast<std::chrono::milliseconds>(Now()).count(); }
+};
+
+} // namespace engine

@@ -1,0 +1,99 @@
+#pragma once
+// The frame loop and the services shared by a running game.
+#include "engine/core/Application.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Scene.h"
+#include "engine/core/System.h"
+
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+/// Runs frames of the current scene on one clock. One Engine is current at a time (the last one
+/// constructed); Time, GameObject::Create and Instantiate use it. Frame order:
+///  1 input (systems' BeginFrame)            5 routines, then asynchronous delays
+///  2 pending Awake/OnEnable/Start            6 LateUpdate, systems' LateFrame (tweens, rigs)
+///  3 fixed steps of 0.02 s: FixedUpdate,     7 systems' Render
+///    systems' FixedStep, AfterFixedStep      8 end-of-frame routines, systems' EndFrame,
+///  4 Update                                    destroyed objects removed
+class Engine {
+public:
+    /// The clock and the application are owned by the caller and must outlive the engine.
+    explicit Engine(Clock& clock, Application* app = nullptr);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* Current();
+
+    Clock& clock() const { return clock_; }
+    Application& app() const { return *app_; }
+    Scene& scene() const { return *scene_; }
+    /// A scene that never runs, holding templates created in code.
+    Scene& templates() const { return *templates_; }
+
+    /// Runs one frame with the time the clock has moved since the previous one.
+    void Frame();
+
+    /// Replaces the current scene: objects marked with DontDestroyOnLoad move to the new scene,
+    /// every other object is destroyed. `build` fills the new scene before its first frame.
+    void LoadScene(const std::string& name, const std::function<void(Scene&)>& build);
+
+    /// Registers a system (owned by the caller) for the frame hooks.
+    void AddSystem(System* s);
+    void RemoveSystem(System* s);
+    template <class T> T* GetSystem() const {
+        for (auto* s : systems_)
+            if (auto* t = dynamic_cast<T*>(s)) return t;
+        return nullptr;
+    }
+
+    /// Sends OnApplicationPause(paused) to every live component (the app went to the
+    /// background or came back).
+    void SetPaused(bool paused);
+    bool Paused() const { return paused_; }
+
+    // Timing (read through Time).
+    float deltaTime = 0, unscaledDeltaTime = 0, timeScale = 1;
+    double time = 0, realtime = 0;
+    long long frameCount = 0;
+    bool inFixedStep = false;
+
+    // --- scheduling, used by routines and tasks ---
+    void ScheduleRoutine(const std::shared_ptr<struct RoutineState>& r);
+    void StopRoutinesOf(const Component* owner);
+    void StopRoutine(const std::shared_ptr<struct RoutineState>& r);
+    void ScheduleDelay(std::coroutine_handle<> h, long long deadlineMs);
+    size_t PendingDelays() const { return delays_.size(); }
+    size_t RunningRoutines() const { return routines_.size(); }
+    /// The routine whose body is executing, if any (routines started from inside it inherit its owner).
+    std::shared_ptr<RoutineState> currentRoutine;
+
+private:
+    void ResumeRoutines(bool endOfFrame);
+    void ResumeDelays();
+
+    Clock& clock_;
+    std::unique_ptr<Application> ownedApp_;
+    Application* app_;
+    std::unique_ptr<Scene> scene_;
+    std::unique_ptr<Scene> templates_;
+    std::vector<System*> systems_;
+    std::vector<std::shared_ptr<RoutineState>> routines_;
+    struct PendingDelay {
+        long long deadline;
+        long long seq;
+        std::coroutine_handle<> h;
+    };
+    std::vector<PendingDelay> delays_;
+    long long delaySeq_ = 0;
+    double accumulator_ = 0;
+    Clock::Duration lastFrame_{};
+    bool paused_ = false;
+    Engine* previous_ = nullptr;
+};
+
+} // namespace engine

@@ -1,0 +1,23 @@
+#pragma once
+#include "engine/core/Clock.h"
+
+#include <condition_variable>
+#include <mutex>
+
+namespace engine {
+
+/// Steady wall-clock time, for the game itself.
+class RealClock final : public Clock {
+public:
+    RealClock();
+    Duration Now() const override;
+    bool SleepFor(Duration d, const std::atomic<bool>* cancel = nullptr) override;
+    void WakeAll() override;
+
+private:
+    std::chrono::steady_clock::time_point start_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+};
+
+} // namespace engine

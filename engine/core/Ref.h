@@ -1,0 +1,75 @@
+#pragma once
+// Weak handle to a scene object or component.
+#include "engine/core/Object.h"
+
+#include <cstddef>
+#include <memory>
+#include <type_traits>
+
+namespace engine {
+
+namespace detail {
+/// Set by Instantiate while it copies components: every Ref copied meanwhile is recorded so that
+/// references into the copied hierarchy can be pointed at the copies afterwards.
+struct CloneFixups {
+    virtual ~CloneFixups() = default;
+    virtual void Record(void* ref, Object* target, void (*retarget)(void* ref, Object* copy)) = 0;
+};
+CloneFixups*& ActiveCloneFixups();
+} // namespace detail
+
+/// A non-owning handle to an Object of type T (a GameObject or a component). It reads as empty
+/// once the object has been destroyed, even while the scene still holds the memory until the end
+/// of the frame. Copies made inside Instantiate are remapped to the copied objects.
+template <class T>
+class Ref {
+    static_assert(std::is_base_of_v<Object, T>, "Ref<T> needs T derived from engine::Object");
+
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* p) { Reset(p); }
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) { Reset(other.Get()); }
+
+    Ref(const Ref& other) : weak_(other.weak_), raw_(other.raw_) { RecordForClone(); }
+    Ref& operator=(const Ref& other) {
+        weak_ = other.weak_;
+        raw_ = other.raw_;
+        return *this;
+    }
+    Ref(Ref&&) noexcept = default;
+    Ref& operator=(Ref&&) noexcept = default;
+
+    /// The object, or nullptr when empty or destroyed.
+    T* Get() const {
+        if (!raw_ || weak_.expired() || static_cast<const Object*>(raw_)->IsDestroyed()) return nullptr;
+        return raw_;
+    }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+    operator T*() const { return Get(); }
+
+    void Reset(T* p = nullptr) {
+        raw_ = p;
+        if (p) weak_ = static_cast<Object*>(p)->weak_from_this();
+        else weak_.reset();
+    }
+
+    friend bool operator==(const Ref& a, const Ref& b) { return a.Get() == b.Get(); }
+    friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
+
+private:
+    void RecordForClone() {
+        if (auto* fix = detail::ActiveCloneFixups(); fix && raw_)
+            fix->Record(this, static_cast<Object*>(raw_), [](void* ref, Object* copy) {
+                static_cast<Ref*>(ref)->Reset(dynamic_cast<T*>(copy));
+            });
+    }
+
+    std::weak_ptr<Object> weak_;
+    T* raw_ = nullptr;
+};
+
+} // namespace engine

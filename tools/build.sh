@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Configures and builds one flavour of the project into build/<flavour>.
+#   tools/build.sh release|asan|tsan [cmake target...]
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+flavour="${1:-release}"; shift || true
+jobs="$(nproc 2>/dev/null || echo 2)"
+case "$flavour" in
+  release) opts=(-DCMAKE_BUILD_TYPE=Release) ;;
+  asan)    opts=(-DCMAKE_BUILD_TYPE=Debug -DTS_ASAN=ON -DTS_BUILD_BENCH=OFF) ;;
+  tsan)    opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTS_TSAN=ON -DTS_ONLY_CORE=ON -DTS_BUILD_BENCH=OFF) ;;
+  *) echo "build: unknown flavour '$flavour' (release, asan or tsan)" >&2; exit 2 ;;
+esac
+dir="$root/build/$flavour"
+cmake -S "$root" -B "$dir" "${opts[@]}" >/dev/null
+if [ $# -gt 0 ]; then
+  cmake --build "$dir" -j "$jobs" --target "$@"
+else
+  cmake --build "$dir" -j "$jobs"
+fi
