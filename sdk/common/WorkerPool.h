@@ -2,6 +2,8 @@
 // Where the stand-ins do their slow work: each job runs on its own thread, after sleeping on the
 // engine clock, as a real SDK completes on its own threads.
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -32,12 +34,24 @@ public:
     /// Jobs started and not yet finished or dropped.
     int Pending() const { return pending_.load(); }
 
+    /// Blocks (in real time, up to `timeout`) until every job of every pool whose clock deadline
+    /// has been reached has finished running, jobs they started included. Tests call it after
+    /// advancing a manual clock, so what the workers hand to the main thread is there before
+    /// the next frame. Returns false on the time-out.
+    static bool SettleAll(std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+
 private:
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> finished;
+    };
+    void ReapFinished();
+
     engine::Clock& clock_;
     std::atomic<bool> cancel_{false};
     std::atomic<int> pending_{0};
     std::mutex mutex_;
-    std::vector<std::thread> threads_;
+    std::vector<Worker> workers_;
 };
 
 } // namespace sdk
