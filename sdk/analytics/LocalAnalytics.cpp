@@ -2,6 +2,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
+#include "sdk/common/PostAfter.h"
 #include "sdk/common/ServicesConfig.h"
 
 #include <fmt/format.h>
@@ -19,12 +20,12 @@ LocalAnalyticsSettings LocalAnalyticsSettings::FromSection(const nlohmann::json&
 }
 
 LocalAnalytics::LocalAnalytics(LocalAnalyticsSettings settings, engine::Clock& clock)
-    : clock_(clock), settings_(settings), writer_("analytics.jsonl"), workers_(clock) {}
+    : clock_(clock), settings_(settings), writer_("analytics.jsonl"), workers_(clock, "analytics") {}
 
 void LocalAnalytics::CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> onDone) {
     calls_.Record("CheckAndFixDependenciesAsync");
     const auto status = settings_.dependencyStatus;
-    workers_.Run(settings_.latencyMs, [status, onDone = std::move(onDone)] {
+    PostAfter(workers_, settings_.latencyMs, [status, onDone = std::move(onDone)] {
         if (onDone) onDone(status);
     });
 }

@@ -3,7 +3,7 @@
 #include "sdk/analytics/Analytics.h"
 #include "sdk/common/CallRecorder.h"
 #include "sdk/common/JsonLinesWriter.h"
-#include "sdk/common/WorkerPool.h"
+#include "engine/core/Worker.h"
 
 #include <atomic>
 
@@ -36,7 +36,7 @@ private:
     std::atomic<bool> started_{false};
     CallRecorder calls_;
     JsonLinesWriter writer_;
-    WorkerPool workers_;
+    engine::Worker workers_;  // last: stopped first, while everything above is still alive
 };
 
 } // namespace sdk::analytics

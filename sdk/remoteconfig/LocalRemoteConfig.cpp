@@ -2,6 +2,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
+#include "sdk/common/PostAfter.h"
 #include "sdk/common/ServicesConfig.h"
 
 #include <curl/curl.h>
@@ -121,7 +122,7 @@ LocalRemoteConfig::LocalRemoteConfig(LocalRemoteConfigSettings settings, engine:
       wallEpoch_(std::chrono::system_clock::now() -
                  std::chrono::duration_cast<std::chrono::system_clock::duration>(clock.Now())),
       settings_(std::move(settings)),
-      workers_(clock) {}
+      workers_(clock, "remoteconfig") {}
 
 LocalRemoteConfig::~LocalRemoteConfig() = default;
 
@@ -183,14 +184,14 @@ void LocalRemoteConfig::FetchAsync(uint64_t cacheExpirationSeconds, std::functio
         // A fresh enough earlier fetch is reused, as the service's cache does.
         if (haveFetched_ && cacheExpirationSeconds > 0 &&
             clock_.Millis() - lastSuccessMs_ < static_cast<long long>(cacheExpirationSeconds) * 1000) {
-            workers_.Run(0, [onDone = std::move(onDone)] {
+            PostAfter(workers_, 0, [onDone = std::move(onDone)] {
                 if (onDone) onDone(TaskStatus::Completed);
             });
             return;
         }
     }
-    const long long latency = s.fetch == Outcome::Never ? -1 : s.fetchLatencyMs;
-    workers_.Run(latency, [this, s, onDone = std::move(onDone)] {
+    const long long latency = s.fetch == Outcome::Never ? -1 : s.fetchLatencyMs;  // "never": dropped
+    PostAfter(workers_, latency, [this, s, onDone = std::move(onDone)] {
         TaskStatus status = TaskStatus::Completed;
         {
             std::unique_lock lock(mutex_);
@@ -254,7 +255,7 @@ void LocalRemoteConfig::ActivateAsync(std::function<void(TaskStatus, bool)> onDo
         std::lock_guard lock(mutex_);
         latency = settings_.activateLatencyMs;
     }
-    workers_.Run(latency, [this, onDone = std::move(onDone)] {
+    PostAfter(workers_, latency, [this, onDone = std::move(onDone)] {
         bool changed = false;
         bool fails = false;
         {

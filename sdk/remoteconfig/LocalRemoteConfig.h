@@ -2,7 +2,7 @@
 // The local remote-configuration service: values from the packaged default document, a file or an
 // HTTP URL, with configurable latency and outcome (see docs/services.md, section "remoteconfig").
 #include "sdk/common/CallRecorder.h"
-#include "sdk/common/WorkerPool.h"
+#include "engine/core/Worker.h"
 #include "sdk/remoteconfig/RemoteConfig.h"
 
 #include <map>
@@ -61,7 +61,7 @@ private:
     std::map<std::string, std::string> fetched_;
     std::map<std::string, std::string> active_;
     mutable CallRecorder calls_;
-    WorkerPool workers_;  // last: joined first, while everything above is still alive
+    engine::Worker workers_;  // last: stopped first, while everything above is still alive
 };
 
 } // namespace sdk::remoteconfig

@@ -1,6 +1,7 @@
 #include "sdk/review/LocalReview.h"
 
 #include "engine/core/Log.h"
+#include "sdk/common/PostAfter.h"
 #include "sdk/common/ServicesConfig.h"
 
 #include <fmt/format.h>
@@ -18,7 +19,7 @@ ReviewErrorCode ReadError(const nlohmann::json& sec, const char* key) {
 
 } // namespace
 
-LocalReview::LocalReview(const nlohmann::json& sec, engine::Clock& clock) : workers_(clock) {
+LocalReview::LocalReview(const nlohmann::json& sec, engine::Clock& clock) : workers_(clock, "review") {
     requestError_ = ReadError(sec, "request_error");
     launchError_ = ReadError(sec, "launch_error");
     requestLatencyMs_ = static_cast<long long>(ReadNumber(sec, "review", "request_latency_ms", 100, 0, 86400000.0));
@@ -30,7 +31,7 @@ std::shared_ptr<ReviewOperation<PlayReviewInfo>> LocalReview::RequestReviewFlow(
     auto op = std::make_shared<ReviewOperation<PlayReviewInfo>>();
     const auto error = requestError_;
     const int id = nextTicket_++;
-    workers_.Run(requestLatencyMs_, [op, error, id] {
+    PostAfter(workers_, requestLatencyMs_, [op, error, id] {
         if (error == ReviewErrorCode::NoError) op->Complete(error, PlayReviewInfo{id});
         else op->Complete(error);
     });
@@ -42,7 +43,7 @@ std::shared_ptr<ReviewOperation<Nothing>> LocalReview::LaunchReviewFlow(const Pl
     auto op = std::make_shared<ReviewOperation<Nothing>>();
     if (ticket.id <= 0 || ticket.id >= nextTicket_.load()) {
         engine::Log::Warning("[review] launch with a ticket this service did not hand out");
-        workers_.Run(0, [op] { op->Complete(ReviewErrorCode::InvalidRequest); });
+        PostAfter(workers_, 0, [op] { op->Complete(ReviewErrorCode::InvalidRequest); });
         return op;
     }
     {
@@ -51,7 +52,7 @@ std::shared_ptr<ReviewOperation<Nothing>> LocalReview::LaunchReviewFlow(const Pl
         open_ = op;
         dialog_.store(op.get());
     }
-    workers_.Run(dialogMs_, [this, raw = op.get()] { CloseDialog(raw); });
+    PostAfter(workers_, dialogMs_, [this, raw = op.get()] { CloseDialog(raw); });
     return op;
 }
 

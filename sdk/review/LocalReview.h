@@ -3,7 +3,7 @@
 // or the configured error; a launch opens the in-game review dialog, which closes when dismissed
 // or after "dialog_seconds", completing with the configured launch error.
 #include "sdk/common/CallRecorder.h"
-#include "sdk/common/WorkerPool.h"
+#include "engine/core/Worker.h"
 #include "sdk/review/Review.h"
 
 #include <nlohmann/json.hpp>
@@ -37,7 +37,7 @@ private:
     std::shared_ptr<ReviewOperation<Nothing>> open_;
     std::atomic<ReviewOperation<Nothing>*> dialog_{nullptr};
     CallRecorder calls_;
-    WorkerPool workers_;
+    engine::Worker workers_;  // last: stopped first, while everything above is still alive
 };
 
 } // namespace sdk::review

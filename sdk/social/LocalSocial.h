@@ -1,7 +1,7 @@
 #pragma once
 // The local social SDK: initialisation after a configurable latency, counted app activations.
 #include "sdk/common/CallRecorder.h"
-#include "sdk/common/WorkerPool.h"
+#include "engine/core/Worker.h"
 #include "sdk/social/Social.h"
 
 #include <atomic>
@@ -24,7 +24,7 @@ private:
     std::atomic<int> activations_{0};
     long long latencyMs_ = 200;
     CallRecorder calls_;
-    WorkerPool workers_;
+    engine::Worker workers_;  // last: stopped first, while everything above is still alive
 };
 
 } // namespace sdk::social
