@@ -1,5 +1,6 @@
 #include "support/SceneHarness.h"
 
+#include "engine/core/Ref.h"
 #include "framework/core/Singleton.h"
 
 #include <gtest/gtest.h>
@@ -34,10 +35,11 @@ TEST(SingletonTest, SecondInstanceOnAnotherObjectDestroysItsObject) {
     a->AddComponent<Manager>()->id = 1;
     auto* b = h.Create("B");
     b->AddComponent<Manager>()->id = 2;
+    engine::Ref<engine::GameObject> aRef(a), bRef(b);
     h.Frame();
     EXPECT_EQ(Manager::Instant()->id, 1);
-    EXPECT_TRUE(b->IsDestroyed());
-    EXPECT_FALSE(a->IsDestroyed());
+    EXPECT_FALSE(bRef) << "the second object destroyed itself";
+    EXPECT_TRUE(aRef);
     EXPECT_FALSE(h.log.Contains("Kestan3rdLib]==> Singleton")) << "nothing logged";
 }
 
