@@ -1,5 +1,5 @@
 #pragma once
-#include "sdk/mobileads/AppState.h"
+#include "sdk/common/AppState.h"
 
 #include <functional>
 #include <mutex>
