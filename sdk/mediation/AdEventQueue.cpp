@@ -2,7 +2,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
-#include "sdk/common/WorkerPool.h"
+#include "engine/core/Worker.h"
 
 namespace sdk {
 
@@ -25,14 +25,14 @@ void AdEventQueue::RunGuarded(const std::function<void()>& job) const {
 void AdEventQueue::SetDeliverOnWorker(bool on) {
     std::lock_guard lock(mutex_);
     onWorker_ = on;
-    if (on && !workers_) workers_ = std::make_unique<WorkerPool>(clock_);
+    if (on && !workers_) workers_ = std::make_unique<engine::Worker>(clock_, name_ + "-events");
 }
 
 void AdEventQueue::Post(long long delayMs, std::function<void()> job, bool mainOnly) {
     if (!job) return;
     std::lock_guard lock(mutex_);
     if (onWorker_ && !mainOnly) {
-        workers_->Run(delayMs < 0 ? 0 : delayMs, [this, job = std::move(job)] { RunGuarded(job); });
+        workers_->PostMs(delayMs < 0 ? 0 : delayMs, [this, job = std::move(job)] { RunGuarded(job); });
         return;
     }
     jobs_.emplace(std::make_pair(clock_.Millis() + (delayMs < 0 ? 0 : delayMs), seq_++), std::move(job));
@@ -60,7 +60,7 @@ size_t AdEventQueue::Pending() const {
 }
 
 void AdEventQueue::Stop() {
-    std::unique_ptr<WorkerPool> pool;
+    std::unique_ptr<engine::Worker> pool;
     {
         std::lock_guard lock(mutex_);
         pool = std::move(workers_);

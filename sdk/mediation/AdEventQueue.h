@@ -10,11 +10,11 @@
 
 namespace engine {
 class Clock;
+class Worker;
 }
 
 namespace sdk {
 
-class WorkerPool;
 
 /// Jobs due at a clock time. Post may be called from any thread. In main-thread mode Drain (called
 /// by the owning stand-in's frame hook) runs every due job in due order, then posting order; jobs
@@ -52,7 +52,7 @@ private:
     mutable std::mutex mutex_;
     std::multimap<std::pair<long long, long long>, std::function<void()>> jobs_;
     long long seq_ = 0;
-    std::unique_ptr<WorkerPool> workers_;
+    std::unique_ptr<engine::Worker> workers_;
     std::string name_;
 };
 

@@ -4,7 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "sdk/common/ServicesConfig.h"
-#include "sdk/common/WorkerPool.h"
+#include "engine/core/Worker.h"
 
 #include <fmt/format.h>
 
@@ -43,7 +43,7 @@ TestMediationSdk::TestMediationSdk(engine::Clock& clock, TestMediationConfig con
     : clock_(clock),
       config_(std::move(config)),
       queue_(clock, "mediation"),
-      workers_(std::make_unique<WorkerPool>(clock)),
+      workers_(std::make_unique<engine::Worker>(clock, "mediation-init")),
       journal_("ads.jsonl"),
       rng_(config_.seed) {
     queue_.SetDeliverOnWorker(config_.deliverOnWorker);
@@ -99,7 +99,7 @@ void TestMediationSdk::InitializeSdk() {
         }
         initStarted_ = true;
     }
-    workers_->Run(config_.initLatencyMs, [this] {
+    workers_->PostMs(config_.initLatencyMs, [this] {
         std::vector<ReadyHandler> handlers;
         {
             std::lock_guard lock(mutex_);
@@ -418,6 +418,16 @@ void TestMediationSdk::StartBannerAutoRefresh(const std::string& adUnit) {
         if (u.state == UnitState::Loading) return;  // the load in flight schedules the refresh
     }
     ScheduleRefresh(MaxFormat::Banner, adUnit);
+}
+
+void TestMediationSdk::LoadBanner(const std::string& adUnit) {
+    calls_.Record(fmt::format("LoadBanner({})", adUnit));
+    {
+        std::lock_guard lock(mutex_);
+        auto it = units_.find(adUnit);
+        if (it == units_.end() || !it->second.created || it->second.state == UnitState::Loading) return;
+    }
+    StartLoad(MaxFormat::Banner, adUnit, 0);
 }
 
 void TestMediationSdk::CreateMRec(const std::string& adUnit, MaxBannerPosition position) {

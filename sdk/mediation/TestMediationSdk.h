@@ -17,11 +17,11 @@
 
 namespace engine {
 class Clock;
+class Worker;
 }
 
 namespace sdk {
 
-class WorkerPool;
 
 /// A mediation SDK that serves ads from nowhere: per format a load latency, a fill rate, a
 /// display-failure rate, a revenue per impression and error-code names, all from a seeded
@@ -56,6 +56,7 @@ public:
     void SetBannerExtraParameter(const std::string& adUnit, const std::string& key, const std::string& value) override;
     void SetBannerBackgroundColor(const std::string& adUnit, float r, float g, float b, float a) override;
     void StartBannerAutoRefresh(const std::string& adUnit) override;
+    void LoadBanner(const std::string& adUnit) override;
     void CreateMRec(const std::string& adUnit, MaxBannerPosition position) override;
     void StartMRecAutoRefresh(const std::string& adUnit) override;
     void ShowMRec(const std::string& adUnit) override;
@@ -116,7 +117,7 @@ private:
     engine::Clock& clock_;
     TestMediationConfig config_;
     AdEventQueue queue_;
-    std::unique_ptr<WorkerPool> workers_;
+    std::unique_ptr<engine::Worker> workers_;
     CallRecorder calls_;
     JsonLinesWriter journal_;
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "sdk/common/AppState.h"
+#include "sdk/mobileads/AppState.h"
 
 #include <functional>
 #include <mutex>

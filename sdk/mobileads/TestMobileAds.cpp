@@ -4,7 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "sdk/common/ServicesConfig.h"
-#include "sdk/common/WorkerPool.h"
+#include "engine/core/Worker.h"
 #include "sdk/mobileads/TestAdLoader.h"
 #include "sdk/mobileads/TestBannerView.h"
 #include "sdk/mobileads/TestNativeAd.h"
@@ -17,7 +17,7 @@ TestMobileAds::TestMobileAds(engine::Clock& clock, TestMobileAdsConfig config)
     : clock_(clock),
       config_(std::move(config)),
       queue_(clock, "mobileads"),
-      workers_(std::make_unique<WorkerPool>(clock)),
+      workers_(std::make_unique<engine::Worker>(clock, "mobileads-init")),
       journal_("ads.jsonl"),
       rng_(config_.seed) {
     queue_.SetDeliverOnWorker(config_.deliverOnWorker);
@@ -59,7 +59,7 @@ void TestMobileAds::Initialize(std::function<void(const InitializationStatus&)> 
         }
         initStarted_ = true;
     }
-    workers_->Run(config_.initLatencyMs, [this, completion = std::move(completion)] {
+    workers_->PostMs(config_.initLatencyMs, [this, completion = std::move(completion)] {
         initialized_.store(true);
         journal_.Append({{"t", clock_.Seconds()}, {"sdk", "mobileads"}, {"op", "initialized"}});
         if (!completion) return;

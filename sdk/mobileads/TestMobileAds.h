@@ -16,11 +16,11 @@
 
 namespace engine {
 class Clock;
+class Worker;
 }
 
 namespace sdk {
 
-class WorkerPool;
 class TestBannerView;
 class TestAdLoader;
 class TestNativeAd;
@@ -77,7 +77,7 @@ private:
     engine::Clock& clock_;
     TestMobileAdsConfig config_;
     AdEventQueue queue_;
-    std::unique_ptr<WorkerPool> workers_;
+    std::unique_ptr<engine::Worker> workers_;
     CallRecorder calls_;
     JsonLinesWriter journal_;
     AppStateEventNotifier notifier_;
