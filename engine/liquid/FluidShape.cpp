@@ -1,5 +1,6 @@
 #include "engine/liquid/FluidShape.h"
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include <algorithm>
