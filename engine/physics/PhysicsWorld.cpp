@@ -641,7 +641,13 @@ void PhysicsWorld::WriteBack() {
         if (SamePose(pose, rb->lastPose_)) continue;
         float z = tf.Position().z;
         tf.SetPosition({p.x, p.y, z});
-        tf.SetRotation(glm::angleAxis(angle, glm::vec3(0, 0, 1)));
+        glm::quat q = tf.Rotation();
+        if (std::fabs(q.x) < 1e-6f && std::fabs(q.y) < 1e-6f) {
+            tf.SetRotation(glm::angleAxis(angle, glm::vec3(0, 0, 1)));
+        } else {
+            // Keep a mirror turn about x or y (a flipped sprite); turn only about the world z axis.
+            tf.SetRotation(glm::angleAxis(WrapAngle(angle - rb->lastPose_.z), glm::vec3(0, 0, 1)) * q);
+        }
         rb->lastPose_ = pose;
     }
 }
