@@ -292,12 +292,12 @@ void PhysicsWorld::Register(Rigidbody2D* rb) {
 
 void PhysicsWorld::Unregister(Rigidbody2D* rb) {
     if (!rb || rb->world_ != this) return;
+    for (Collider2D* c : colliders_)
+        if (c->body_ == rb || (rb->body_ && c->builtOn_ == rb->body_)) {
+            DestroyFixtures(c);
+            c->body_ = nullptr;
+        }
     if (rb->body_) {
-        for (Collider2D* c : colliders_)
-            if (c->builtOn_ == rb->body_ || c->body_ == rb) {
-                DestroyFixtures(c);
-                c->body_ = nullptr;
-            }
         world_.DestroyBody(rb->body_);
         rb->body_ = nullptr;
     }

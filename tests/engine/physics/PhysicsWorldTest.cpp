@@ -248,6 +248,13 @@ TEST_F(PhysicsWorldTest, InstantiatedBodyGetsItsOwnBody) {
     EXPECT_NEAR(Pos(a).y, 0.25f, 0.02f);
     EXPECT_NEAR(Pos(b).y, 0.25f, 0.02f);
     EXPECT_NE(a->GetComponent<Rigidbody2D>()->Body(), b->GetComponent<Rigidbody2D>()->Body());
+
+    // A copy of a moving object starts at rest where the copy is placed.
+    a->GetComponent<Rigidbody2D>()->SetVelocity({5, 5});
+    auto* c = Instantiate(a, glm::vec3(3, 1, 0), glm::quat(1, 0, 0, 0));
+    Steps(1);
+    EXPECT_EQ(c->GetComponent<Rigidbody2D>()->Velocity().x, 0.0f);
+    EXPECT_NEAR(Pos(c).x, 3.0f, 1e-5f);
 }
 
 TEST_F(PhysicsWorldTest, ConcavePolygonAndEdgeCupsHoldABall) {
