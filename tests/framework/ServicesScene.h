@@ -51,10 +51,12 @@ protected:
 
 private:
     void Shutdown() {
-        sdk::ResetAllServices();  // joins the workers before anything they reference goes
+        // Join the workers, run what they handed over while the fixture still lives, and drop the
+        // stand-ins those jobs may have created, all before the harness clock goes.
+        sdk::ResetAllServices();
         ZOLT::MainThreadQueue::Drain();
+        sdk::ResetAllServices();
         h.reset();
-        ZOLT::MainThreadQueue::Drain();
         sdk::ServicesConfig::SetClock(nullptr);
         sdk::ServicesConfig::SetDataDir("");
     }
