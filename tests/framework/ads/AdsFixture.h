@@ -88,13 +88,11 @@ protected:
     virtual void Configure() {}
 
     void TearDown() override {
-        auto t0 = std::chrono::steady_clock::now();
         if (max) h.engine.RemoveSystem(max.get());
         if (mobile) h.engine.RemoveSystem(mobile.get());
         sdk::IMediationSdk::SetCurrent(nullptr);
         sdk::IMobileAds::SetCurrent(nullptr);
         engine::Worker::WaitAllIdle(h.clock);
-        fprintf(stderr, "teardown wait %lld ms\n", (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now()-t0).count());
         sdk::ResetAllServices();
         sdk::ServicesConfig::Reset();
         sdk::ServicesConfig::SetClock(nullptr);
@@ -103,12 +101,7 @@ protected:
 
     /// Runs frames of 0.1 s until `seconds` have passed.
     void Run(double seconds) {
-        for (double t = 0; t < seconds - 1e-9; t += 0.1) {
-            auto t0 = std::chrono::steady_clock::now();
-            h.Frame(0.1);
-            auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
-            if (ms > 1000) fprintf(stderr, "slow frame at clock %.2f: %lld ms\n", h.clock.Seconds(), (long long)ms);
-        }
+        for (double t = 0; t < seconds - 1e-9; t += 0.1) h.Frame(0.1);
     }
     /// The SDK is ready and the formats have loaded.
     void StartAndLoad() {
