@@ -37,6 +37,14 @@ TEST_F(PhysicsWorldTest, BodyRotationIsWrittenBackAsZRotation) {
     Steps(50);                    // one second
     EXPECT_NEAR(wheel->transform().EulerAngles().z, 90.0f, 1.0f);
     EXPECT_NEAR(rb->AngularVelocity(), 90.0f, 0.5f);
+
+    // A mirrored object (turned 180 degrees about y) stays mirrored while it spins.
+    wheel->transform().SetRotation(glm::angleAxis(3.14159265f, glm::vec3(0, 1, 0)));
+    Steps(50);
+    glm::vec3 forward = wheel->transform().Rotation() * glm::vec3(0, 0, 1);
+    EXPECT_NEAR(forward.z, -1.0f, 1e-4f);
+    glm::vec3 right = wheel->transform().Rotation() * glm::vec3(1, 0, 0);
+    EXPECT_NEAR(std::atan2(right.y, right.x), glm::radians(180.0f + 90.0f - 360.0f), 0.03f);
 }
 
 TEST_F(PhysicsWorldTest, ColliderOfInactiveObjectTakesNoPartUntilActiveAgain) {
@@ -325,6 +333,15 @@ TEST_F(PhysicsWorldTest, NonFiniteInputIsRefusedWithAWarning) {
     EXPECT_TRUE(h.log.Contains("mass -1 must be positive"));
     EXPECT_EQ(h.log.Count("gravityScale, drag and angularDrag must be finite"), 1);
     EXPECT_FLOAT_EQ(rb->ActualMass(), 0.0001f);
+
+    // A finite force too large for the solver: the body is put back, nothing non-finite escapes.
+    glm::vec2 before = Pos(box);
+    rb->drag = 0;
+    rb->AddForce({3e38f, 0});
+    Steps(1);
+    EXPECT_TRUE(h.log.Contains("its motion overflowed"));
+    EXPECT_EQ(Pos(box), before);
+    EXPECT_EQ(rb->Velocity(), glm::vec2(0.0f));
 }
 
 struct BadShape {
