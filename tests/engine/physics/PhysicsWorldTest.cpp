@@ -333,6 +333,15 @@ TEST_F(PhysicsWorldTest, NonFiniteInputIsRefusedWithAWarning) {
     EXPECT_TRUE(h.log.Contains("mass -1 must be positive"));
     EXPECT_EQ(h.log.Count("gravityScale, drag and angularDrag must be finite"), 1);
     EXPECT_FLOAT_EQ(rb->ActualMass(), 0.0001f);
+
+    // A finite force too large for the solver: the body is put back, nothing non-finite escapes.
+    glm::vec2 before = Pos(box);
+    rb->drag = 0;
+    rb->AddForce({3e38f, 0});
+    Steps(1);
+    EXPECT_TRUE(h.log.Contains("its motion overflowed"));
+    EXPECT_EQ(Pos(box), before);
+    EXPECT_EQ(rb->Velocity(), glm::vec2(0.0f));
 }
 
 struct BadShape {
