@@ -392,3 +392,43 @@ TEST_F(PhysicsWorldTest, ComponentsEnabledBeforeTheWorldWasAddedAreTakenIn) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PhysicsWorldLifetime, SceneChangesAndEitherEndingOrderLeaveNothingBehind) {
+    auto world = std::make_unique<PhysicsWorld>();
+    {
+        testing_support::SceneHarness h{0.02};
+        h.engine.AddSystem(world.get());
+        auto* ground = h.Create("Ground");
+        ground->AddComponent<BoxCollider2D>();
+        auto* keep = h.Create("Kept");
+        keep->AddComponent<CircleCollider2D>();
+        keep->AddComponent<Rigidbody2D>();
+        DontDestroyOnLoad(keep);
+        h.RunFrames(2);
+        EXPECT_EQ(world->BodyCount(), 2);
+
+        h.engine.LoadScene("Next", [](Scene& s) { s.CreateGameObject("Fresh")->AddComponent<BoxCollider2D>(); });
+        h.RunFrames(2);
+        EXPECT_EQ(world->BodyCount(), 2);   // the kept body and the new scene's collider
+        h.engine.RemoveSystem(world.get());
+    }   // the engine and its scene end first: the components leave the world
+    EXPECT_EQ(world->BodyCount(), 0);
+
+    // The world may also end first: the components forget it.
+    testing_support::SceneHarness h{0.02};
+    h.engine.AddSystem(world.get());
+    auto* g = h.Create("Body");
+    g->AddComponent<BoxCollider2D>();
+    auto* rb = g->AddComponent<Rigidbody2D>();
+    h.RunFrames(1);
+    world.reset();
+    EXPECT_EQ(rb->Body(), nullptr);
+    g->SetActive(false);
+    g->SetActive(true);   // no world now: stays out, no crash
+    h.RunFrames(1);
+    EXPECT_EQ(rb->Body(), nullptr);
+}
+
+} // namespace
