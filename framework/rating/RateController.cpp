@@ -76,7 +76,11 @@ engine::Routine RateController::RequestReviews(engine::Ref<RateController> self,
     if (auto* rc = self.Get()) rc->_reviewManager = &service;
     auto request = service.RequestReviewFlow();
     Debug::Log("[Kestan3rdLib]==> RequestReviews-----2 <==");
-    co_await engine::WaitUntil([request] { return request->IsDone(); });
+    // Raw pointers in the predicates: the locals keep the operations alive, and GCC 12 may
+    // destroy a co_await operand's lambda twice, which must not touch a reference count.
+    auto* requestOp = request.get();
+    engine::WaitUntil requestDone([requestOp] { return requestOp->IsDone(); });
+    co_await requestDone;
     Debug::Log("[Kestan3rdLib]==> RequestReviews-----3 <==");
     if (request->Error() != ReviewErrorCode::NoError) {
         Debug::LogError(std::string("[Kestan3rdLib]==> requestFlowOperation-----4-error: ") +
@@ -88,7 +92,9 @@ engine::Routine RateController::RequestReviews(engine::Ref<RateController> self,
     if (auto* rc = self.Get()) rc->_playReviewInfo = ticket;
     auto launch = service.LaunchReviewFlow(ticket);
     Debug::Log("[Kestan3rdLib]==> RequestReviews-----6 <==");
-    co_await engine::WaitUntil([launch] { return launch->IsDone(); });
+    auto* launchOp = launch.get();
+    engine::WaitUntil launchDone([launchOp] { return launchOp->IsDone(); });
+    co_await launchDone;
     Debug::Log("[Kestan3rdLib]==> RequestReviews-----7 <==");
     if (auto* rc = self.Get()) rc->_playReviewInfo.reset();
     if (launch->Error() != ReviewErrorCode::NoError) {
