@@ -4,12 +4,10 @@
 #include "app/ServicesDemo.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/input/ScriptedInput.h"
-#include "engine/input/SdlInput.h"
 #include "engine/platform/AppShell.h"
 #include "engine/platform/DesktopApplication.h"
+#include "engine/ui/UIRuntime.h"
 #include "sdk/common/Services.h"
-#include "engine/ui/UISystem.h"
 #include "sdk/common/ServicesConfig.h"
 
 #include <cstdio>
@@ -95,34 +93,14 @@ int main(int argc, char** argv) {
     sdk::ServicesConfig::SetDataDir(shell.app().PersistentDataPath());
     if (!cl.servicesFile.empty()) sdk::ServicesConfig::LoadFile(cl.servicesFile);
 
-    // Input: the script when one is given, otherwise the mouse, touches, keys and accelerometer.
-    std::unique_ptr<engine::InputBackend> input;
-    if (!cl.scriptFile.empty()) {
-        auto scripted = std::make_unique<engine::ScriptedInput>(shell.clock());
-        if (!scripted->LoadFile(cl.scriptFile)) {
-            std::fprintf(stderr, "tiltandsip: cannot read the script %s\n", cl.scriptFile.c_str());
-            return 2;
-        }
-        input = std::move(scripted);
-    } else {
-        input = std::make_unique<engine::SdlInput>(shell.clock());
-    }
-    engine::UISystem ui;
-    shell.engine().AddSystem(input.get());
-    shell.engine().AddSystem(&ui);
-
+    // Live input, or the --script replay, and the UI overlay.
+    engine::UIRuntime input(shell.engine(), shell.clock(), cl.scriptFile);
     (*build)(shell);
     const int rc = shell.Run();
     if (shell.options().headless || !cl.captureDir.empty()) {
         const std::string path = shell.CaptureNow("capture.png");
-        if (path.empty()) {
-            shell.engine().RemoveSystem(&ui);
-            shell.engine().RemoveSystem(input.get());
-            return 1;
-        }
+        if (path.empty()) return 1;
         std::printf("Capture: %s\n", path.c_str());
     }
-    shell.engine().RemoveSystem(&ui);
-    shell.engine().RemoveSystem(input.get());
     return rc;
 }
