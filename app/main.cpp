@@ -1,5 +1,6 @@
 // Tilt & Sip: the command line, the app shell and the scene to run.
 #include "app/CommandLine.h"
+#include "app/LiquidDemo.h"
 #include "app/RenderDemo.h"
 #include "app/ServicesDemo.h"
 #include "engine/core/Engine.h"
@@ -27,6 +28,7 @@ const std::vector<std::pair<std::string, SceneBuilder>>& Demos() {
     static const std::vector<std::pair<std::string, SceneBuilder>> demos = {
         {"render", app::BuildRenderDemo},
         {"services", app::BuildServicesDemo},
+        {"liquid", app::BuildLiquidDemo},
     };
     return demos;
 }
