@@ -1,4 +1,5 @@
 // Tilt & Sip: the command line, the app shell and the scene to run.
+#include "app/AdsDemo.h"
 #include "app/CommandLine.h"
 #include "app/RenderDemo.h"
 #include "app/ServicesDemo.h"
@@ -26,6 +27,7 @@ using SceneBuilder = std::function<void(engine::AppShell&)>;
 const std::vector<std::pair<std::string, SceneBuilder>>& Demos() {
     static const std::vector<std::pair<std::string, SceneBuilder>> demos = {
         {"render", app::BuildRenderDemo},
+        {"ads", app::BuildAdsDemo},
         {"services", app::BuildServicesDemo},
     };
     return demos;
