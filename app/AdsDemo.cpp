@@ -65,6 +65,13 @@ private:
         return s.overlay->Press(r.x + r.width / 2, r.y + r.height / 2, w, h);
     }
 
+    static bool PressCentre() {
+        auto& s = TheStack();
+        auto* rs = engine::RenderSystem::Get();
+        const int w = rs ? rs->renderer().Width() : 540, h = rs ? rs->renderer().Height() : 960;
+        return s.overlay->Press(w / 2.0f, h / 2.0f, w, h);
+    }
+
     engine::Routine Run() {
         auto& s = TheStack();
         auto* ads = ZOLT::AdManager::Instant();
@@ -85,6 +92,8 @@ private:
         co_await engine::WaitForSeconds(0.5);
         Capture("ads_1_interstitial.png");
         co_await engine::NextFrame();
+        PressCentre();  // a click leaves for the "browser" and comes back
+        co_await engine::WaitForSeconds(s.max->Config().clickAwayMs / 1000.0 + 0.5);
         PressClose();
         co_await engine::WaitForSeconds(1.0);
 
@@ -113,6 +122,8 @@ private:
         co_await engine::WaitForSeconds(1.0);
         Capture("ads_4_banner.png");
         co_await engine::NextFrame();  // the capture is taken when this frame is drawn
+        s.mobile->ClickBanner();  // back from a banner click: no resume ad
+        co_await engine::WaitForSeconds(s.mobile->Config().clickAwayMs / 1000.0 + 0.5);
         ads->DestroyBanner();
         ads->ShowBanner(true);
         co_await engine::WaitForSeconds(1.0);
