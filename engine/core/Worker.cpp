@@ -70,11 +70,12 @@ void Worker::Run() {
             idleCv_.notify_all();
             continue;
         }
-        Clock::Duration wait = jobs_.top().due - now;
+        // Sleep to the job's own deadline: the clock may move before the sleep begins.
+        Clock::Duration due = jobs_.top().due;
         interrupt_ = false;
         idleCv_.notify_all();
         lock.unlock();
-        clock_.SleepFor(wait, &interrupt_);
+        clock_.SleepUntil(due, &interrupt_);
         lock.lock();
     }
 }
