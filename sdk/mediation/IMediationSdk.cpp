@@ -1,0 +1,14 @@
+#include "sdk/mediation/IMediationSdk.h"
+
+#include <atomic>
+
+namespace sdk {
+
+namespace {
+std::atomic<IMediationSdk*> gCurrent{nullptr};
+}
+
+IMediationSdk* IMediationSdk::Current() { return gCurrent.load(); }
+void IMediationSdk::SetCurrent(IMediationSdk* sdk) { gCurrent.store(sdk); }
+
+} // namespace sdk
