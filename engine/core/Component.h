@@ -91,6 +91,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool startQueued_ = false;
+    unsigned calls_ = kAll;
 };
 
 } // namespace engine

@@ -4,6 +4,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Scene.h"
 #include "engine/core/System.h"
+#include "engine/core/Time.h"
 
 #include <coroutine>
 #include <functional>
@@ -67,6 +68,10 @@ public:
     void StopRoutinesOf(const Component* owner);
     void StopRoutine(const std::shared_ptr<struct RoutineState>& r);
     void ScheduleDelay(std::coroutine_handle<> h, long long deadlineMs);
+    /// The time asynchronous operations see, in milliseconds: the clock's, except while overdue
+    /// delays are being resumed, when it is the deadline of the delay being resumed. A chain of
+    /// polling delays therefore keeps its own pace even when the clock jumps far in one frame.
+    long long AsyncNowMs() const;
     size_t PendingDelays() const { return delays_.size(); }
     size_t RunningRoutines() const { return routines_.size(); }
     /// The routine whose body is executing, if any (routines started from inside it inherit its owner).
@@ -85,11 +90,13 @@ private:
     std::vector<std::shared_ptr<RoutineState>> routines_;
     struct PendingDelay {
         long long deadline;
+        long long scheduledAt;
         long long seq;
         std::coroutine_handle<> h;
     };
     std::vector<PendingDelay> delays_;
     long long delaySeq_ = 0;
+    long long virtualNowMs_ = -1;  // >= 0 while resuming delays
     double accumulator_ = 0;
     Clock::Duration lastFrame_{};
     bool paused_ = false;

@@ -85,6 +85,9 @@ public:
     }
 
     const std::vector<std::shared_ptr<Component>>& Components() const { return components_; }
+    /// Survives scene changes (set through DontDestroyOnLoad on its root).
+    bool Persistent() const { return persistent_; }
+    void MarkPersistent() { persistent_ = true; }
 
 private:
     friend class Scene;

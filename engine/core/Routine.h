@@ -28,10 +28,12 @@ struct RoutineWait {
 
 /// Shared between the scheduler, the handles and the coroutine frame.
 struct RoutineState {
-    std::coroutine_handle<> handle;
+    std::coroutine_handle<> handle;   // owned: destroyed with the state
     RoutineWait wait;
     Component* owner = nullptr;
     bool done = false;
+    bool running = false;       // its body is executing right now
+    bool stopRequested = false; // stopped from inside its own body
     void Destroy();
     ~RoutineState() { Destroy(); }
 };
@@ -40,10 +42,12 @@ struct RoutineState {
 class Routine {
 public:
     struct promise_type {
-        std::shared_ptr<RoutineState> state = std::make_shared<RoutineState>();
+        RoutineState* state = nullptr;  // the state owns this frame, not the other way round
         Routine get_return_object() {
-            state->handle = std::coroutine_handle<promise_type>::from_promise(*this);
-            return Routine(state);
+            auto s = std::make_shared<RoutineState>();
+            s->handle = std::coroutine_handle<promise_type>::from_promise(*this);
+            state = s.get();
+            return Routine(std::move(s));
         }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept {

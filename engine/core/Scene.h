@@ -81,6 +81,9 @@ public:
     void Refresh(GameObject* g);
     void MarkDestroyed(GameObject* g);
     void MarkDestroyed(Component* c);
+    /// Deep copy used by Instantiate.
+    static GameObject* CloneInto(const GameObject* original, Scene& target, Transform* parent,
+                                 const glm::vec3* position, const glm::quat* rotation);
 
 private:
     void SetLive(Component* c, bool live);

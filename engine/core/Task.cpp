@@ -1,0 +1,34 @@
+#include "engine/core/Task.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+#include <typeinfo>
+
+namespace engine::detail {
+
+void LogTaskException(std::exception_ptr e) {
+    try {
+        std::rethrow_exception(e);
+    } catch (const std::exception& ex) {
+        Log::Error(std::string("Asynchronous operation ended by an error: ") + typeid(ex).name() + ": " + ex.what());
+    } catch (...) {
+        Log::Error("Asynchronous operation ended by an unknown error");
+    }
+}
+
+void ScheduleDelay(std::coroutine_handle<> h, long long deadlineMs) {
+    Engine* e = Engine::Current();
+    if (!e) {
+        Log::Error("Delay awaited with no engine running; the operation is dropped");
+        return;
+    }
+    e->ScheduleDelay(h, deadlineMs);
+}
+
+long long NowMs() {
+    Engine* e = Engine::Current();
+    return e ? e->AsyncNowMs() : 0;
+}
+
+} // namespace engine::detail

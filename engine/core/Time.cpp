@@ -1,0 +1,36 @@
+#include "engine/core/Time.h"
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+float Time::DeltaTime() {
+    Engine* e = Engine::Current();
+    return e ? e->deltaTime : 0.0f;
+}
+float Time::UnscaledDeltaTime() {
+    Engine* e = Engine::Current();
+    return e ? e->unscaledDeltaTime : 0.0f;
+}
+float Time::FixedDeltaTime() { return kFixedStep; }
+float Time::TimeScale() {
+    Engine* e = Engine::Current();
+    return e ? e->timeScale : 1.0f;
+}
+void Time::SetTimeScale(float scale) {
+    if (Engine* e = Engine::Current()) e->timeScale = scale < 0 ? 0 : scale;
+}
+double Time::TimeSinceStart() {
+    Engine* e = Engine::Current();
+    return e ? e->time : 0.0;
+}
+double Time::RealtimeSinceStartup() {
+    Engine* e = Engine::Current();
+    return e ? e->clock().Seconds() : 0.0;
+}
+long long Time::FrameCount() {
+    Engine* e = Engine::Current();
+    return e ? e->frameCount : 0;
+}
+
+} // namespace engine

@@ -1,0 +1,113 @@
+#include "engine/core/Worker.h"
+
+#include "engine/core/Log.h"
+
+#include <algorithm>
+#include <typeinfo>
+
+namespace engine {
+namespace {
+std::mutex g_registryMutex;
+std::vector<Worker*> g_registry;
+} // namespace
+
+Worker::Worker(Clock& clock, std::string name) : clock_(clock), name_(std::move(name)) {
+    {
+        std::lock_guard lock(g_registryMutex);
+        g_registry.push_back(this);
+    }
+    thread_ = std::thread([this] { Run(); });
+}
+
+Worker::~Worker() {
+    {
+        std::lock_guard lock(g_registryMutex);
+        g_registry.erase(std::remove(g_registry.begin(), g_registry.end(), this), g_registry.end());
+    }
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+        interrupt_ = true;
+    }
+    cv_.notify_all();
+    clock_.WakeAll();
+    if (thread_.joinable()) thread_.join();
+}
+
+void Worker::Post(Clock::Duration delay, std::function<void()> job) {
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push({clock_.Now() + std::max(delay, Clock::Duration::zero()), seq_++, std::move(job)});
+        interrupt_ = true;
+    }
+    cv_.notify_all();
+    clock_.WakeAll();
+}
+
+void Worker::Run() {
+    std::unique_lock lock(mutex_);
+    while (!stop_) {
+        if (jobs_.empty()) {
+            idleCv_.notify_all();
+            cv_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+            continue;
+        }
+        Clock::Duration now = clock_.Now();
+        if (jobs_.top().due <= now) {
+            Job job = jobs_.top();
+            jobs_.pop();
+            running_ = true;
+            lock.unlock();
+            try {
+                if (job.fn) job.fn();
+            } catch (const std::exception& e) {
+                Log::Error("Worker " + name_ + ": job failed: " + typeid(e).name() + ": " + e.what());
+            } catch (...) {
+                Log::Error("Worker " + name_ + ": job failed with an unknown error");
+            }
+            lock.lock();
+            running_ = false;
+            idleCv_.notify_all();
+            continue;
+        }
+        Clock::Duration wait = jobs_.top().due - now;
+        interrupt_ = false;
+        idleCv_.notify_all();
+        lock.unlock();
+        clock_.SleepFor(wait, &interrupt_);
+        lock.lock();
+    }
+}
+
+bool Worker::Idle() const {
+    std::lock_guard lock(mutex_);
+    return !running_ && (jobs_.empty() || jobs_.top().due > clock_.Now());
+}
+
+bool Worker::WaitIdle(std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(mutex_);
+    return idleCv_.wait_for(lock, timeout,
+                            [&] { return !running_ && (jobs_.empty() || jobs_.top().due > clock_.Now()); });
+}
+
+bool Worker::WaitAllIdle(const Clock& clock, std::chrono::milliseconds timeout) {
+    // A job may post to another worker: repeat until a full pass finds everyone idle.
+    for (int pass = 0; pass < 8; ++pass) {
+        std::vector<Worker*> workers;
+        {
+            std::lock_guard lock(g_registryMutex);
+            for (auto* w : g_registry)
+                if (&w->clock_ == &clock) workers.push_back(w);
+        }
+        bool all = true;
+        for (auto* w : workers)
+            if (!w->Idle()) {
+                all = false;
+                if (!w->WaitIdle(timeout)) return false;
+            }
+        if (all) return true;
+    }
+    return true;
+}
+
+} // namespace engine
