@@ -1,0 +1,102 @@
+#pragma once
+// The program around the engine: window or headless picture, frame pacing, app life cycle, logs.
+#include "engine/core/Clock.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace engine {
+
+class DesktopApplication;
+class Engine;
+class ManualClock;
+class RealClock;
+class Renderer;
+class RenderSystem;
+
+struct AppShellOptions {
+    /// No window: SDL's software renderer draws into memory (the same pixels).
+    bool headless = false;
+    /// Logical size of the portrait picture.
+    int width = 540;
+    int height = 960;
+    std::string title = "Tilt & Sip";
+    /// Run on a manual clock advanced by one frame period per frame, as fast as the CPU allows.
+    bool virtualClock = false;
+    /// Persistent data folder (created); empty: the platform's preference path.
+    std::string dataDir;
+    /// Folder for PNG captures; empty: the data folder.
+    std::string captureDir;
+    /// Stop after this many frames / seconds of clock time (negative: no limit).
+    long long maxFrames = -1;
+    double maxSeconds = -1;
+    /// Open URLs with the system (window runs).
+    bool launchUrls = false;
+};
+
+/// Owns SDL's video set-up, the window (or the headless surface), the renderer and its
+/// RenderSystem, the clock, the Application and the Engine. It drains SDL events each frame
+/// (quit, window resize, minimise/restore and the app's background/foreground changes become
+/// Engine::SetPaused, once per change), paces frames at Application::TargetFrameRate() on the
+/// real clock, keeps the screen awake while the sleep time-out is kNeverSleep, and adds two log
+/// sinks: SDL_Log (logcat on Android) and log.txt in the data folder (the previous run's file is
+/// kept as log.old.txt). One shell per process.
+class AppShell {
+public:
+    explicit AppShell(AppShellOptions options);
+    ~AppShell();
+    AppShell(const AppShell&) = delete;
+    AppShell& operator=(const AppShell&) = delete;
+
+    /// Sets everything up; false with an error line when SDL, the window or the renderer fails.
+    bool Init();
+
+    Engine& engine() const { return *engine_; }
+    Renderer& renderer() const { return *renderer_; }
+    RenderSystem& renderSystem() const { return *renderSystem_; }
+    DesktopApplication& app() const { return *app_; }
+    Clock& clock() const;
+    /// The manual clock in virtual-clock runs, nullptr otherwise.
+    ManualClock* manualClock() const { return manual_.get(); }
+    const AppShellOptions& options() const { return options_; }
+
+    /// One frame: events, Engine::Frame, pacing. False once the run should end (quit asked,
+    /// the window closed, a limit reached).
+    bool RunFrame();
+    /// Frames until RunFrame says stop. Returns the process exit code (0).
+    int Run();
+    /// Writes a PNG capture of the last frame into the capture folder; returns its path (empty on
+    /// failure).
+    std::string CaptureNow(const std::string& fileName = "capture.png");
+
+    /// The paused state the shell last delivered (background or minimised).
+    bool Backgrounded() const { return backgrounded_; }
+    /// Feeds one SDL event through the shell's own handling (tests; SdlEvents does it normally).
+    void HandleEvent(const SDL_Event& e);
+
+private:
+    void SetBackground(bool background);
+    void Pace();
+
+    AppShellOptions options_;
+    std::unique_ptr<RealClock> real_;
+    std::unique_ptr<ManualClock> manual_;
+    std::unique_ptr<DesktopApplication> app_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<RenderSystem> renderSystem_;
+    std::unique_ptr<Engine> engine_;
+    SDL_Window* window_ = nullptr;
+    int listener_ = 0;
+    int sdlSink_ = 0, fileSink_ = 0;
+    bool quit_ = false;
+    bool backgrounded_ = false;
+    bool sdlVideo_ = false;
+    long long frames_ = 0;
+    Clock::Duration nextFrame_{};
+};
+
+} // namespace engine

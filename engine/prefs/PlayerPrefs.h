@@ -1,0 +1,48 @@
+#pragma once
+// The game's key-value preference store: integers and strings by key, kept in SQLite.
+#include <string>
+
+namespace engine {
+
+/// Process-wide store of small settings and progress (unlock lists, sound toggle, language...).
+///
+/// Until Open is called the store lives in memory only, so code and tests that never open a file
+/// still work; the app and the test harness open a file in the persistent data folder.
+///
+/// Durability: every Set/DeleteKey is its own committed transaction (WAL journal, full sync) by
+/// the time it returns, so a returned write survives the process being killed at any moment.
+/// Save() exists for callers that expect it; there is nothing left to flush.
+///
+/// Types: a key holds either an integer or a string. GetInt on a key that holds a string (and
+/// GetString on one holding an integer) answers the default, as if the key were absent;
+/// HasKey answers true for either type.
+///
+/// Bad files: a store that is not a database or is corrupt is set aside (renamed to
+/// "<file>.corrupt-<n>") with one error line, and a fresh store is created in its place. A file
+/// that cannot be created at all leaves the store in memory, again with one error line.
+///
+/// Thread-safe (one lock around the connection), but meant for the main thread.
+class PlayerPrefs {
+public:
+    /// Opens (or creates) the store at `path`, closing whichever store was open. Returns true
+    /// when the store is now backed by that file, false when it fell back to memory.
+    static bool Open(const std::string& path);
+    /// Closes the file; the store becomes a fresh, empty in-memory one.
+    static void Close();
+    /// The file behind the store, or "" while it lives in memory.
+    static std::string Path();
+
+    static int GetInt(const std::string& key, int defaultValue = 0);
+    static void SetInt(const std::string& key, int value);
+    static float GetFloat(const std::string& key, float defaultValue = 0.0f);
+    static void SetFloat(const std::string& key, float value);
+    static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+    static void SetString(const std::string& key, const std::string& value);
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+    /// Every write is already durable; kept so callers can state their intent.
+    static void Save();
+};
+
+} // namespace engine

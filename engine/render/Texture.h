@@ -1,0 +1,73 @@
+#pragma once
+// A picture that can be drawn: pixels kept on the CPU and uploaded to each renderer on demand.
+#include "engine/render/PixelBuffer.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct SDL_Texture;
+struct SDL_Surface;
+
+namespace engine {
+
+class Renderer;
+
+/// Owns its pixels (RGBA) and, per renderer, the GPU copy made the first time it is drawn there.
+/// Shared through std::shared_ptr: sprites, images and the resource cache hold the same texture.
+/// A texture can be made before any renderer exists (loading, tests). Changing the pixels with
+/// SetPixels marks the texture dirty; the next draw re-uploads it (the liquid does this each
+/// frame). Main thread only.
+class Texture {
+public:
+    /// A texture of w × h pixels from `pixels` (copied). Empty sizes give a 1×1 placeholder.
+    static std::shared_ptr<Texture> FromPixels(const PixelBuffer& pixels, std::string name = {});
+    /// A texture of w × h pixels of one colour (components 0..1).
+    static std::shared_ptr<Texture> Solid(int w, int h, float r, float g, float b, float a, std::string name = {});
+    /// Takes a copy of an SDL surface of any format (converted to RGBA). nullptr gives nullptr.
+    static std::shared_ptr<Texture> FromSurface(SDL_Surface* surface, std::string name = {});
+    /// The magenta picture shown in place of an image that is missing or could not be read.
+    static std::shared_ptr<Texture> Placeholder();
+
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    int width() const { return pixels_.width; }
+    int height() const { return pixels_.height; }
+    const std::string& name() const { return name_; }
+    void SetName(std::string n) { name_ = std::move(n); }
+    /// True for Placeholder() and for textures standing in for a file that failed to load.
+    bool IsPlaceholder() const { return placeholder_; }
+    void MarkPlaceholder() { placeholder_ = true; }
+
+    const PixelBuffer& Pixels() const { return pixels_; }
+    /// Replaces the pixels (the size may change); uploaded again at the next draw.
+    void SetPixels(const PixelBuffer& pixels);
+    void SetPixels(PixelBuffer&& pixels);
+    /// Bilinear filtering when scaled (default) or nearest pixel.
+    void SetSmooth(bool on) { smooth_ = on; ++version_; }
+    bool Smooth() const { return smooth_; }
+
+    /// Changes each time the pixels change; lets caches notice.
+    std::uint64_t Version() const { return version_; }
+
+    /// The renderer's copy, created or refreshed as needed. Used by Renderer only.
+    SDL_Texture* ForRenderer(Renderer& r);
+
+private:
+    Texture() = default;
+    PixelBuffer pixels_;
+    std::string name_;
+    bool placeholder_ = false;
+    bool smooth_ = true;
+    std::uint64_t version_ = 1;
+
+    // One GPU copy, for the renderer that drew it last (normally the only one).
+    SDL_Texture* gpu_ = nullptr;
+    std::uint64_t gpuRenderer_ = 0;   // Renderer::Serial() of the owner of gpu_
+    std::uint64_t gpuVersion_ = 0;
+    int gpuW_ = 0, gpuH_ = 0;
+};
+
+} // namespace engine

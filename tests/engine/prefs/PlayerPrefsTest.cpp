@@ -1,0 +1,218 @@
+#include "engine/prefs/PlayerPrefs.h"
+
+#include "engine/core/Log.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using engine::PlayerPrefs;
+
+namespace {
+
+class PlayerPrefsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              fmt::format("prefs-{}-{}", getpid(), ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        file = (dir / "prefs.db").string();
+    }
+    void TearDown() override {
+        PlayerPrefs::Close();
+        fs::remove_all(dir);
+    }
+    static void WriteFile(const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    static std::string ReadFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    fs::path dir;
+    std::string file;
+    engine::LogCapture log;
+};
+
+TEST_F(PlayerPrefsTest, ValuesSurviveReopenWithTheirTypes) {
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    PlayerPrefs::SetInt("SOUND", 0);
+    PlayerPrefs::SetInt("TIME_PLAY", -1);
+    PlayerPrefs::SetFloat("volume", 0.25f);
+    PlayerPrefs::SetString("CUP", "5,8,12");
+    PlayerPrefs::SetString("empty", "");
+    PlayerPrefs::SetString("text", std::string("quote ' \"; DROP TABLE prefs; --\n\xe0\xa4\xb9", 35));
+    PlayerPrefs::SetString("a'; DELETE FROM prefs; --", "key is data");
+    PlayerPrefs::SetInt("overwritten", 1);
+    PlayerPrefs::SetString("overwritten", "now text");
+    PlayerPrefs::Close();
+
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    EXPECT_EQ(PlayerPrefs::GetInt("SOUND", 1), 0);
+    EXPECT_EQ(PlayerPrefs::GetInt("TIME_PLAY", 7), -1);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("volume"), 0.25f);
+    EXPECT_EQ(PlayerPrefs::GetString("CUP"), "5,8,12");
+    EXPECT_TRUE(PlayerPrefs::HasKey("empty"));
+    EXPECT_EQ(PlayerPrefs::GetString("empty", "default"), "");
+    EXPECT_EQ(PlayerPrefs::GetString("text"), std::string("quote ' \"; DROP TABLE prefs; --\n\xe0\xa4\xb9", 35));
+    EXPECT_EQ(PlayerPrefs::GetString("a'; DELETE FROM prefs; --"), "key is data");
+    // A key holds one type: reading it as another answers the default.
+    EXPECT_EQ(PlayerPrefs::GetString("overwritten"), "now text");
+    EXPECT_EQ(PlayerPrefs::GetInt("overwritten", 42), 42);
+    EXPECT_EQ(PlayerPrefs::GetString("SOUND", "none"), "none");
+    EXPECT_EQ(PlayerPrefs::Path(), file);
+    EXPECT_EQ(log.Count("", engine::LogLevel::Error), 0) << log.Text();
+}
+
+TEST_F(PlayerPrefsTest, AbsentKeysAnswerDefaultsAndDeletesAreDurable) {
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    EXPECT_FALSE(PlayerPrefs::HasKey("LAN"));
+    EXPECT_EQ(PlayerPrefs::GetInt("LAN", -1), -1);
+    EXPECT_EQ(PlayerPrefs::GetString("DRINK"), "");
+    PlayerPrefs::SetInt("LAN", 2);
+    PlayerPrefs::SetInt("RATE", 1);
+    PlayerPrefs::SetString("keep", "x");
+    PlayerPrefs::DeleteKey("LAN");
+    PlayerPrefs::DeleteKey("never-there");
+    PlayerPrefs::Close();
+
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    EXPECT_FALSE(PlayerPrefs::HasKey("LAN"));
+    EXPECT_TRUE(PlayerPrefs::HasKey("RATE"));
+    PlayerPrefs::DeleteAll();
+    PlayerPrefs::Close();
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    EXPECT_FALSE(PlayerPrefs::HasKey("RATE"));
+    EXPECT_FALSE(PlayerPrefs::HasKey("keep"));
+}
+
+TEST_F(PlayerPrefsTest, WithoutAFileTheStoreLivesInMemory) {
+    PlayerPrefs::Close();
+    EXPECT_EQ(PlayerPrefs::Path(), "");
+    PlayerPrefs::SetInt("SOUND", 0);
+    EXPECT_EQ(PlayerPrefs::GetInt("SOUND", 1), 0);
+    PlayerPrefs::Close();
+    EXPECT_FALSE(PlayerPrefs::HasKey("SOUND"));
+}
+
+TEST_F(PlayerPrefsTest, ABadFileIsSetAsideAndAFreshStoreTakesItsPlace) {
+    // A valid store whose header has been overwritten, plain text, and a half-written store.
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    for (int i = 0; i < 200; ++i) PlayerPrefs::SetString(fmt::format("k{}", i), std::string(100, 'v'));
+    PlayerPrefs::Close();
+    const std::string valid = ReadFile(file);
+    ASSERT_GT(valid.size(), 8192u);
+    std::string zeroedHeader = valid;
+    std::fill(zeroedHeader.begin(), zeroedHeader.begin() + 100, '\0');
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"zeroed header", zeroedHeader},
+        {"text", "this is not a database, just some words that are long enough to matter"},
+        {"truncated", valid.substr(0, 5000)},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        WriteFile(file, bytes);
+        log.Clear();
+
+        EXPECT_TRUE(PlayerPrefs::Open(file));
+        EXPECT_EQ(log.Count("set aside", engine::LogLevel::Error), 1) << log.Text();
+        EXPECT_EQ(log.Count("", engine::LogLevel::Error), 1) << log.Text();
+        EXPECT_TRUE(log.Contains(file));
+        EXPECT_EQ(ReadFile(file + ".corrupt-1"), bytes);
+        EXPECT_FALSE(PlayerPrefs::HasKey("k1"));
+        PlayerPrefs::SetInt("SOUND", 0);
+        PlayerPrefs::Close();
+
+        log.Clear();
+        EXPECT_TRUE(PlayerPrefs::Open(file));
+        EXPECT_EQ(PlayerPrefs::GetInt("SOUND", 1), 0);
+        EXPECT_EQ(log.Count("", engine::LogLevel::Error), 0) << log.Text();
+        PlayerPrefs::Close();
+    }
+}
+
+TEST_F(PlayerPrefsTest, AStoreThatCannotBeCreatedFallsBackToMemory) {
+    WriteFile((dir / "plainfile").string(), "x");
+    const std::string impossible = (dir / "plainfile" / "prefs.db").string();
+    EXPECT_FALSE(PlayerPrefs::Open(impossible));
+    EXPECT_EQ(log.Count("", engine::LogLevel::Error), 1) << log.Text();
+    EXPECT_TRUE(log.Contains(impossible));
+    EXPECT_EQ(PlayerPrefs::Path(), "");
+    PlayerPrefs::SetString("CUP", "1");
+    EXPECT_EQ(PlayerPrefs::GetString("CUP"), "1");
+    // A directory where the file should be is not renamed away.
+    fs::create_directories(dir / "adir");
+    log.Clear();
+    EXPECT_FALSE(PlayerPrefs::Open((dir / "adir").string()));
+    EXPECT_TRUE(fs::is_directory(dir / "adir"));
+    EXPECT_EQ(log.Count("", engine::LogLevel::Error), 1) << log.Text();
+}
+
+// A writer process is killed (SIGKILL) at random moments; every write it reported as returned
+// must be in the store afterwards, and the store must open cleanly every time.
+TEST_F(PlayerPrefsTest, KilledWriterLosesNoReturnedWrite) {
+    std::mt19937 rng(20261223);
+    std::map<std::string, std::string> returned;
+    constexpr int kRounds = 200;
+    for (int round = 0; round < kRounds; ++round) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            engine::Log::SetStderr(false);
+            PlayerPrefs::Open(file);
+            for (int n = 0;; ++n) {
+                PlayerPrefs::SetString(fmt::format("r{}_{}", round, n), fmt::format("value {} of round {}", n, round));
+                PlayerPrefs::SetInt("last", round * 1000 + n);
+                int32_t msg = n;
+                if (write(fds[1], &msg, sizeof msg) != sizeof msg) _exit(1);
+            }
+        }
+        close(fds[1]);
+        // Kill after a random number of reports (0 = while it opens the store); the writer runs
+        // on meanwhile, so the kill lands at an arbitrary point of a later write.
+        const int wait = static_cast<int>(rng() % 8);
+        int32_t msg = 0;
+        int last = -1;
+        for (int i = 0; i < wait && read(fds[0], &msg, sizeof msg) == sizeof msg; ++i) last = msg;
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        while (read(fds[0], &msg, sizeof msg) == sizeof msg) last = msg;
+        close(fds[0]);
+        for (int n = 0; n <= last; ++n)
+            returned[fmt::format("r{}_{}", round, n)] = fmt::format("value {} of round {}", n, round);
+
+        log.Clear();
+        ASSERT_TRUE(PlayerPrefs::Open(file)) << log.Text();
+        ASSERT_EQ(log.Count("", engine::LogLevel::Error), 0) << "round " << round << "\n" << log.Text();
+        if (last >= 0) {
+            // The counter is written after the row it counts, so it is at the last returned write or one past it.
+            int counter = PlayerPrefs::GetInt("last", -1);
+            EXPECT_TRUE(counter == round * 1000 + last || counter == round * 1000 + last + 1) << counter;
+        }
+        for (int n = 0; n <= last; ++n)
+            ASSERT_EQ(PlayerPrefs::GetString(fmt::format("r{}_{}", round, n), "<lost>"),
+                      fmt::format("value {} of round {}", n, round));
+        PlayerPrefs::Close();
+    }
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    for (const auto& [key, value] : returned) ASSERT_EQ(PlayerPrefs::GetString(key, "<lost>"), value) << key;
+    EXPECT_GT(returned.size(), 300u);
+    EXPECT_FALSE(fs::exists(file + ".corrupt-1"));
+}
+
+} // namespace
