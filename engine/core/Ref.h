@@ -23,8 +23,6 @@ CloneFixups*& ActiveCloneFixups();
 /// of the frame. Copies made inside Instantiate are remapped to the copied objects.
 template <class T>
 class Ref {
-    static_assert(std::is_base_of_v<Object, T>, "Ref<T> needs T derived from engine::Object");
-
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
@@ -52,6 +50,7 @@ public:
     operator T*() const { return Get(); }
 
     void Reset(T* p = nullptr) {
+        static_assert(std::is_base_of_v<Object, T>, "Ref<T> needs T derived from engine::Object");
         raw_ = p;
         if (p) weak_ = static_cast<Object*>(p)->weak_from_this();
         else weak_.reset();
