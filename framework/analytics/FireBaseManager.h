@@ -4,8 +4,10 @@
 #include "framework/analytics/AD_ACTION.h"
 #include "framework/analytics/AD_STATUS.h"
 #include "framework/analytics/LEVEL_STATE_EVENT.h"
+#include "framework/ads/AD_TYPE.h"
 #include "framework/core/IChildLib.h"
 #include "framework/core/Singleton.h"
+#include "sdk/common/TaskStatus.h"
 #include "sdk/remoteconfig/ConfigValue.h"
 
 #include "engine/core/Task.h"
@@ -22,8 +24,6 @@
 #include <vector>
 
 namespace ZOLT {
-
-enum class AD_TYPE : int;  // framework/ads/AD_TYPE.h: open, resume, banner, inter, reward, native, MRecs
 
 /// A remote value as callers receive it.
 using RemoteValue = sdk::remoteconfig::ConfigValue;
@@ -96,21 +96,28 @@ public:
     /// Attribution revenue event of `value` US dollars from the `_adValue` token, at once.
     void LogAdValueAdjust(double value);
 
-    /// Enumerator name of an ad format ("open", "banner", "inter", "reward", "native", "MRecs").
-    static std::string AdTypeName(AD_TYPE t);
+    /// The id_click text of the click events: name_screen[_level][_customParam].
+    static std::string ClickId(const std::string& name, const std::string& screen, int level,
+                               const std::string& customParam);
 
     void Awake() override;
-    void OnDestroy() override;
     unsigned FrameCalls() const override { return 0; }
 
 private:
-    static std::string ClickId(const std::string& name, const std::string& screen, int level,
-                               const std::string& customParam);
-    /// Waits like a remote request; true when the flag came up in time.
-    engine::Task<bool> WaitForFetch();
-    void OnFetchComplete(sdk::TaskStatus status);
-    void PostToMain(std::function<void()> job);
+    struct Shared;
     bool OnMainThread() const;
+    /// Starts one fetch; `onEnd` runs (on a worker thread) after the completion steps.
+    static void StartFetch(std::shared_ptr<Shared> shared, std::function<void()> onEnd);
+    static void FetchCompletion(const std::shared_ptr<Shared>& shared, sdk::TaskStatus status,
+                                const std::function<void()>& onEnd);
+    /// The one-second wait of every request; true when the flag came up within the limit.
+    static engine::Task<bool> WaitForFetch(std::shared_ptr<Shared> shared);
+    static bool HasKey(const std::shared_ptr<Shared>& shared, const std::string& key);
+    static engine::Task<void> ValueWhenReady(std::shared_ptr<Shared> shared, std::string key,
+                                             std::function<void(RemoteValue)> waitOnDone);
+    static engine::Task<RemoteValue> ConfigWhenReady(std::shared_ptr<Shared> shared, std::string key);
+    static engine::Task<void> EventWhenReady(std::shared_ptr<Shared> shared, std::string event_name, ParamTable hash);
+    static void SendEvent(const std::string& event_name, const ParamTable& hash);
 
     // Shared with the SDK's worker threads and owned jointly, so a completion that arrives after
     // the component is gone still writes into live memory. The key list is replaced as a whole

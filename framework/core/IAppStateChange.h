@@ -1,6 +1,6 @@
 #pragma once
 // Receives the app's foreground/background changes, as the mobile-ads SDK's notifier reports them.
-#include "sdk/common/AppState.h"
+#include "sdk/mobileads/AppState.h"
 
 namespace ZOLT {
 

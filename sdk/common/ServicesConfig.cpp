@@ -1,0 +1,175 @@
+#include "sdk/common/ServicesConfig.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/RealClock.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace sdk {
+namespace {
+
+struct ConfigState {
+    std::mutex mutex;
+    nlohmann::json root = nlohmann::json::object();
+    engine::Clock* clock = nullptr;
+    std::string dataDir;
+};
+
+ConfigState& State() {
+    static ConfigState state;
+    return state;
+}
+
+// A services file is small; anything far larger is a mistake, not configuration.
+constexpr std::uintmax_t kMaxFileBytes = 4u << 20;
+
+} // namespace
+
+bool ServicesConfig::LoadFile(const std::string& path) {
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        engine::Log::Error(fmt::format("[services] cannot read services file {}: {}; using defaults", path, ec.message()));
+        return false;
+    }
+    if (size > kMaxFileBytes) {
+        engine::Log::Error(fmt::format("[services] services file {} is {} bytes, more than the {} allowed; using defaults",
+                                       path, size, kMaxFileBytes));
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    if (!in) {
+        engine::Log::Error(fmt::format("[services] cannot read services file {}; using defaults", path));
+        return false;
+    }
+    return LoadText(ss.str(), path);
+}
+
+bool ServicesConfig::LoadText(std::string_view text, std::string_view origin) {
+    auto parsed = nlohmann::json::parse(text, nullptr, false);
+    if (parsed.is_discarded()) {
+        engine::Log::Error(fmt::format("[services] {} is not valid JSON; using defaults", origin));
+        return false;
+    }
+    if (!parsed.is_object()) {
+        engine::Log::Error(fmt::format("[services] {} must hold a JSON object, found {}; using defaults", origin,
+                                       parsed.type_name()));
+        return false;
+    }
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.root = std::move(parsed);
+    return true;
+}
+
+void ServicesConfig::Reset() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.root = nlohmann::json::object();
+}
+
+nlohmann::json ServicesConfig::Section(const std::string& name) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    auto it = s.root.find(name);
+    if (it == s.root.end()) return nlohmann::json::object();
+    if (!it->is_object()) {
+        engine::Log::Warning(fmt::format("[services] section \"{}\" must be an object, found {}; using defaults", name,
+                                         it->type_name()));
+        return nlohmann::json::object();
+    }
+    return *it;
+}
+
+void ServicesConfig::SetClock(engine::Clock* clock) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.clock = clock;
+}
+
+engine::Clock& ServicesConfig::GetClock() {
+    auto& s = State();
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.clock) return *s.clock;
+    }
+    if (auto* e = engine::Engine::Current()) return e->clock();
+    static engine::RealClock fallback;
+    return fallback;
+}
+
+void ServicesConfig::SetDataDir(std::string dir) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.dataDir = std::move(dir);
+}
+
+std::string ServicesConfig::DataDir() {
+    auto& s = State();
+    {
+        std::lock_guard lock(s.mutex);
+        if (!s.dataDir.empty()) return s.dataDir;
+    }
+    if (auto* e = engine::Engine::Current()) return e->app().PersistentDataPath();
+    return ".";
+}
+
+std::string ServicesConfig::AssetsDir() {
+    if (const char* env = std::getenv("TS_ASSETS"); env && *env) return env;
+    std::error_code ec;
+    if (std::filesystem::is_directory("assets", ec)) return "assets";
+    return TS_SOURCE_ASSETS;
+}
+
+double ReadNumber(const nlohmann::json& section, std::string_view sectionName, const char* key, double def, double min,
+                  double max) {
+    auto it = section.find(key);
+    if (it == section.end()) return def;
+    if (!it->is_number()) {
+        engine::Log::Warning(fmt::format("[services] {}.{} must be a number, found {}; using {}", sectionName, key,
+                                         it->type_name(), def));
+        return def;
+    }
+    double v = it->get<double>();
+    if (!std::isfinite(v) || v < min || v > max) {
+        engine::Log::Warning(fmt::format("[services] {}.{} = {} is outside {}..{}; using {}", sectionName, key, v, min,
+                                         max, def));
+        return def;
+    }
+    return v;
+}
+
+bool ReadBool(const nlohmann::json& section, std::string_view sectionName, const char* key, bool def) {
+    auto it = section.find(key);
+    if (it == section.end()) return def;
+    if (!it->is_boolean()) {
+        engine::Log::Warning(fmt::format("[services] {}.{} must be true or false, found {}; using {}", sectionName, key,
+                                         it->type_name(), def));
+        return def;
+    }
+    return it->get<bool>();
+}
+
+std::string ReadString(const nlohmann::json& section, std::string_view sectionName, const char* key,
+                       const std::string& def) {
+    auto it = section.find(key);
+    if (it == section.end()) return def;
+    if (!it->is_string()) {
+        engine::Log::Warning(fmt::format("[services] {}.{} must be a string, found {}; using \"{}\"", sectionName, key,
+                                         it->type_name(), def));
+        return def;
+    }
+    return it->get<std::string>();
+}
+
+} // namespace sdk

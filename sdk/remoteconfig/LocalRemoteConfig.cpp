@@ -1,0 +1,290 @@
+#include "sdk/remoteconfig/LocalRemoteConfig.h"
+
+#include "engine/core/Clock.h"
+#include "engine/core/Log.h"
+#include "sdk/common/PostAfter.h"
+#include "sdk/common/ServicesConfig.h"
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace sdk::remoteconfig {
+namespace {
+
+using Outcome = LocalRemoteConfigSettings::Outcome;
+
+bool ParseOutcome(const std::string& s, Outcome& out) {
+    static const std::pair<const char*, Outcome> kNames[] = {
+        {"success", Outcome::Success},     {"failure", Outcome::Failure},     {"throttled", Outcome::Throttled},
+        {"pending", Outcome::Pending},     {"cancelled", Outcome::Cancelled}, {"never", Outcome::Never},
+    };
+    for (auto& [name, v] : kNames)
+        if (s == name) {
+            out = v;
+            return true;
+        }
+    return false;
+}
+
+size_t CollectBody(char* data, size_t size, size_t count, void* user) {
+    auto* body = static_cast<std::string*>(user);
+    const size_t n = size * count;
+    // Refusing the rest aborts the transfer, so an endless body cannot exhaust memory.
+    if (body->size() + n > LocalRemoteConfig::kMaxDocumentBytes) return 0;
+    body->append(data, n);
+    return n;
+}
+
+bool HttpGet(const std::string& url, long long timeoutMs, std::string& body, std::string& error) {
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        error = "cannot start an HTTP client";
+        return false;
+    }
+    char errbuf[CURL_ERROR_SIZE] = {0};
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs));
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CollectBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+    CURLcode rc = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    if (rc != CURLE_OK) {
+        error = rc == CURLE_WRITE_ERROR ? "response larger than 1 MiB" : (errbuf[0] ? errbuf : curl_easy_strerror(rc));
+        return false;
+    }
+    if (status != 200) {
+        error = fmt::format("HTTP status {}", status);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+const char* LastFetchStatusName(LastFetchStatus s) {
+    switch (s) {
+    case LastFetchStatus::Success: return "Success";
+    case LastFetchStatus::Failure: return "Failure";
+    case LastFetchStatus::Pending: return "Pending";
+    }
+    return "Pending";
+}
+
+const char* FetchFailureReasonName(FetchFailureReason r) {
+    switch (r) {
+    case FetchFailureReason::Invalid: return "Invalid";
+    case FetchFailureReason::Throttled: return "Throttled";
+    case FetchFailureReason::Error: return "Error";
+    }
+    return "Invalid";
+}
+
+std::string DateTimeText(std::chrono::system_clock::time_point t) {
+    std::time_t tt = std::chrono::system_clock::to_time_t(t);
+    std::tm tm{};
+    localtime_r(&tt, &tm);
+    int h12 = tm.tm_hour % 12;
+    if (h12 == 0) h12 = 12;
+    return fmt::format("{}/{}/{} {}:{:02}:{:02} {}", tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900, h12, tm.tm_min,
+                       tm.tm_sec, tm.tm_hour < 12 ? "AM" : "PM");
+}
+
+LocalRemoteConfigSettings LocalRemoteConfigSettings::FromSection(const nlohmann::json& sec) {
+    constexpr std::string_view n = "remoteconfig";
+    LocalRemoteConfigSettings s;
+    s.source = ReadString(sec, n, "source", s.source);
+    std::string fetch = ReadString(sec, n, "fetch", "success");
+    if (!ParseOutcome(fetch, s.fetch))
+        engine::Log::Warning(fmt::format("[services] remoteconfig.fetch \"{}\" is not one of success, failure, "
+                                         "throttled, pending, cancelled, never; using success",
+                                         fetch));
+    const double kDay = 86400000.0;
+    s.fetchLatencyMs = static_cast<long long>(ReadNumber(sec, n, "fetch_latency_ms", 300, -1, kDay));
+    s.activateLatencyMs = static_cast<long long>(ReadNumber(sec, n, "activate_latency_ms", 50, -1, kDay));
+    s.activateFails = ReadBool(sec, n, "activate_fails", false);
+    s.throttleSeconds = ReadNumber(sec, n, "throttle_seconds", 3600, 0, 1e7);
+    s.httpTimeoutMs = static_cast<long long>(ReadNumber(sec, n, "http_timeout_ms", 10000, 1, 600000));
+    return s;
+}
+
+LocalRemoteConfig::LocalRemoteConfig(LocalRemoteConfigSettings settings, engine::Clock& clock)
+    : clock_(clock),
+      wallEpoch_(std::chrono::system_clock::now() -
+                 std::chrono::duration_cast<std::chrono::system_clock::duration>(clock.Now())),
+      settings_(std::move(settings)),
+      workers_(clock, "remoteconfig") {}
+
+LocalRemoteConfig::~LocalRemoteConfig() = default;
+
+void LocalRemoteConfig::SetSettings(LocalRemoteConfigSettings settings) {
+    std::lock_guard lock(mutex_);
+    settings_ = std::move(settings);
+}
+
+std::chrono::system_clock::time_point LocalRemoteConfig::WallNow() const {
+    return wallEpoch_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(clock_.Now());
+}
+
+bool LocalRemoteConfig::ParseDocument(const std::string& text, std::map<std::string, std::string>& out,
+                                      std::string& error) {
+    if (text.size() > kMaxDocumentBytes) {
+        error = fmt::format("document of {} bytes is larger than 1 MiB", text.size());
+        return false;
+    }
+    auto doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        error = doc.is_discarded() ? "document is not valid JSON" : "document is not a JSON object";
+        return false;
+    }
+    out.clear();
+    for (auto& [key, value] : doc.items())
+        out[key] = value.is_string() ? value.get<std::string>() : value.dump();
+    return true;
+}
+
+bool LocalRemoteConfig::ReadSource(const LocalRemoteConfigSettings& s, std::string& text, std::string& error) const {
+    if (s.source.rfind("http://", 0) == 0 || s.source.rfind("https://", 0) == 0)
+        return HttpGet(s.source, s.httpTimeoutMs, text, error);
+    std::filesystem::path path = s.source == "default"
+                                     ? std::filesystem::path(ServicesConfig::AssetsDir()) / "remote_config_default.json"
+                                     : std::filesystem::path(s.source);
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        error = fmt::format("cannot read {}: {}", path.string(), ec.message());
+        return false;
+    }
+    if (size > kMaxDocumentBytes) {
+        error = fmt::format("{} is larger than 1 MiB", path.string());
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return true;
+}
+
+void LocalRemoteConfig::FetchAsync(uint64_t cacheExpirationSeconds, std::function<void(TaskStatus)> onDone) {
+    calls_.Record(fmt::format("Fetch({})", cacheExpirationSeconds));
+    LocalRemoteConfigSettings s;
+    {
+        std::lock_guard lock(mutex_);
+        s = settings_;
+        // A fresh enough earlier fetch is reused, as the service's cache does.
+        if (haveFetched_ && cacheExpirationSeconds > 0 &&
+            clock_.Millis() - lastSuccessMs_ < static_cast<long long>(cacheExpirationSeconds) * 1000) {
+            PostAfter(workers_, 0, [onDone = std::move(onDone)] {
+                if (onDone) onDone(TaskStatus::Completed);
+            });
+            return;
+        }
+    }
+    const long long latency = s.fetch == Outcome::Never ? -1 : s.fetchLatencyMs;  // "never": dropped
+    PostAfter(workers_, latency, [this, s, onDone = std::move(onDone)] {
+        TaskStatus status = TaskStatus::Completed;
+        {
+            std::unique_lock lock(mutex_);
+            switch (s.fetch) {
+            case Outcome::Success: {
+                lock.unlock();
+                std::string text, error;
+                std::map<std::string, std::string> values;
+                bool ok = ReadSource(s, text, error) && ParseDocument(text, values, error);
+                lock.lock();
+                if (ok) {
+                    fetched_ = std::move(values);
+                    haveFetched_ = true;
+                    lastSuccessMs_ = clock_.Millis();
+                    info_.last_fetch_status = LastFetchStatus::Success;
+                    info_.fetch_time = WallNow();
+                } else {
+                    engine::Log::Error(fmt::format("[remoteconfig] fetch from the configured source failed: {}", error));
+                    info_.last_fetch_status = LastFetchStatus::Failure;
+                    info_.last_fetch_failure_reason = FetchFailureReason::Error;
+                    status = TaskStatus::Failed;
+                }
+                break;
+            }
+            case Outcome::Failure:
+                info_.last_fetch_status = LastFetchStatus::Failure;
+                info_.last_fetch_failure_reason = FetchFailureReason::Error;
+                status = TaskStatus::Failed;
+                break;
+            case Outcome::Throttled:
+                info_.last_fetch_status = LastFetchStatus::Failure;
+                info_.last_fetch_failure_reason = FetchFailureReason::Throttled;
+                info_.throttled_end_time =
+                    WallNow() + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                    std::chrono::duration<double>(s.throttleSeconds));
+                status = TaskStatus::Failed;
+                break;
+            case Outcome::Pending:
+                info_.last_fetch_status = LastFetchStatus::Pending;
+                break;
+            case Outcome::Cancelled:
+                status = TaskStatus::Cancelled;
+                break;
+            case Outcome::Never:
+                return;
+            }
+        }
+        if (onDone) onDone(status);
+    });
+}
+
+ConfigInfo LocalRemoteConfig::GetInfo() const {
+    std::lock_guard lock(mutex_);
+    return info_;
+}
+
+void LocalRemoteConfig::ActivateAsync(std::function<void(TaskStatus, bool)> onDone) {
+    calls_.Record("Activate");
+    long long latency;
+    {
+        std::lock_guard lock(mutex_);
+        latency = settings_.activateLatencyMs;
+    }
+    PostAfter(workers_, latency, [this, onDone = std::move(onDone)] {
+        bool changed = false;
+        bool fails = false;
+        {
+            std::lock_guard lock(mutex_);
+            fails = settings_.activateFails;
+            if (haveFetched_) {
+                changed = active_ != fetched_;
+                active_ = fetched_;
+            }
+        }
+        if (onDone) onDone(fails ? TaskStatus::Failed : TaskStatus::Completed, changed);
+    });
+}
+
+std::vector<std::string> LocalRemoteConfig::GetKeys() const {
+    calls_.Record("GetKeys");
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> keys;
+    keys.reserve(active_.size());
+    for (auto& [k, v] : active_) keys.push_back(k);
+    return keys;
+}
+
+ConfigValue LocalRemoteConfig::GetValue(const std::string& key) const {
+    calls_.Record("GetValue");
+    std::lock_guard lock(mutex_);
+    auto it = active_.find(key);
+    if (it == active_.end()) return ConfigValue();
+    return ConfigValue(key, it->second);
+}
+
+} // namespace sdk::remoteconfig
