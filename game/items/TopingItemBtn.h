@@ -4,11 +4,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
-
-namespace engine {
-class Image;
-class AspectRatioFitter;
-}
+#include "engine/ui/AspectRatioFitter.h"
+#include "engine/ui/Image.h"
 
 namespace game {
 

@@ -132,7 +132,7 @@ void TopingManager::SpawnTopingNew(engine::GameObject* toppingModel) {
 
 void TopingManager::SpawmTopping(engine::GameObject* go, engine::Transform* tf, engine::Transform* pos) {
     engine::GameObject* copy = engine::Instantiate(go, tf);
-    if (auto* body = copy->GetComponent<engine::Rigidbody2D>()) body->SetBodyType(engine::RigidbodyType2D::Kinematic);
+    if (auto* body = copy->GetComponent<engine::Rigidbody2D>()) body->bodyType = engine::RigidbodyType2D::Kinematic;
     StartCoroutine(SetPos(go, pos ? &pos->gameObject() : nullptr));
     copy->SetActive(false);
     if (auto* sr = copy->GetComponent<engine::SpriteRenderer>()) sr->sortingOrder = -1;

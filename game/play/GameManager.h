@@ -20,22 +20,19 @@
 #include <string>
 #include <vector>
 
-namespace engine {
-class BuoyancyEffector2D;
-class Button;
-class Image;
-class LiquidSpawner;
-class Sprite;
-class Text;
-}
+#include "engine/liquid/LiquidSpawner.h"
+#include "engine/physics/BuoyancyEffector2D.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "game/items/CupManager.h"
+#include "game/play/AnimDrink.h"
+#include "game/play/CameraRenderer.h"
+#include "game/play/UIManager.h"
+#include "game/pouring/ValveItem.h"
 
 namespace game {
-
-class AnimDrink;
-class CameraRenderer;
-class CupManager;
-class UIManager;
-class ValveItem;
 
 /// One per scene (`GameManager::Instant()`); it also carries the trigger area where the liquid is
 /// drunk. Every field marked "scene" is a reference set when the scene is assembled. Frame order:
@@ -70,7 +67,7 @@ public:
     int _rayMaskLayer = ~0;   ///< layer mask of the surface rays
 
     // --- level state ---
-    GameMode _gameMode = GameMode::Play;
+    game::GameMode _gameMode = game::GameMode::Play;
     GameState _gameState = GameState::Stop;
     std::vector<glm::vec4> colorList;
     bool canChange = false;

@@ -5,14 +5,13 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "framework/core/Singleton.h"
+#include "game/pouring/ValveItem.h"
 
 #include <glm/vec4.hpp>
 
 #include <vector>
 
 namespace game {
-
-class ValveItem;
 
 /// One per scene (`UIManager::Instant()`). Valves come from the object pool and return to it by
 /// deactivation; `_valveList` holds the valves of the current level in colour order and keeps

@@ -28,4 +28,9 @@ void ValveItem::OnDisable() {
     if (pressed_) Release();
 }
 
+void ValveItem::OnPointerDown(engine::PointerEventData&) { Press(); }
+
+// The event system sends the release to the object that took the press, wherever the pointer is.
+void ValveItem::OnPointerUp(engine::PointerEventData&) { Release(); }
+
 } // namespace game
