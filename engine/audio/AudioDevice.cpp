@@ -1,0 +1,67 @@
+#include "engine/audio/AudioDevice.h"
+
+#include "engine/core/Log.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <fmt/format.h>
+
+namespace engine {
+
+namespace {
+struct DeviceState {
+    bool open = false;
+    bool failed = false;
+    int channels = 0;
+    int frequency = 0;
+    int frameBytes = 0;
+};
+DeviceState& State() {
+    static DeviceState s;
+    return s;
+}
+constexpr int kInitialChannels = 32;
+} // namespace
+
+bool AudioDevice::Open() {
+    DeviceState& s = State();
+    if (s.open) return true;
+    if (s.failed) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        s.failed = true;
+        Log::Error(fmt::format("Audio: cannot start SDL audio ({}); sounds stay silent", SDL_GetError()));
+        return false;
+    }
+    Mix_Init(MIX_INIT_OGG);
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        s.failed = true;
+        Log::Error(fmt::format("Audio: cannot open the audio device ({}); sounds stay silent", Mix_GetError()));
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    int freq = 0, chans = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&freq, &format, &chans);
+    s.frequency = freq;
+    s.frameBytes = chans * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
+    s.channels = Mix_AllocateChannels(kInitialChannels);
+    s.open = true;
+    Log::Info(fmt::format("Audio: device open ({} Hz, {} output channels, {} mixer channels, driver {})", freq, chans,
+                          s.channels, SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?"));
+    return true;
+}
+
+bool AudioDevice::IsOpen() { return State().open; }
+
+int AudioDevice::Channels() { return State().channels; }
+
+void AudioDevice::EnsureChannels(int n) {
+    DeviceState& s = State();
+    if (!s.open || n <= s.channels) return;
+    s.channels = Mix_AllocateChannels(n);
+}
+
+int AudioDevice::Frequency() { return State().frequency; }
+int AudioDevice::FrameBytes() { return State().frameBytes; }
+
+} // namespace engine

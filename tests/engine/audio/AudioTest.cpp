@@ -1,0 +1,203 @@
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+
+#include "support/SceneHarness.h"
+
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace fs = std::filesystem;
+using engine::AudioClip;
+using engine::AudioSource;
+
+namespace {
+
+std::string SoundFile(const std::string& name) {
+    const char* root = std::getenv("TS_ASSETS");
+    return (fs::path(root ? root : TS_SOURCE_ASSETS) / "Sound" / (name + ".wav")).string();
+}
+
+class AudioTest : public ::testing::Test {
+protected:
+    AudioTest() {
+        h.engine.AddSystem(&audio);
+        h.Frame();  // the scene runs: objects made from now on get their life-cycle calls at once
+    }
+    ~AudioTest() override { h.engine.RemoveSystem(&audio); }
+
+    AudioSource* MakeSource(const std::string& name, std::shared_ptr<AudioClip> clip, bool loop = false) {
+        auto* g = h.Create(name);
+        g->SetActive(false);
+        auto* s = g->AddComponent<AudioSource>();
+        s->clip = std::move(clip);
+        s->loop = loop;
+        return s;
+    }
+
+    testing_support::SceneHarness h;
+    engine::AudioSystem audio;
+};
+
+TEST_F(AudioTest, TheShippedClipsLoadAndPlayThroughTheDevice) {
+    ASSERT_TRUE(engine::AudioDevice::IsOpen()) << h.log.Text();
+    struct Case { const char* name; float seconds; };
+    std::vector<AudioSource*> sources;
+    for (auto [name, seconds] : {Case{"water_pour", 2.0f}, Case{"human_swallow_gulp_drink", 0.55f},
+                                 Case{"btn_click", 0.06f}}) {
+        SCOPED_TRACE(name);
+        auto clip = AudioClip::Load(SoundFile(name));
+        ASSERT_TRUE(clip);
+        EXPECT_EQ(clip->name(), name);
+        EXPECT_NEAR(clip->length(), seconds, 0.002);
+        EXPECT_NE(clip->Chunk(), nullptr);
+        sources.push_back(MakeSource(name, clip));
+    }
+    for (auto* s : sources) s->gameObject().SetActive(true);  // play on enable
+    ASSERT_EQ(audio.PlayedClips().size(), 3u);
+    std::set<int> channels;
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(audio.PlayedClips()[i].mixed);
+        EXPECT_TRUE(sources[i]->isPlaying());
+        EXPECT_EQ(Mix_Playing(sources[i]->Channel()), 1);
+        channels.insert(sources[i]->Channel());
+    }
+    EXPECT_EQ(channels.size(), 3u);
+    EXPECT_EQ(audio.PlayCount("btn_click"), 1);
+    EXPECT_EQ(h.log.Count("", engine::LogLevel::Error), 0) << h.log.Text();
+}
+
+TEST_F(AudioTest, MissingOrCorruptFilesGiveAnErrorLineAndSilence) {
+    const fs::path dir = h.DataDir();
+    auto write = [&](const char* file, const std::string& bytes) {
+        std::ofstream((dir / file).string(), std::ios::binary) << bytes;
+        return (dir / file).string();
+    };
+    // A WAV header whose data chunk is empty.
+    std::string emptyWav("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x22\x56\0\0\x44\xac\0\0\x02\0\x10\0data\0\0\0\0", 44);
+    const std::vector<std::string> paths = {
+        (dir / "missing.wav").string(),
+        write("garbage.wav", "RIFF but then nothing a WAV would hold, just words"),
+        write("garbage.ogg", "OggS" + std::string(200, '\x7f')),
+        write("zero.wav", ""),
+        write("empty.wav", emptyWav),
+    };
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path);
+        h.log.Clear();
+        auto clip = AudioClip::Load(path);
+        EXPECT_EQ(clip, nullptr);
+        EXPECT_EQ(h.log.Count(path, engine::LogLevel::Error), 1) << h.log.Text();
+        AudioSource* s = MakeSource("broken", clip);
+        s->gameObject().SetActive(true);
+        s->Play();
+        EXPECT_FALSE(s->isPlaying());
+    }
+    EXPECT_TRUE(audio.PlayedClips().empty());
+    EXPECT_EQ(audio.Voices(), 0);
+}
+
+TEST_F(AudioTest, OneShotsEndOnTheGameClockAndLoopsPlayUntilStopped) {
+    AudioSource* click = MakeSource("click", AudioClip::Load(SoundFile("btn_click")));
+    AudioSource* pour = MakeSource("pour", AudioClip::Load(SoundFile("water_pour")), true);
+    click->gameObject().SetActive(true);
+    pour->gameObject().SetActive(true);
+    EXPECT_EQ(audio.Voices(), 2);
+    h.Frame(0.05);
+    EXPECT_TRUE(click->isPlaying());
+    EXPECT_NEAR(click->time(), 0.05f, 1e-4);
+    h.Frame(0.02);
+    EXPECT_FALSE(click->isPlaying());
+    EXPECT_EQ(click->Channel(), -1);
+    EXPECT_EQ(audio.Voices(), 1);
+
+    h.RunFrames(30, 0.2);  // 6 s: three times round the pouring loop
+    EXPECT_TRUE(pour->isPlaying());
+    EXPECT_LT(pour->time(), 2.0f);
+    pour->Stop();
+    EXPECT_FALSE(pour->isPlaying());
+    EXPECT_EQ(audio.Voices(), 0);
+
+    // Play restarts a clip that is still going; it is recorded each time.
+    click->Play();
+    h.Frame(0.03);
+    click->Play();
+    h.Frame(0.03);
+    EXPECT_TRUE(click->isPlaying());
+    EXPECT_EQ(audio.PlayCount("btn_click"), 3);
+}
+
+TEST_F(AudioTest, DeactivatingOrDestroyingStopsMuteAndVolumeReachTheMixer) {
+    AudioSource* s = MakeSource("pour", AudioClip::Load(SoundFile("water_pour")), true);
+    s->gameObject().SetActive(true);
+    const int ch = s->Channel();
+    ASSERT_GE(ch, 0);
+    s->volume = 0.5f;
+    h.Frame();
+    EXPECT_EQ(Mix_Volume(ch, -1), MIX_MAX_VOLUME / 2);
+    s->mute = true;
+    h.Frame();
+    EXPECT_EQ(Mix_Volume(ch, -1), 0);
+    EXPECT_TRUE(s->isPlaying());  // muted, still playing
+
+    s->gameObject().SetActive(false);
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_EQ(Mix_Playing(ch), 0);
+    EXPECT_EQ(audio.Voices(), 0);
+    s->Play();  // not active: ignored with a warning
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_TRUE(h.log.Contains("Play ignored"));
+
+    s->gameObject().SetActive(true);
+    EXPECT_TRUE(s->isPlaying());
+    engine::Destroy(&s->gameObject());
+    h.Frame();
+    EXPECT_EQ(audio.Voices(), 0);
+}
+
+TEST_F(AudioTest, FortySourcesSoundAtOnce) {
+    auto gulp = AudioClip::Load(SoundFile("human_swallow_gulp_drink"));
+    std::vector<AudioSource*> sources;
+    for (int i = 0; i < 40; ++i) sources.push_back(MakeSource("s" + std::to_string(i), gulp, true));
+    for (auto* s : sources) s->gameObject().SetActive(true);
+    std::set<int> channels;
+    for (auto* s : sources) {
+        EXPECT_TRUE(s->isPlaying());
+        channels.insert(s->Channel());
+    }
+    EXPECT_EQ(channels.size(), 40u);
+    EXPECT_EQ(channels.count(-1), 0u);
+    EXPECT_GE(engine::AudioDevice::Channels(), 40);
+    EXPECT_EQ(audio.Voices(), 40);
+    for (const auto& p : audio.PlayedClips()) EXPECT_TRUE(p.mixed);
+}
+
+TEST(AudioWithoutSystemTest, SourcesKeepTheirTimingWithoutAnAudioSystem) {
+    testing_support::SceneHarness h;
+    h.Frame();
+    auto* g = h.Create("quiet");
+    auto* s = g->AddComponent<AudioSource>();
+    s->clip = AudioClip::Silent("pause", 0.5f);
+    s->Play();
+    EXPECT_TRUE(s->isPlaying());
+    h.Frame(0.4);
+    EXPECT_TRUE(s->isPlaying());
+    h.Frame(0.2);
+    EXPECT_FALSE(s->isPlaying());
+    // A copy takes the settings, not the playback.
+    s->loop = true;
+    s->Play();
+    auto* copy = engine::Instantiate(s);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->loop);
+    EXPECT_EQ(copy->clip, s->clip);
+    EXPECT_TRUE(copy->isPlaying());  // play on awake: the active copy starts on its own
+}
+
+} // namespace
