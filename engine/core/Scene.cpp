@@ -368,8 +368,10 @@ GameObject* Scene::CloneInto(const GameObject* original, Scene& target, Transfor
                 Log::Error(std::string("Instantiate: copying ") + c->TypeName() + " failed: " + e.what());
                 continue;
             }
-            if (typeid(*copy) != typeid(*c)) {
-                Log::Error(std::string("Instantiate: ") + typeid(*c).name() +
+            const Component& copied = *copy;
+            const Component& source = *c;
+            if (typeid(copied) != typeid(source)) {
+                Log::Error(std::string("Instantiate: ") + typeid(source).name() +
                            " lacks its own ENGINE_COMPONENT declaration; it was copied as " + copy->TypeName());
             }
             map[c.get()] = copy.get();
