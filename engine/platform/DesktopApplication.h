@@ -4,12 +4,11 @@
 
 namespace engine {
 
-/// Adds the platform side to Application: OpenURL records the URL and, when launching is on,
-/// hands it to SDL_OpenURL (the system browser or store); SetSleepTimeout(kNeverSleep) keeps the
-/// screen awake (SDL_DisableScreenSaver), any other value lets it sleep again.
+/// Adds the platform side to Application: SetSleepTimeout(kNeverSleep) keeps the screen awake
+/// (SDL_DisableScreenSaver), any other value lets it sleep again; with launching on, OpenURL
+/// hands URLs to SDL_OpenURL (the system browser or store) after recording them.
 class DesktopApplication : public Application {
 public:
-    void OpenURL(const std::string& url) override;
     void SetSleepTimeout(int t) override;
     /// Off by default; the shell turns it on for window runs.
     void SetLaunch(bool on) { launch_ = on; SetLaunchURLs(on); }

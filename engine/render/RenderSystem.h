@@ -61,7 +61,12 @@ public:
     /// Paths of every capture written so far.
     const std::vector<std::string>& Captures() const { return written_; }
 
-    /// Draws the current scene into `target` (the frame's work, without effects and captures).
+    /// Draws the current scene into `target` now, into a fresh picture of `superSize` times the
+    /// screen size, and writes it as a PNG; returns the written path (empty, with an error line,
+    /// on failure). Used at the end of headless runs.
+    std::string CaptureNow(Engine& engine, const std::string& path, int superSize = 1);
+
+    /// Draws the current scene into `target`: cameras, post effects, overlays (no present).
     void DrawScene(Engine& engine, Renderer& target);
 
     void Render(Engine& engine) override;
@@ -69,11 +74,23 @@ public:
     long long FramesRendered() const { return frames_; }
 
 private:
-    struct World { int id; int order; int layer; WorldDraw draw; };
-    struct Overlay { int id; int order; long long seq; OverlayDraw draw; };
-    struct Effect { int id; PostEffect fn; };
+    struct World { int id; int order; int layer; WorldDraw draw; bool removed = false; };
+    struct Overlay { int id; int order; long long seq; OverlayDraw draw; bool removed = false; };
+    struct Effect { int id; PostEffect fn; bool removed = false; };
+    // What one camera draws, sorted each frame (kept to avoid allocating per frame).
+    struct Item { int order; int kind; float z; long long seq; const void* ptr; };
+    std::vector<Item> items_;
+    std::vector<Camera*> cameras_;
+    int drawing_ = 0;          // > 0 while callbacks run: removals are deferred
+    std::vector<World> addedWorld_;
+    std::vector<Overlay> addedOverlays_;
+    bool dirty_ = false;
     struct PendingCapture { std::string path; int superSize; };
-    void WriteCapture(Engine& engine, const PendingCapture& c);
+    std::string ResolveCapturePath(const std::string& path) const;
+    void DrawCameras(Engine& engine, Renderer& target);
+    void RunEffects(Renderer& target);
+    void DrawOverlays(Renderer& target);
+    void Compact();
 
     Renderer* renderer_;
     std::vector<World> world_;

@@ -102,7 +102,6 @@ private:
     float scale_ = 1.0f;
     std::uint64_t serial_ = 0;
     int drawCalls_ = 0;
-    std::unique_ptr<Texture> scratch_;
     std::shared_ptr<Texture> writeBack_;
     TextRasterizer text_;
 };

@@ -18,7 +18,7 @@ struct TextSpan {
 
 /// Parses colour tags. Colours: a name (red, yellow, green, blue, white, black, grey/gray, cyan,
 /// magenta, orange, purple, brown, lime, navy, teal, olive, maroon, silver, aqua, fuchsia,
-/// lightblue, darkblue) or #RRGGBB / #RRGGBBAA, optionally in double quotes. A tag that is not a
+/// lightblue, darkblue, pink) or #RRGGBB / #RRGGBBAA, optionally in double quotes. A tag that is not a
 /// well-formed colour tag, an opening tag never closed and a closing tag never opened are kept
 /// as plain text, so a label never loses characters. Adjacent spans of one colour are merged;
 /// empty spans are dropped.

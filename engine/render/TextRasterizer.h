@@ -77,7 +77,6 @@ public:
     static std::string FindFont(const std::string& fileName);
 
 private:
-    struct FontSet;
     TTF_Font* FontFor(bool devanagari, int size);
     std::shared_ptr<RenderedText> Rasterize(const TextRequest& request);
 

@@ -69,6 +69,9 @@ public:
 
     /// Forgets cached textures and sprites (templates stay with their Engine).
     static void ClearCache();
+
+    /// The warning line for a missing (or refused) path; shared by the loaders.
+    static void ReportMissing(const char* kind, const std::string& path);
 };
 
 } // namespace engine

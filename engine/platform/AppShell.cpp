@@ -1,0 +1,218 @@
+#include "engine/platform/AppShell.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/ManualClock.h"
+#include "engine/core/RealClock.h"
+#include "engine/platform/DesktopApplication.h"
+#include "engine/platform/SdlEvents.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace engine {
+namespace {
+
+SDL_LogPriority Priority(LogLevel level) {
+    switch (level) {
+    case LogLevel::Info: return SDL_LOG_PRIORITY_INFO;
+    case LogLevel::Warning: return SDL_LOG_PRIORITY_WARN;
+    case LogLevel::Error: return SDL_LOG_PRIORITY_ERROR;
+    }
+    return SDL_LOG_PRIORITY_INFO;
+}
+
+std::string Stamp() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+    return buf;
+}
+
+} // namespace
+
+AppShell::AppShell(AppShellOptions options) : options_(std::move(options)) {}
+
+AppShell::~AppShell() {
+    if (listener_) SdlEvents::RemoveListener(listener_);
+    engine_.reset();
+    renderSystem_.reset();
+    renderer_.reset();
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdlSink_) Log::RemoveSink(sdlSink_);
+    if (fileSink_) Log::RemoveSink(fileSink_);
+    Log::SetStderr(true);
+    if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+Clock& AppShell::clock() const {
+    if (manual_) return *manual_;
+    return *real_;
+}
+
+bool AppShell::Init() {
+    if (options_.width <= 0 || options_.height <= 0) {
+        Log::Error(fmt::format("App: invalid picture size {}x{}", options_.width, options_.height));
+        return false;
+    }
+    app_ = std::make_unique<DesktopApplication>();
+    if (!options_.dataDir.empty()) app_->SetPersistentDataPath(options_.dataDir);
+    const std::string data = app_->PersistentDataPath();
+
+    // Logs first, so everything below is recorded. SDL_Log writes to stderr on a desktop, so
+    // the core's own stderr line would only double it.
+    {
+        std::error_code ec;
+        const auto logFile = std::filesystem::path(data) / "log.txt";
+        if (std::filesystem::exists(logFile, ec))
+            std::filesystem::rename(logFile, std::filesystem::path(data) / "log.old.txt", ec);
+        auto out = std::make_shared<std::ofstream>(logFile, std::ios::out | std::ios::trunc);
+        if (*out) {
+            fileSink_ = Log::AddSink([out](const LogLine& line) {
+                *out << Stamp() << " [" << LogLevelName(line.level) << "] " << line.text;
+                if (!line.context.empty()) *out << "  (" << line.context << ")";
+                *out << '\n';
+                out->flush();
+            });
+        } else {
+            Log::Warning("App: cannot write " + logFile.string());
+        }
+    }
+    sdlSink_ = Log::AddSink([](const LogLine& line) {
+        if (line.context.empty())
+            SDL_LogMessage(SDL_LOG_CATEGORY_APPLICATION, Priority(line.level), "%s", line.text.c_str());
+        else
+            SDL_LogMessage(SDL_LOG_CATEGORY_APPLICATION, Priority(line.level), "%s  (%s)", line.text.c_str(),
+                           line.context.c_str());
+    });
+    Log::SetStderr(false);
+
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) {
+        Log::Error(std::string("App: SDL events did not start: ") + SDL_GetError());
+        return false;
+    }
+    if (!options_.headless) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            Log::Warning(std::string("App: no video (") + SDL_GetError() + "); running headless");
+            options_.headless = true;
+        } else {
+            sdlVideo_ = true;
+            window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
+                                       options_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+            if (!window_) {
+                Log::Warning(std::string("App: no window (") + SDL_GetError() + "); running headless");
+                options_.headless = true;
+            } else {
+                SDL_SetWindowMinimumSize(window_, 180, 320);
+                renderer_ = Renderer::CreateForWindow(window_, false);
+                if (!renderer_) return false;
+            }
+        }
+    }
+    if (options_.headless) {
+        renderer_ = Renderer::CreateHeadless(options_.width, options_.height);
+        if (!renderer_) return false;
+    }
+
+    if (options_.virtualClock) manual_ = std::make_unique<ManualClock>();
+    else real_ = std::make_unique<RealClock>();
+    app_->SetLaunch(options_.launchUrls && !options_.headless);
+
+    engine_ = std::make_unique<Engine>(clock(), app_.get());
+    renderSystem_ = std::make_unique<RenderSystem>(*renderer_);
+    renderSystem_->SetCaptureFolder(options_.captureDir.empty() ? data : options_.captureDir);
+    engine_->AddSystem(renderSystem_.get());
+    listener_ = SdlEvents::AddListener([this](const SDL_Event& e) { HandleEvent(e); });
+    Log::Info(fmt::format("App: {} {}x{}, data folder {}", options_.headless ? "headless" : "window", renderer_->Width(),
+                          renderer_->Height(), data));
+    return true;
+}
+
+void AppShell::SetBackground(bool background) {
+    if (background == backgrounded_) return;
+    backgrounded_ = background;
+    Log::Info(background ? "App: to the background" : "App: back to the foreground");
+    engine_->SetPaused(background);
+}
+
+void AppShell::HandleEvent(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+    case SDL_APP_TERMINATING: quit_ = true; break;
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND: SetBackground(true); break;
+    case SDL_APP_WILLENTERFOREGROUND:
+    case SDL_APP_DIDENTERFOREGROUND: SetBackground(false); break;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED: SetBackground(true); break;
+        case SDL_WINDOWEVENT_RESTORED: SetBackground(false); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (renderer_) renderer_->RefreshSize();
+            break;
+        case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+        default: break;
+        }
+        break;
+    default: break;
+    }
+}
+
+void AppShell::Pace() {
+    int fps = app_->TargetFrameRate();
+    if (fps <= 0) fps = 60;
+    const auto period = std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(1.0 / fps));
+    if (manual_) return;
+    const auto now = real_->Now();
+    nextFrame_ += period;
+    if (nextFrame_ < now - period) nextFrame_ = now;  // fell behind: do not rush to catch up
+    if (nextFrame_ > now) {
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(nextFrame_ - now).count();
+        if (wait > 0) SDL_Delay(static_cast<Uint32>(wait));
+    }
+}
+
+bool AppShell::RunFrame() {
+    if (!engine_) return false;
+    SdlEvents::Pump();
+    if (manual_) {
+        int fps = app_->TargetFrameRate();
+        if (fps <= 0) fps = 60;
+        if (frames_ > 0) manual_->AdvanceSeconds(1.0 / fps);
+    }
+    engine_->Frame();
+    ++frames_;
+    if (quit_ || app_->QuitRequested()) return false;
+    if (options_.maxFrames >= 0 && frames_ >= options_.maxFrames) return false;
+    if (options_.maxSeconds >= 0 && clock().Seconds() >= options_.maxSeconds) return false;
+    Pace();
+    return true;
+}
+
+int AppShell::Run() {
+    if (!engine_) return 1;
+    if (!manual_) nextFrame_ = real_->Now();
+    while (RunFrame()) {
+    }
+    Log::Info(fmt::format("App: stopped after {} frames, {:.2f} s", frames_, clock().Seconds()));
+    return 0;
+}
+
+std::string AppShell::CaptureNow(const std::string& fileName) {
+    if (!engine_) return {};
+    return renderSystem_->CaptureNow(*engine_, fileName);
+}
+
+} // namespace engine

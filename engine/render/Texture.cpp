@@ -1,0 +1,97 @@
+#include "engine/render/Texture.h"
+
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace engine {
+
+std::shared_ptr<Texture> Texture::FromPixels(const PixelBuffer& pixels, std::string name) {
+    auto t = std::shared_ptr<Texture>(new Texture());
+    t->name_ = std::move(name);
+    if (pixels.Empty()) {
+        t->pixels_ = PixelBuffer(1, 1);
+    } else {
+        t->pixels_ = pixels;
+        t->pixels_.rgba.resize(static_cast<size_t>(pixels.width) * pixels.height * 4);
+    }
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::Solid(int w, int h, float r, float g, float b, float a, std::string name) {
+    PixelBuffer p(std::max(w, 1), std::max(h, 1));
+    auto to8 = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    const std::uint8_t c[4] = {to8(r), to8(g), to8(b), to8(a)};
+    for (size_t i = 0; i < p.rgba.size(); i += 4) std::memcpy(&p.rgba[i], c, 4);
+    return FromPixels(p, std::move(name));
+}
+
+std::shared_ptr<Texture> Texture::FromSurface(SDL_Surface* surface, std::string name) {
+    if (!surface) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    if (!rgba) return nullptr;
+    PixelBuffer p(rgba->w, rgba->h);
+    SDL_LockSurface(rgba);
+    for (int y = 0; y < rgba->h; ++y)
+        std::memcpy(p.At(0, y), static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
+                    static_cast<size_t>(rgba->w) * 4);
+    SDL_UnlockSurface(rgba);
+    SDL_FreeSurface(rgba);
+    return FromPixels(p, std::move(name));
+}
+
+std::shared_ptr<Texture> Texture::Placeholder() {
+    static std::shared_ptr<Texture> placeholder = [] {
+        auto t = Solid(8, 8, 1.0f, 0.0f, 1.0f, 1.0f, "placeholder");
+        t->placeholder_ = true;
+        t->smooth_ = false;
+        return t;
+    }();
+    return placeholder;
+}
+
+Texture::~Texture() {
+    if (gpu_ && Renderer::Alive(gpuRenderer_)) SDL_DestroyTexture(gpu_);
+}
+
+void Texture::SetPixels(const PixelBuffer& pixels) {
+    if (pixels.Empty()) return;
+    pixels_ = pixels;
+    ++version_;
+}
+
+void Texture::SetPixels(PixelBuffer&& pixels) {
+    if (pixels.Empty()) return;
+    pixels_ = std::move(pixels);
+    ++version_;
+}
+
+SDL_Texture* Texture::ForRenderer(Renderer& r) {
+    if (gpu_ && gpuRenderer_ == r.Serial() && gpuVersion_ == version_) return gpu_;
+    if (gpu_ && gpuRenderer_ != r.Serial()) {
+        // A texture dies with its SDL renderer; only destroy copies whose renderer still exists.
+        if (Renderer::Alive(gpuRenderer_)) SDL_DestroyTexture(gpu_);
+        gpu_ = nullptr;
+    }
+    if (gpu_ && (gpuW_ != pixels_.width || gpuH_ != pixels_.height)) {
+        SDL_DestroyTexture(gpu_);
+        gpu_ = nullptr;
+    }
+    if (!gpu_) {
+        gpu_ = SDL_CreateTexture(r.Sdl(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pixels_.width, pixels_.height);
+        if (!gpu_) return nullptr;
+        SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
+        gpuW_ = pixels_.width;
+        gpuH_ = pixels_.height;
+        gpuRenderer_ = r.Serial();
+    }
+    SDL_SetTextureScaleMode(gpu_, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_UpdateTexture(gpu_, nullptr, pixels_.rgba.data(), pixels_.width * 4);
+    gpuVersion_ = version_;
+    return gpu_;
+}
+
+} // namespace engine
