@@ -2,7 +2,7 @@
 
 #include "engine/render/SpriteRenderer.h"
 #include "framework/core/Debug.h"
-#include "game/play/ErrorText.h"
+#include "framework/core/ErrorText.h"
 #include "game/items/UnlockLedger.h"
 #include "game/menus/BuffetControler.h"
 #include "game/play/AnimDrink.h"
@@ -38,7 +38,7 @@ void CupManager::ChangeCup(engine::GameObject* newCup, bool newMode) {
         if (newMode) ChangeTransformCup();
         RecordCup(newCup);
     } catch (const std::exception& e) {
-        ZOLT::Debug::LogError("ChangeCup failed: " + ErrorText(e));
+        ZOLT::Debug::LogError("ChangeCup failed: " + ZOLT::ErrorText(e));
     }
 }
 

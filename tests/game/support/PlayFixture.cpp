@@ -1,0 +1,85 @@
+#include "support/PlayFixture.h"
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/tween/TweenSystem.h"
+#include "engine/ui/UISystem.h"
+#include "framework/ads/AdManager.h"
+#include "framework/analytics/FireBaseManager.h"
+#include "framework/core/MainThreadQueue.h"
+#include "game/audio/SoundManager.h"
+#include "game/play/GameManager.h"
+#include "sdk/common/Services.h"
+#include "sdk/common/ServicesConfig.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <sstream>
+
+namespace testing_support {
+
+PlayFixture::PlayFixture() {
+    engine::PlayerPrefs::Close();
+    sdk::ResetAllServices();
+    physics = std::make_unique<engine::PhysicsWorld>();
+    tweens = std::make_unique<engine::TweenSystem>();
+    ui = std::make_unique<engine::UISystem>();
+    audio = std::make_unique<engine::AudioSystem>();
+    h.engine.AddSystem(physics.get());
+    h.engine.AddSystem(tweens.get());
+    h.engine.AddSystem(ui.get());
+    h.engine.AddSystem(audio.get());
+    h.engine.AddSystem(&input);
+}
+
+PlayFixture::~PlayFixture() {
+    sdk::ResetAllServices();
+    sdk::ServicesConfig::Reset();
+    engine::PlayerPrefs::Close();
+}
+
+void PlayFixture::Start() {
+    const std::string values = h.DataDir() + "/remote.json";
+    {
+        nlohmann::json doc = nlohmann::json::object();
+        for (const auto& [k, v] : remote) doc[k] = v;
+        std::ofstream(values) << doc.dump();
+    }
+    nlohmann::json services = {
+        {"remoteconfig", {{"source", values}, {"fetch_latency_ms", 0}, {"activate_latency_ms", 0}}},
+        {"analytics", {{"latency_ms", 0}}},
+    };
+    sdk::ServicesConfig::LoadText(services.dump(), "test services");
+    sdk::ServicesConfig::SetClock(&h.clock);
+    sdk::ServicesConfig::SetDataDir(h.DataDir());
+
+    auto& scene = h.scene();
+    scene.CreateGameObject("MainThreadQueue")->AddComponent<ZOLT::MainThreadQueue>();
+    auto* firebase = scene.CreateGameObject("FireBaseManager")->AddComponent<ZOLT::FireBaseManager>();
+    auto* adObject = scene.CreateGameObject("AdManager");
+    adObject->AddComponent<ZOLT::AdManager>();
+    ads = scene.CreateGameObject("Mediator")->AddComponent<FakeMediator>();
+    scene.CreateGameObject("SoundManager")->AddComponent<game::SoundManager>();
+    play = game::PlayScene::Build();
+    gm = play.gameManager;
+    h.Frame();
+    firebase->Init(nullptr);
+    // Let the fetch, the activation and the value jobs come through.
+    for (int i = 0; i < 20; ++i) h.Frame();
+}
+
+void PlayFixture::LoadingDone() { gm->isLoadingDone = true; }
+
+std::vector<std::string> PlayFixture::AnalyticsLines(const std::string& event) const {
+    std::vector<std::string> out;
+    std::ifstream in(h.DataDir() + "/analytics.jsonl");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.find("\"" + event + "\"") != std::string::npos) out.push_back(line);
+    return out;
+}
+
+} // namespace testing_support
