@@ -1,54 +1,102 @@
-// Engine demo: a small scene run on the real clock for a few seconds, printing what happens.
+// Tilt & Sip: the command line, the app shell and the scene to run.
+#include "app/CommandLine.h"
+#include "app/RenderDemo.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/RealClock.h"
-#include "engine/core/Task.h"
+#include "engine/platform/AppShell.h"
+#include "engine/platform/DesktopApplication.h"
+#include "sdk/common/ServicesConfig.h"
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
-class Spinner : public engine::Component {
-    ENGINE_COMPONENT(Spinner)
-    void Start() override { engine::Log::Info("Spinner started on " + gameObject().name); }
-    void Update() override {
-        transform().SetLocalEulerAngles({0, 0, static_cast<float>(engine::Time::TimeSinceStart() * 90.0)});
-    }
-};
+using SceneBuilder = std::function<void(engine::AppShell&)>;
 
-class Announcer : public engine::Component {
-    ENGINE_COMPONENT(Announcer)
-    void Start() override { StartCoroutine(Tick()); }
-    engine::Routine Tick() {
-        for (int i = 1; i <= 3; ++i) {
-            co_await engine::WaitForSeconds(1.0);
-            engine::Log::Info("tick " + std::to_string(i) + " at frame " + std::to_string(engine::Time::FrameCount()));
-        }
-    }
-};
+// Scenes --demo can pick; the first one is what runs without --demo.
+const std::vector<std::pair<std::string, SceneBuilder>>& Demos() {
+    static const std::vector<std::pair<std::string, SceneBuilder>> demos = {
+        {"render", app::BuildRenderDemo},
+    };
+    return demos;
+}
 
-engine::Task<> Later() {
-    co_await engine::Delay(500);
-    engine::Log::Info("an asynchronous delay of 500 ms has passed");
+std::vector<std::string> DemoNames() {
+    std::vector<std::string> names;
+    for (const auto& d : Demos()) names.push_back(d.first);
+    return names;
+}
+
+bool HasDisplay() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) return false;
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
 }
 
 } // namespace
 
-int main() {
-    engine::RealClock clock;
-    engine::Engine eng(clock);
-    auto* cup = eng.scene().CreateGameObject("Cup");
-    cup->AddComponent<Spinner>();
-    cup->AddComponent<Announcer>();
-    Later();
-    const auto frame = std::chrono::milliseconds(1000 / 60);
-    while (clock.Seconds() < 3.5) {
-        eng.Frame();
-        std::this_thread::sleep_for(frame);
+int main(int argc, char** argv) {
+    app::CommandLine cl = app::CommandLine::Parse(argc, argv);
+    if (!cl.error.empty()) {
+        std::fprintf(stderr, "tiltandsip: %s\n\n%s", cl.error.c_str(), app::CommandLine::Usage(DemoNames()).c_str());
+        return 2;
     }
-    std::printf("ran %lld frames; cup turned to %.0f degrees\n", eng.frameCount,
-                cup->transform().LocalEulerAngles().z);
-    return 0;
+    if (cl.help) {
+        std::fputs(app::CommandLine::Usage(DemoNames()).c_str(), stdout);
+        return 0;
+    }
+    const SceneBuilder* build = nullptr;
+    const std::string demo = cl.demo.empty() ? Demos().front().first : cl.demo;
+    for (const auto& d : Demos())
+        if (d.first == demo) build = &d.second;
+    if (!build) {
+        std::string names;
+        for (const auto& n : DemoNames()) names += " " + n;
+        std::fprintf(stderr, "tiltandsip: unknown demo '%s' (known:%s)\n", demo.c_str(), names.c_str());
+        return 2;
+    }
+    if (!cl.scriptFile.empty()) {
+        std::fprintf(stderr, "tiltandsip: --script: scripted input is not part of this build yet\n");
+        return 2;
+    }
+
+    engine::AppShellOptions options;
+    options.headless = cl.headless;
+    const bool autoHeadless = !cl.headless && !HasDisplay();
+    if (autoHeadless) options.headless = true;
+    options.dataDir = cl.dataDir;
+    options.captureDir = cl.captureDir;
+    options.virtualClock = cl.virtualClock;
+    options.maxFrames = cl.frames;
+    options.maxSeconds = cl.seconds;
+    // Headless without limits would never end: run a few seconds and leave a picture behind.
+    if (options.headless && cl.frames < 0 && cl.seconds < 0) options.maxSeconds = 3.0;
+    options.launchUrls = true;
+
+    engine::AppShell shell(options);
+    if (!shell.Init()) {
+        std::fprintf(stderr, "tiltandsip: the app could not start; see the log above\n");
+        return 1;
+    }
+    if (autoHeadless) engine::Log::Info("App: no display found, running headless");
+    sdk::ServicesConfig::SetClock(&shell.clock());
+    sdk::ServicesConfig::SetDataDir(shell.app().PersistentDataPath());
+    if (!cl.servicesFile.empty()) sdk::ServicesConfig::LoadFile(cl.servicesFile);
+
+    (*build)(shell);
+    const int rc = shell.Run();
+    if (shell.options().headless || !cl.captureDir.empty()) {
+        const std::string path = shell.CaptureNow("capture.png");
+        if (path.empty()) return 1;
+        std::printf("Capture: %s\n", path.c_str());
+    }
+    return rc;
 }

@@ -34,7 +34,8 @@ class Rigidbody2D;
 ///
 /// `externallySimulated` marks colliders that another system moves and collides by itself (the
 /// liquid's particles): they get no fixture, the world never touches them, and that system
-/// reports their hits and trigger entries through PhysicsWorld.
+/// reports their hits and trigger entries through PhysicsWorld. Set it before the collider is
+/// enabled.
 ///
 /// Box2D ownership: the world owns every body and fixture. A collider never keeps a fixture
 /// pointer past its OnDisable; Fixtures() is only valid until then.

@@ -30,6 +30,11 @@ bool Finite(glm::vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 b2Vec2 B2(glm::vec2 v) { return {v.x, v.y}; }
 glm::vec2 G(b2Vec2 v) { return {v.x, v.y}; }
 
+// A body moved by hand wakes what rests on it (static bodies never wake anything themselves).
+void WakeTouching(b2Body* body) {
+    for (b2ContactEdge* e = body->GetContactList(); e; e = e->next) e->other->SetAwake(true);
+}
+
 float WrapAngle(float a) { return std::remainder(a, 2.0f * kPi); }
 
 // World x, y and z angle (radians) of an object, as a 2D body sees it.
@@ -287,12 +292,12 @@ void PhysicsWorld::Register(Rigidbody2D* rb) {
 
 void PhysicsWorld::Unregister(Rigidbody2D* rb) {
     if (!rb || rb->world_ != this) return;
+    for (Collider2D* c : colliders_)
+        if (c->body_ == rb || (rb->body_ && c->builtOn_ == rb->body_)) {
+            DestroyFixtures(c);
+            c->body_ = nullptr;
+        }
     if (rb->body_) {
-        for (Collider2D* c : colliders_)
-            if (c->builtOn_ == rb->body_ || c->body_ == rb) {
-                DestroyFixtures(c);
-                c->body_ = nullptr;
-            }
         world_.DestroyBody(rb->body_);
         rb->body_ = nullptr;
     }
@@ -344,7 +349,10 @@ void PhysicsWorld::FixedStep(Engine& engine, float dt) {
     lastDt_ = dt;
     SyncBodies(dt);
     SyncColliders();
-    for (Rigidbody2D* rb : bodies_) UpdateMass(rb);
+    for (Rigidbody2D* rb : bodies_) {
+        UpdateMass(rb);
+        ApplyPending(rb);
+    }
     ApplyBuoyancy();
     world_.Step(dt, kVelocityIterations, kPositionIterations);
     WriteBack();
@@ -353,7 +361,10 @@ void PhysicsWorld::FixedStep(Engine& engine, float dt) {
 void PhysicsWorld::SyncTransforms() {
     SyncBodies(0.0f);
     SyncColliders();
-    for (Rigidbody2D* rb : bodies_) UpdateMass(rb);
+    for (Rigidbody2D* rb : bodies_) {
+        UpdateMass(rb);
+        ApplyPending(rb);
+    }
 }
 
 void PhysicsWorld::SyncBodies(float dt) {
@@ -383,15 +394,6 @@ void PhysicsWorld::SyncBodies(float dt) {
             rb->lastPose_ = pose;
             rb->massDirty_ = true;
             ApplyBodySettings(rb);
-            if (rb->pendingForce_ != glm::vec2(0.0f)) rb->body_->ApplyForceToCenter(B2(rb->pendingForce_), true);
-            if (rb->pendingImpulse_ != glm::vec2(0.0f))
-                rb->body_->ApplyLinearImpulseToCenter(B2(rb->pendingImpulse_), true);
-            if (rb->pendingTorque_ != 0) rb->body_->ApplyTorque(rb->pendingTorque_, true);
-            if (rb->pendingAngularImpulse_ != 0) rb->body_->ApplyAngularImpulse(rb->pendingAngularImpulse_, true);
-            rb->pendingVelocity_ = glm::vec2(0.0f);
-            rb->pendingAngular_ = 0;
-            rb->pendingForce_ = rb->pendingImpulse_ = glm::vec2(0.0f);
-            rb->pendingTorque_ = rb->pendingAngularImpulse_ = 0;
             continue;
         }
         ApplyBodySettings(rb);
@@ -410,6 +412,7 @@ void PhysicsWorld::SyncBodies(float dt) {
         } else {
             body->SetTransform(b2Vec2(pose.x, pose.y), pose.z);
             body->SetAwake(true);
+            WakeTouching(body);
         }
         rb->lastPose_ = pose;
     }
@@ -444,6 +447,20 @@ void PhysicsWorld::ApplyBodySettings(Rigidbody2D* rb) {
                      &rb->gameObject());
         rb->warnedSettings_ = true;
     }
+}
+
+void PhysicsWorld::ApplyPending(Rigidbody2D* rb) {
+    // Forces given before the body existed, applied once its mass is known.
+    b2Body* body = rb->body_;
+    if (!body) return;
+    if (rb->pendingForce_ != glm::vec2(0.0f)) body->ApplyForceToCenter(B2(rb->pendingForce_), true);
+    if (rb->pendingImpulse_ != glm::vec2(0.0f)) body->ApplyLinearImpulseToCenter(B2(rb->pendingImpulse_), true);
+    if (rb->pendingTorque_ != 0) body->ApplyTorque(rb->pendingTorque_, true);
+    if (rb->pendingAngularImpulse_ != 0) body->ApplyAngularImpulse(rb->pendingAngularImpulse_, true);
+    rb->pendingVelocity_ = glm::vec2(0.0f);
+    rb->pendingAngular_ = 0;
+    rb->pendingForce_ = rb->pendingImpulse_ = glm::vec2(0.0f);
+    rb->pendingTorque_ = rb->pendingAngularImpulse_ = 0;
 }
 
 void PhysicsWorld::UpdateMass(Rigidbody2D* rb) {
@@ -514,6 +531,7 @@ void PhysicsWorld::SyncColliders() {
             } else if (!SamePose(pose, c->lastPose_)) {
                 c->staticBody_->SetTransform(b2Vec2(pose.x, pose.y), pose.z);
                 c->lastPose_ = pose;
+                WakeTouching(c->staticBody_);
             }
             body = c->staticBody_;
             toBody = Scale2(scale);

@@ -134,6 +134,7 @@ private:
     void DestroyFixtures(Collider2D* c);
     void ApplyBodySettings(Rigidbody2D* rb);
     void UpdateMass(Rigidbody2D* rb);
+    void ApplyPending(Rigidbody2D* rb);
     void ApplyBuoyancy();
     void WriteBack();
     void ContactChanged(b2Contact* contact, int delta);

@@ -43,9 +43,7 @@ Rigidbody2D::Rigidbody2D(const Rigidbody2D& o)
       angularDrag(o.angularDrag),
       freezeRotation(o.freezeRotation),
       simulated(o.simulated),
-      continuous(o.continuous),
-      pendingVelocity_(o.Velocity()),
-      pendingAngular_(glm::radians(o.AngularVelocity())) {}
+      continuous(o.continuous) {}
 
 Rigidbody2D::~Rigidbody2D() {
     if (world_) world_->Unregister(this);

@@ -29,7 +29,9 @@ enum class ForceMode2D { Force, Impulse };
 /// velocity writes back like a Dynamic one. Moving a Dynamic object by hand teleports the body.
 ///
 /// The fields below are read at every physics step; change them at any time. Velocity and forces
-/// given before the body exists are kept and applied when it is created. NaN or infinite values
+/// given before the body exists (or while the object is inactive) are kept and applied when it is
+/// created; otherwise a new body starts at rest, so a copy made by Instantiate or an object taken
+/// back from a pool does not carry the old motion. NaN or infinite values
 /// are refused with a warning and never reach Box2D.
 ///
 /// Box2D ownership: the world owns the body. Body() is valid only while the component is active

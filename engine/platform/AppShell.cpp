@@ -52,7 +52,6 @@ AppShell::~AppShell() {
     if (window_) SDL_DestroyWindow(window_);
     if (sdlSink_) Log::RemoveSink(sdlSink_);
     if (fileSink_) Log::RemoveSink(fileSink_);
-    Log::SetStderr(true);
     if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }

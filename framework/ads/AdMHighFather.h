@@ -25,7 +25,7 @@ class GameObject;
 namespace ZOLT {
 
 class AdNativeObject;
-class ZOLT_Data;
+struct ZOLT_Data;
 
 /// Abstract mediator: which formats exist, how a format is switched off (`_offAdPosition`, per
 /// AD_TYPE open..native), how callbacks report states and when an ad counts as loaded. The one

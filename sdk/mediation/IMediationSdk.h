@@ -58,6 +58,8 @@ public:
     virtual void SetBannerExtraParameter(const std::string& adUnit, const std::string& key, const std::string& value) = 0;
     virtual void SetBannerBackgroundColor(const std::string& adUnit, float r, float g, float b, float a) = 0;
     virtual void StartBannerAutoRefresh(const std::string& adUnit) = 0;
+    /// Loads a fresh ad into a created banner (a retry after a failed load); ignored while one loads.
+    virtual void LoadBanner(const std::string& adUnit) = 0;
 
     /// MREC (medium rectangle): created hidden, starts loading at once.
     virtual void CreateMRec(const std::string& adUnit, MaxBannerPosition position) = 0;

@@ -1,0 +1,112 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace app {
+namespace {
+
+bool ToInt(const std::string& s, long long& out) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, out);
+    return ec == std::errc() && p == end;
+}
+
+bool ToDouble(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end == s.c_str() + s.size() && std::isfinite(out);
+}
+
+} // namespace
+
+CommandLine CommandLine::Parse(int argc, char** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    return Parse(args);
+}
+
+CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
+    CommandLine c;
+    for (size_t i = 0; i < args.size() && c.error.empty(); ++i) {
+        std::string arg = args[i];
+        std::string value;
+        bool inlineValue = false;
+        if (arg.rfind("--", 0) == 0) {
+            if (auto eq = arg.find('='); eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+                inlineValue = true;
+            }
+        }
+        auto takeValue = [&](std::string& into) {
+            if (!inlineValue) {
+                if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+                    c.error = arg + " needs a value";
+                    return false;
+                }
+                value = args[++i];
+            }
+            if (value.empty()) {
+                c.error = arg + " needs a value";
+                return false;
+            }
+            into = value;
+            return true;
+        };
+        auto noValue = [&] {
+            if (inlineValue) c.error = arg + " takes no value";
+            return !inlineValue;
+        };
+        std::string text;
+        if (arg == "--help" || arg == "-h") {
+            if (noValue()) c.help = true;
+        } else if (arg == "--headless") {
+            if (noValue()) c.headless = true;
+        } else if (arg == "--virtual-clock") {
+            if (noValue()) c.virtualClock = true;
+        } else if (arg == "--data-dir") {
+            takeValue(c.dataDir);
+        } else if (arg == "--services") {
+            takeValue(c.servicesFile);
+        } else if (arg == "--script") {
+            takeValue(c.scriptFile);
+        } else if (arg == "--capture") {
+            takeValue(c.captureDir);
+        } else if (arg == "--demo") {
+            takeValue(c.demo);
+        } else if (arg == "--frames") {
+            if (takeValue(text) && (!ToInt(text, c.frames) || c.frames < 1))
+                c.error = "--frames needs a whole number of at least 1, not '" + text + "'";
+        } else if (arg == "--seconds") {
+            if (takeValue(text) && (!ToDouble(text, c.seconds) || c.seconds <= 0))
+                c.error = "--seconds needs a number above 0, not '" + text + "'";
+        } else {
+            c.error = "unknown option '" + args[i] + "'";
+        }
+    }
+    return c;
+}
+
+std::string CommandLine::Usage(const std::vector<std::string>& demos) {
+    std::string names;
+    for (const auto& d : demos) names += (names.empty() ? "" : ", ") + d;
+    return "Usage: tiltandsip [options]\n"
+           "  Opens a 540x960 window; without a display it runs headless for a few seconds,\n"
+           "  writes a PNG capture and prints its path.\n"
+           "\n"
+           "  --headless          no window: render in memory (the same pixels)\n"
+           "  --data-dir DIR      persistent data folder (preferences, log.txt, *.jsonl, report.txt)\n"
+           "  --services FILE     configuration of the SDK stand-ins (docs/services.md)\n"
+           "  --script FILE       timed input script (docs/input-script.md)\n"
+           "  --capture DIR       folder for PNG captures; a capture of the last frame is written there\n"
+           "  --virtual-clock     run on a virtual clock, one frame period per frame, as fast as possible\n"
+           "  --frames N          stop after N frames\n"
+           "  --seconds S         stop after S seconds of (real or virtual) clock time\n"
+           "  --demo NAME         run a demo scene instead of the game (" + names + ")\n"
+           "  --help              this text\n";
+}
+
+} // namespace app

@@ -1,0 +1,29 @@
+#pragma once
+// The game's command line: what the user asked for, checked, before anything starts.
+#include <string>
+#include <vector>
+
+namespace app {
+
+/// The parsed command line. Parse never exits or throws; a bad command line comes back with
+/// `error` set to a message naming the offending argument.
+struct CommandLine {
+    bool headless = false;
+    std::string dataDir;
+    std::string servicesFile;
+    std::string scriptFile;
+    std::string captureDir;
+    bool virtualClock = false;
+    long long frames = -1;
+    double seconds = -1;
+    std::string demo;
+    bool help = false;
+    std::string error;
+
+    static CommandLine Parse(const std::vector<std::string>& args);
+    static CommandLine Parse(int argc, char** argv);
+    /// The text of --help; `demos` lists the names --demo accepts.
+    static std::string Usage(const std::vector<std::string>& demos);
+};
+
+} // namespace app

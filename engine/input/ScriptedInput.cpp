@@ -1,0 +1,368 @@
+#include "engine/input/ScriptedInput.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/input/KeyCode.h"
+#include "engine/ui/UILocator.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+
+/// Splits a line into words; "double quotes" keep spaces, '#' outside quotes starts a comment.
+bool Tokenize(const std::string& line, std::vector<std::string>& out, std::vector<bool>& quoted) {
+    size_t i = 0;
+    while (i < line.size()) {
+        char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') { ++i; continue; }
+        if (c == '#') break;
+        if (c == '"') {
+            size_t end = line.find('"', i + 1);
+            if (end == std::string::npos) return false;
+            out.push_back(line.substr(i + 1, end - i - 1));
+            quoted.push_back(true);
+            i = end + 1;
+            continue;
+        }
+        size_t end = i;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r' && line[end] != '#') ++end;
+        out.push_back(line.substr(i, end - i));
+        quoted.push_back(false);
+        i = end;
+    }
+    return true;
+}
+
+bool ParseNumber(const std::string& s, double& v) {
+    if (s.empty()) return false;
+    const char* b = s.data();
+    const char* e = b + s.size();
+    if (*b == '+') ++b;
+    auto [p, ec] = std::from_chars(b, e, v);
+    return ec == std::errc() && p == e && std::isfinite(v);
+}
+
+bool ParseInt(const std::string& s, int& v) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+bool ParseTarget(const std::string& s, bool quoted, ScriptedInput::Target& t) {
+    if (s.empty()) return false;
+    if (!quoted) {
+        size_t comma = s.find(',');
+        if (comma != std::string::npos) {
+            double x, y;
+            if (!ParseNumber(s.substr(0, comma), x) || !ParseNumber(s.substr(comma + 1), y)) return false;
+            t.point = glm::vec2(static_cast<float>(x), static_cast<float>(y));
+            return true;
+        }
+    }
+    t.name = s;
+    return true;
+}
+
+} // namespace
+
+ScriptedInput::ScriptedInput(Clock& clock) : clock_(clock), resolver_(UILocator::ScreenPointOf) {}
+
+int ScriptedInput::Load(const std::string& text, const std::string& source) {
+    source_ = source;
+    commands_.clear();
+    tracks_.clear();
+    next_ = 0;
+    tilt_ = {};
+    int bad = 0, number = 0;
+    double lastTime = 0;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!Parse(line, number, lastTime)) ++bad;
+    }
+    std::stable_sort(commands_.begin(), commands_.end(),
+                     [](const Command& a, const Command& b) { return a.time < b.time; });
+    return bad;
+}
+
+bool ScriptedInput::LoadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        Log::Error(fmt::format("input script '{}' could not be opened; no input will be replayed", path));
+        Load("", path);
+        return false;
+    }
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    Load(ss.str(), path);
+    return true;
+}
+
+bool ScriptedInput::Parse(const std::string& line, int number, double& lastTime) {
+    std::vector<std::string> w;
+    std::vector<bool> q;
+    auto fail = [&](const std::string& why) {
+        Log::Error(fmt::format("input script {}:{}: {}; line skipped: {}", source_, number, why, line));
+        return false;
+    };
+    if (!Tokenize(line, w, q)) return fail("unclosed quote");
+    if (w.empty()) return true;
+    if (w.size() < 2) return fail("expected a time and a command");
+
+    double t;
+    bool relative = !w[0].empty() && w[0][0] == '+';
+    if (!ParseNumber(w[0], t) || t < 0) return fail(fmt::format("bad time '{}'", w[0]));
+    if (relative) t += lastTime;
+    else if (t < lastTime) {
+        Log::Warning(fmt::format("input script {}:{}: time {} is before the previous line; run at {}", source_, number, t, lastTime));
+        t = lastTime;
+    }
+
+    Command c;
+    c.time = t;
+    c.line = number;
+    std::string cmd = w[1];
+    std::transform(cmd.begin(), cmd.end(), cmd.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    size_t n = w.size() - 2;   // arguments
+    auto target = [&](size_t i, Target& out) { return i + 2 < w.size() && ParseTarget(w[i + 2], q[i + 2], out); };
+    auto number_at = [&](size_t i, double& out) { return i + 2 < w.size() && ParseNumber(w[i + 2], out); };
+    std::vector<Command> add;
+
+    if (cmd == "press" || cmd == "move" || cmd == "tap") {
+        if (n != 1 || !target(0, c.a)) return fail(fmt::format("'{}' needs one position or UI element name", cmd));
+        c.op = cmd == "move" ? Op::Move : Op::Press;
+        add.push_back(c);
+        if (cmd == "tap") {
+            Command r = c;
+            r.op = Op::Release;
+            r.a = {};
+            r.endOfGesture = true;
+            add.push_back(r);
+        }
+    } else if (cmd == "release") {
+        if (n > 1 || (n == 1 && !target(0, c.a))) return fail("'release' takes at most one position");
+        c.op = Op::Release;
+        add.push_back(c);
+    } else if (cmd == "hold") {
+        double s;
+        if (n != 2 || !target(0, c.a) || !number_at(1, s) || s < 0) return fail("'hold' needs a position and seconds");
+        c.op = Op::Press;
+        add.push_back(c);
+        Command r = c;
+        r.op = Op::Release;
+        r.a = {};
+        r.time = t + s;
+        r.endOfGesture = true;
+        add.push_back(r);
+    } else if (cmd == "drag") {
+        double s;
+        if (n != 3 || !target(0, c.a) || !target(1, c.b) || !number_at(2, s) || s < 0)
+            return fail("'drag' needs two positions and seconds");
+        c.seconds = static_cast<float>(s);
+        Command p = c;
+        p.op = Op::Press;
+        add.push_back(p);
+        Command d = c;
+        d.op = Op::Drag;
+        add.push_back(d);
+        Command r = c;
+        r.op = Op::Release;
+        r.a = {};
+        r.time = t + s;
+        r.endOfGesture = true;
+        add.push_back(r);
+    } else if (cmd == "finger") {
+        if (n < 2 || !ParseInt(w[2], c.finger) || c.finger < 0) return fail("'finger' needs a finger number (0 or more) and an action");
+        std::string what = w[3];
+        if (what == "down" || what == "move") {
+            if (n != 3 || !target(2, c.a)) return fail(fmt::format("'finger {}' needs a position", what));
+            c.op = what == "down" ? Op::FingerDown : Op::FingerMove;
+            add.push_back(c);
+        } else if (what == "up") {
+            if (n > 3 || (n == 3 && !target(2, c.a))) return fail("'finger up' takes at most one position");
+            c.op = Op::FingerUp;
+            add.push_back(c);
+        } else if (what == "drag") {
+            double s;
+            if (n != 5 || !target(2, c.a) || !target(3, c.b) || !number_at(4, s) || s < 0)
+                return fail("'finger drag' needs two positions and seconds");
+            c.seconds = static_cast<float>(s);
+            Command dn = c;
+            dn.op = Op::FingerDown;
+            add.push_back(dn);
+            Command d = c;
+            d.op = Op::FingerDrag;
+            add.push_back(d);
+            Command up = c;
+            up.op = Op::FingerUp;
+            up.a = {};
+            up.time = t + s;
+            add.push_back(up);
+        } else {
+            return fail(fmt::format("unknown finger action '{}'", what));
+        }
+    } else if (cmd == "tilt") {
+        double deg, s = 0;
+        if (n < 1 || n > 2 || !number_at(0, deg) || (n == 2 && (!number_at(1, s) || s < 0)))
+            return fail("'tilt' needs degrees and optionally seconds");
+        c.op = Op::Tilt;
+        c.degrees = static_cast<float>(deg);
+        c.seconds = static_cast<float>(s);
+        add.push_back(c);
+    } else if (cmd == "shake") {
+        double s = 0.5;
+        if (n > 1 || (n == 1 && (!number_at(0, s) || s <= 0))) return fail("'shake' takes optional seconds above 0");
+        c.op = Op::Shake;
+        c.seconds = static_cast<float>(s);
+        add.push_back(c);
+    } else if (cmd == "key" || cmd == "keydown" || cmd == "keyup") {
+        std::optional<KeyCode> k;
+        if (n != 1 || !(k = ParseKeyCode(w[2])) || *k == KeyCode::None) return fail(fmt::format("'{}' needs a key name", cmd));
+        c.key = static_cast<int>(*k);
+        c.op = cmd == "key" ? Op::KeyPress : cmd == "keydown" ? Op::KeyDown : Op::KeyUp;
+        add.push_back(c);
+    } else if (cmd == "background" || cmd == "foreground" || cmd == "quit") {
+        if (n != 0) return fail(fmt::format("'{}' takes no arguments", cmd));
+        c.op = cmd == "background" ? Op::Background : cmd == "foreground" ? Op::Foreground : Op::Quit;
+        add.push_back(c);
+    } else {
+        return fail(fmt::format("unknown command '{}'", w[1]));
+    }
+    lastTime = t;
+    commands_.insert(commands_.end(), add.begin(), add.end());
+    return true;
+}
+
+std::optional<glm::vec2> ScriptedInput::Resolve(const Target& t, const Command& c) {
+    if (t.point) return t.point;
+    if (t.name.empty()) return std::nullopt;
+    std::optional<glm::vec2> p = resolver_ ? resolver_(t.name) : std::nullopt;
+    if (!p) Log::Error(fmt::format("input script {}:{}: no active UI element named '{}'; command skipped", source_, c.line, t.name));
+    return p;
+}
+
+bool ScriptedInput::Run(const Command& c, Engine& engine) {
+    bool isPointerChange = c.op == Op::Press || c.op == Op::Release;
+    if (isPointerChange && pointerChanged_) return false;
+    switch (c.op) {
+    case Op::Press: {
+        auto p = Resolve(c.a, c);
+        if (!p) return true;
+        if (state_.ButtonHeld(0)) return true;
+        state_.MouseButton(0, true, *p);
+        pointerChanged_ = true;
+        break;
+    }
+    case Op::Release: {
+        std::optional<glm::vec2> p = c.a.point || !c.a.name.empty() ? Resolve(c.a, c) : std::optional<glm::vec2>(state_.PointerPosition());
+        if (!p) p = state_.PointerPosition();
+        if (c.endOfGesture)
+            std::erase_if(tracks_, [](const Track& t) { return t.finger < 0; });
+        if (!state_.ButtonHeld(0)) return true;
+        state_.MouseButton(0, false, *p);
+        pointerChanged_ = true;
+        break;
+    }
+    case Op::Move:
+        if (auto p = Resolve(c.a, c)) state_.MouseMove(*p);
+        break;
+    case Op::Drag:
+    case Op::FingerDrag: {
+        auto a = Resolve(c.a, c);
+        auto b = Resolve(c.b, c);
+        if (!a || !b) return true;
+        int finger = c.op == Op::Drag ? -1 : c.finger;
+        std::erase_if(tracks_, [&](const Track& t) { return t.finger == finger; });
+        tracks_.push_back(Track{finger, *a, *b, c.time, c.time + c.seconds});
+        break;
+    }
+    case Op::FingerDown:
+        if (auto p = Resolve(c.a, c)) state_.FingerDown(c.finger, *p);
+        break;
+    case Op::FingerMove:
+        if (auto p = Resolve(c.a, c)) state_.FingerMove(c.finger, *p);
+        break;
+    case Op::FingerUp: {
+        std::erase_if(tracks_, [&](const Track& t) { return t.finger == c.finger; });
+        glm::vec2 at{0.0f};
+        bool found = false;
+        for (auto& t : state_.Touches())
+            if (t.fingerId == c.finger) { at = t.position; found = true; }
+        if (c.a.point || !c.a.name.empty())
+            if (auto p = Resolve(c.a, c)) at = *p;
+        if (found) state_.FingerUp(c.finger, at);
+        break;
+    }
+    case Op::Tilt:
+        tilt_ = {device_.Roll(), c.degrees, c.time, c.time + c.seconds, true};
+        break;
+    case Op::Shake:
+        device_.Shake(c.seconds);
+        break;
+    case Op::KeyPress:
+        state_.Key(static_cast<KeyCode>(c.key), true);
+        state_.Key(static_cast<KeyCode>(c.key), false);
+        break;
+    case Op::KeyDown: state_.Key(static_cast<KeyCode>(c.key), true); break;
+    case Op::KeyUp: state_.Key(static_cast<KeyCode>(c.key), false); break;
+    case Op::Background:
+        state_.CancelAll();
+        engine.SetPaused(true);
+        break;
+    case Op::Foreground: engine.SetPaused(false); break;
+    case Op::Quit: engine.app().Quit(); break;
+    }
+    return true;
+}
+
+void ScriptedInput::UpdateTracks() {
+    for (auto& t : tracks_) {
+        double span = t.t1 - t.t0;
+        float k = span <= 0 ? 1.0f : static_cast<float>(std::clamp((time_ - t.t0) / span, 0.0, 1.0));
+        glm::vec2 p = t.from + (t.to - t.from) * k;
+        if (t.finger < 0) state_.MouseMove(p);
+        else state_.FingerMove(t.finger, p);
+    }
+    if (tilt_.active) {
+        double span = tilt_.t1 - tilt_.t0;
+        float k = span <= 0 ? 1.0f : static_cast<float>(std::clamp((time_ - tilt_.t0) / span, 0.0, 1.0));
+        device_.SetRoll(tilt_.from + (tilt_.to - tilt_.from) * k);
+        if (k >= 1.0f) tilt_.active = false;
+    }
+}
+
+void ScriptedInput::BeginFrame(Engine& engine) {
+    Clock::Duration now = clock_.Now();
+    if (!started_) {
+        started_ = true;
+        start_ = now;
+    }
+    time_ = std::chrono::duration<double>(now - start_).count();
+    pointerChanged_ = false;
+    UpdateTracks();
+    while (next_ < commands_.size() && commands_[next_].time <= time_ + 1e-9) {
+        if (!Run(commands_[next_], engine)) break;
+        ++next_;
+    }
+    // Tracks started by this frame's commands take their first position at once.
+    UpdateTracks();
+    state_.SetAcceleration(device_.Sample(static_cast<float>(time_ - lastSample_)));
+    lastSample_ = time_;
+}
+
+bool ScriptedInput::Finished() const {
+    if (next_ < commands_.size() || tilt_.active || device_.Shaking()) return false;
+    for (auto& t : tracks_)
+        if (time_ < t.t1) return false;
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,66 @@
+#pragma once
+// The input backend of the desktop and device builds: SDL's mouse, touch, keyboard and
+// accelerometer, with keys and the mouse standing in for the accelerometer on a desktop.
+#include "engine/core/Clock.h"
+#include "engine/input/InputBackend.h"
+#include "engine/input/VirtualDevice.h"
+
+#include <glm/glm.hpp>
+
+union SDL_Event;
+struct _SDL_Sensor;
+
+namespace engine {
+
+/// Listens to SdlEvents (the app shell drains SDL's queue once per frame, before the engine's
+/// input step) and samples the accelerometer in BeginFrame. Focus loss and the app going to the
+/// background cancel every contact and release every button.
+/// Positions are converted to screen pixels of the window's renderer output (high-DPI aware),
+/// origin lower-left, y up. Mouse events that SDL synthesises from touches are ignored: fingers
+/// drive the primary pointer themselves.
+///
+/// Without an accelerometer (a desktop) the device is simulated (VirtualDevice):
+///   Left / Right arrow (or A / D) held   turn the device left / right at 90 degrees per second
+///   Down arrow (or U)                    turn it upside down, or upright again
+///   Up arrow (or R)                      upright
+///   S                                    shake for half a second
+///   right mouse button held + drag       turn it by half a degree per pixel moved sideways
+/// These keys still reach the game through Input::GetKeyDown.
+class SdlInput : public InputBackend {
+public:
+    /// Opens the first accelerometer SDL knows of, if any (initialises SDL's sensor subsystem).
+    explicit SdlInput(Clock& clock);
+    ~SdlInput() override;
+    SdlInput(const SdlInput&) = delete;
+    SdlInput& operator=(const SdlInput&) = delete;
+
+    void BeginFrame(Engine&) override;
+    /// Feeds one event for the coming frame; answers whether it was an input event.
+    bool HandleEvent(const SDL_Event& e);
+
+    bool HasAccelerometer() const { return sensor_ != nullptr; }
+    /// The simulated device (used when there is no accelerometer).
+    VirtualDevice& Virtual() { return virtual_; }
+
+    static constexpr float kTurnSpeed = 90.0f;         ///< degrees per second while a key is held
+    static constexpr float kMouseTurn = 0.5f;          ///< degrees per pixel
+    static constexpr float kShakeSeconds = 0.5f;
+
+private:
+    glm::vec2 ToScreen(unsigned windowId, int x, int y) const;
+    glm::vec2 FingerToScreen(unsigned windowId, float nx, float ny) const;
+    void SimulateKeys(int key, bool pressed);
+
+    Clock& clock_;
+    int listener_ = 0;
+    Clock::Duration last_{};
+    bool started_ = false;
+    _SDL_Sensor* sensor_ = nullptr;
+    VirtualDevice virtual_;
+    int turning_ = 0;          // -1 left, +1 right, 0 none
+    bool leftHeld_ = false, rightHeld_ = false;
+    bool mouseTilting_ = false;
+    float lastTiltX_ = 0;
+};
+
+} // namespace engine

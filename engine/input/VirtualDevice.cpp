@@ -1,0 +1,28 @@
+#include "engine/input/VirtualDevice.h"
+
+#include <cmath>
+
+namespace engine {
+
+void VirtualDevice::SetRoll(float degrees) {
+    if (!std::isfinite(degrees)) return;
+    float r = std::fmod(degrees, 360.0f);
+    if (r > 180.0f) r -= 360.0f;
+    if (r < -180.0f) r += 360.0f;
+    roll_ = r;
+}
+
+glm::vec3 VirtualDevice::Sample(float dt) {
+    float rad = glm::radians(roll_);
+    // Gravity seen by the device: straight down the screen when upright, towards the screen's
+    // right edge when the device is turned clockwise by 90 degrees.
+    glm::vec3 a{std::sin(rad), -std::cos(rad), 0.0f};
+    if (shakeLeft_ > 0) {
+        shakeSign_ = !shakeSign_;
+        a.x += shakeSign_ ? kShakeStrength : -kShakeStrength;
+        shakeLeft_ -= dt > 0 ? dt : 0;
+    }
+    return a;
+}
+
+} // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+// The root of a UI: sizes its rectangle to the screen and orders what is drawn on top.
+#include "engine/core/Component.h"
+
+#include <glm/glm.hpp>
+
+namespace engine {
+
+enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
+
+/// Put a Canvas (with a RectTransform) on the root object of a UI; every element below it is
+/// drawn by it. A root canvas in screen space fills the screen: its rectangle measures the screen
+/// in canvas units (screen pixels divided by the scale factor) and its Transform is placed so
+/// that world coordinates below it are screen pixels. With ScaleWithScreenSize the scale factor
+/// follows the screen against `referenceResolution`, matching width (0), height (1) or a
+/// blend (logarithmic, as designers expect of "match").
+///
+/// ScreenSpaceCamera canvases are placed, hit and drawn like overlay canvases (after the
+/// cameras, in screen space); the mode is kept for code that must know it. WorldSpace canvases
+/// keep the Transform and size they are given and take no pointer input.
+/// Canvases draw in ascending `sortingOrder` (equal orders in creation order); a canvas below
+/// another canvas is drawn as part of it.
+class Canvas : public Component {
+    ENGINE_COMPONENT(Canvas)
+public:
+    enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+
+    RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+    int sortingOrder = 0;
+    ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;
+    glm::vec2 referenceResolution{1080.0f, 1920.0f};
+    /// 0 matches the width, 1 the height.
+    float matchWidthOrHeight = 0.0f;
+    /// Used by ConstantPixelSize.
+    float constantScaleFactor = 1.0f;
+
+    /// Screen pixels per canvas unit.
+    float ScaleFactor() const;
+    /// True when nothing above this object is a Canvas.
+    bool IsRootCanvas() const;
+    /// The outermost canvas this one belongs to (itself when it is a root).
+    Canvas* RootCanvas() const;
+    bool IsScreenSpace() const { return renderMode != RenderMode::WorldSpace; }
+
+    /// Sets the rectangle and Transform of a root screen-space canvas from the screen size
+    /// (UISystem::ScreenSize). Done by the UI each frame and whenever a rectangle under it is read.
+    void Fit() const;
+
+    void Awake() override;
+    unsigned FrameCalls() const override { return 0; }
+};
+
+} // namespace engine

@@ -1,0 +1,65 @@
+#include "engine/ui/Text.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Rect.h"
+#include "engine/ui/RectTransform.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+void Text::Draw(UIPainter& painter) {
+    RectTransform* rt = rectTransform();
+    if (!rt) return;
+    const Transform& t = gameObject().transform();
+    // Rasterise at the size the label is shown on screen, so text stays sharp at any scale.
+    float scale = std::fabs(t.LossyScale().y);
+    if (!std::isfinite(scale) || scale < 1e-4f) return;
+    Rect local = rt->LocalRect();
+    glm::vec4 c = color;
+    TextRequest req;
+    req.text = text_;
+    req.fontSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * scale)));
+    req.color = glm::vec4(c.r, c.g, c.b, 1.0f);
+    req.alignment = alignment;
+    req.richText = supportRichText;
+    req.wrapWidth = horizontalOverflow == HorizontalWrapMode::Wrap
+                        ? std::max(1, static_cast<int>(std::floor(local.width * scale)))
+                        : 0;
+    req.lineSpacing = lineSpacing;
+    if (!hasCache_ || !(req == cachedRequest_)) {
+        cached_ = painter.RasterizeText(req);
+        cachedRequest_ = req;
+        hasCache_ = true;
+        ++renderCount_;
+    }
+    if (!cached_ || !cached_->texture || cached_->width <= 0 || cached_->height <= 0) return;
+
+    float w = static_cast<float>(cached_->width) / scale, h = static_cast<float>(cached_->height) / scale;
+    float vMax = 1.0f;   // how much of the picture, from its top, is shown
+    if (verticalOverflow == VerticalWrapMode::Truncate && h > local.height) {
+        vMax = local.height > 0 ? local.height / h : 0.0f;
+        h = std::max(0.0f, local.height);
+    }
+    if (h <= 0) return;
+    float x;
+    switch (HorizontalPart(alignment)) {
+    case 0: x = local.xMin(); break;
+    case 1: x = local.center().x - w * 0.5f; break;
+    default: x = local.xMax() - w; break;
+    }
+    float top;
+    switch (VerticalPart(alignment)) {
+    case 0: top = local.yMax(); break;
+    case 1: top = local.center().y + h * 0.5f; break;
+    default: top = local.yMin() + h; break;
+    }
+    UIPainter::Corners q = {glm::vec2(t.TransformPoint({x, top - h, 0})), glm::vec2(t.TransformPoint({x + w, top - h, 0})),
+                            glm::vec2(t.TransformPoint({x + w, top, 0})), glm::vec2(t.TransformPoint({x, top, 0}))};
+    glm::vec4 tint = Tint();
+    // The colour is in the picture; only the alpha and a control's tint are applied here.
+    painter.Textured(q, cached_->texture, {0.0f, vMax}, {1.0f, 0.0f}, glm::vec4(tint.r, tint.g, tint.b, c.a * tint.a));
+}
+
+} // namespace engine

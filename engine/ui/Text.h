@@ -1,0 +1,52 @@
+#pragma once
+// A UI text label: UTF-8 text in one size and colour, with rich-text colour tags.
+#include "engine/ui/Graphic.h"
+#include "engine/render/TextAnchor.h"
+#include "engine/render/TextRasterizer.h"
+#include "engine/ui/UIPainter.h"
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+enum class HorizontalWrapMode { Wrap, Overflow };
+enum class VerticalWrapMode { Truncate, Overflow };
+
+/// Draws its text inside its rectangle, placed by `alignment`. With `horizontalOverflow` Wrap
+/// lines break at the rectangle's width; with Truncate, lines below the rectangle are cut off.
+/// With `supportRichText`, tags such as <color=red>, <color=#00FF00>, <b>, <i> and <size=..>
+/// change the look of their part; unknown or unclosed tags are shown as plain text.
+///
+/// Latin text is set in DejaVu Sans and Devanagari in Lohit Devanagari, shaped (see
+/// TextRasterizer). The rendered picture is kept until something that changes it changes (the text, size,
+/// the colour's red, green or blue, alignment, wrapping, the width it wraps at, the scale it is
+/// shown at): changing only the colour's alpha, or moving the label, costs no re-rendering.
+class Text : public Graphic {
+    ENGINE_COMPONENT(Text)
+public:
+    int fontSize = 14;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool supportRichText = true;
+    HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+    VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+    float lineSpacing = 1.0f;
+
+    const std::string& GetText() const { return text_; }
+    void SetText(std::string text) { text_ = std::move(text); }
+    /// Number of times the text has been rendered (a measure for tests and benchmarks).
+    int RenderCount() const { return renderCount_; }
+    /// The picture of the last draw (nullptr before the first or when nothing could be drawn).
+    const std::shared_ptr<const RenderedText>& Rendered() const { return cached_; }
+
+    void Draw(UIPainter& painter) override;
+
+private:
+    std::string text_;
+    TextRequest cachedRequest_;
+    std::shared_ptr<const RenderedText> cached_;
+    bool hasCache_ = false;
+    int renderCount_ = 0;
+};
+
+} // namespace engine

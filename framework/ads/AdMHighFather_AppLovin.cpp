@@ -1,0 +1,1228 @@
+#include "framework/ads/AdMHighFather_AppLovin.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/resources/Resources.h"
+#include "framework/ads/AdNativeObject.h"
+#include "framework/analytics/FireBaseManager.h"
+#include "framework/core/Debug.h"
+#include "framework/core/ErrorText.h"
+#include "framework/core/MainThreadQueue.h"
+#include "framework/core/ZOLT_Data.h"
+#include "sdk/analytics/Analytics.h"
+#include "sdk/attribution/Attribution.h"
+#include "sdk/network/Network.h"
+
+#if __has_include("engine/ui/Button.h")
+#include "engine/ui/Button.h"
+#define TS_HAS_UI_BUTTON 1
+#endif
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace ZOLT {
+
+namespace {
+
+constexpr const char* kTag = "[Kestan3rdLib]";
+constexpr long long kWaitLimitMs = 240000;
+
+int Idx(AD_TYPE t) { return static_cast<int>(t); }
+
+std::string CodeName(const sdk::MaxAdEvent& e) { return sdk::MaxErrorCodeName(e.errorInfo.Code); }
+
+/// Runs `f`; an exception is written as prefix + its full text + suffix and swallowed.
+template <class F>
+bool Guarded(const std::string& prefix, const char* suffix, F&& f) {
+    try {
+        f();
+        return true;
+    } catch (const std::exception& e) {
+        Debug::LogError(prefix + ErrorText(e) + suffix);
+    } catch (...) {
+        Debug::LogError(prefix + ErrorText(std::current_exception()) + suffix);
+    }
+    return false;
+}
+
+bool Blank(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
+}
+
+} // namespace
+
+double AdMHighFather_AppLovin::BackoffSeconds(int counter) { return std::pow(2.0, std::min(6, std::max(0, counter))); }
+
+template <class... A>
+std::function<void(A...)> AdMHighFather_AppLovin::Guard(void (AdMHighFather_AppLovin::*fn)(A...)) {
+    std::weak_ptr<engine::Object> weak = weak_from_this();
+    return [weak, this, fn](A... a) {
+        auto keep = weak.lock();
+        if (!keep || IsDestroyed()) return;
+        (this->*fn)(a...);
+    };
+}
+
+void AdMHighFather_AppLovin::UseSdks(sdk::IMediationSdk* mediation, sdk::IMobileAds* mobileAds) {
+    max_ = mediation;
+    mobile_ = mobileAds;
+}
+
+void AdMHighFather_AppLovin::Awake() {
+    AdMHighFather::Awake();
+    mainThread_ = std::this_thread::get_id();
+    if (!max_) max_ = sdk::IMediationSdk::Current();
+    if (!mobile_) mobile_ = sdk::IMobileAds::Current();
+}
+
+void AdMHighFather_AppLovin::OnMain(std::function<void()> job) {
+    if (OnMainThread()) {
+        job();
+        return;
+    }
+    std::weak_ptr<engine::Object> weak = weak_from_this();
+    MainThreadQueue::AddJob([weak, this, job = std::move(job)] {
+        auto keep = weak.lock();
+        if (keep && !IsDestroyed()) job();
+    });
+}
+
+void AdMHighFather_AppLovin::AdEvent(AD_TYPE type, int status, int action, const std::string& network,
+                                     const std::string& unit, const std::string& error) {
+    if (auto* fb = FireBaseManager::Instant())
+        fb->LogADEvent(type, static_cast<AD_STATUS>(status), static_cast<AD_ACTION>(action), network, unit, error);
+}
+
+void AdMHighFather_AppLovin::ClickEvent(AD_TYPE type, const std::string& network) {
+    if (auto* fb = FireBaseManager::Instant()) fb->LogEventClickAds(type, network);
+}
+
+void AdMHighFather_AppLovin::SetRewardButtonInteractable(bool on) {
+#ifdef TS_HAS_UI_BUTTON
+    if (auto* b = dynamic_cast<engine::Button*>(btnAdReward.Get())) b->interactable = on;
+#else
+    (void)on;
+#endif
+}
+
+// --- start-up ------------------------------------------------------------------------------
+
+void AdMHighFather_AppLovin::Init(std::function<void()> onInitDone) {
+    if (mainThread_ == std::thread::id{}) mainThread_ = std::this_thread::get_id();
+    Debug::Log(std::string(kTag) + "==========><color=#00FF00>Ad start Init!</color><==========");
+    auto data = std::make_shared<::ZOLT::ZOLT_Data>();
+    if (::ZOLT::ZOLT_Data::Load(*data)) {
+        ZOLT_Data = data;
+    } else {
+        ZOLT_Data = nullptr;
+        Debug::LogError(std::string(kTag) + "===>Can not find ZOLT data file!<====");
+    }
+    // Without the asset the build is treated as a normal one with no native units.
+    if (ZOLT_Data && ZOLT_Data->CHEAT_BUILD)
+        setOffAdPosition(true, {AD_TYPE::banner, AD_TYPE::inter, AD_TYPE::reward, AD_TYPE::open, AD_TYPE::resume,
+                                AD_TYPE::native});
+
+    AdOpenRetryAttemp.assign(_OpenAdUnitIDs.size(), 0);
+    if (max_) {
+        std::weak_ptr<engine::Object> weak = weak_from_this();
+        max_->SubscribeSdkInitialized([weak, this](const sdk::MaxSdkConfiguration&) {
+            auto keep = weak.lock();
+            if (keep && !IsDestroyed()) OnSdkReady();
+        });
+        max_->SetSdkKey(_MaxSdkKey);
+        max_->InitializeSdk();
+    } else {
+        Debug::LogError(std::string(kTag) + "==> No mediation SDK: interstitial, rewarded, app-open, banner and MREC ads stay off <==");
+    }
+
+    {
+        ::ZOLT::ZOLT_Data again;
+        _NativeAdID = ::ZOLT::ZOLT_Data::Load(again) ? again.AppLovin_NativeAdIDs : std::vector<std::string>{};
+    }
+    if (!adNativeObject) {
+        if (auto* g = engine::Resources::LoadTemplate("item_ad")) adNativeObject = g->GetComponent<AdNativeObject>();
+    }
+    _nativeAd.assign(_NativeAdID.size(), nullptr);
+    _isnativeKeepReload.assign(_NativeAdID.size(), false);
+    _nativeADLoader.clear();
+    for (size_t i = 0; i < _NativeAdID.size(); ++i) {
+        _nativeADLoader.push_back(nullptr);
+        _isnativeKeepReload[i] = true;
+    }
+    if (mobile_) {
+        std::weak_ptr<engine::Object> weak = weak_from_this();
+        mobile_->Initialize([weak, this](const sdk::InitializationStatus&) {
+            auto keep = weak.lock();
+            if (!keep || IsDestroyed()) return;
+            _isSDKAdMobInitDone.Set(1);
+            OnMain([this] { CreateBannerView(); });
+        });
+    } else {
+        Debug::LogError(std::string(kTag) + "==> No mobile-ads SDK: native ads and the banner view stay off <==");
+    }
+    if (onInitDone) onInitDone();
+}
+
+void AdMHighFather_AppLovin::OnSdkReady() {
+    Debug::Log(std::string(kTag) + "==> MAX SDK Initialized <==");
+    _isSDKMaxInitDone.Set(1);
+    // The formats touch the mediator's state and start waits: that work belongs on the main thread.
+    OnMain([this] {
+        InitAdOpen();
+        if (!_mrecAdUnitId.empty()) InitMRECs();
+        if (!_offAdPosition[Idx(AD_TYPE::reward)]) InitializeRewardedAds();
+        if (!_offAdPosition[Idx(AD_TYPE::inter)]) InitializeInterstitialAds();
+        if (!_offAdPosition[Idx(AD_TYPE::banner)] && !_initBannerManually) InitializeBannerAdsAsync();
+        max_->SetHasUserConsent(true);
+    });
+}
+
+void AdMHighFather_AppLovin::Subscribe(sdk::MaxFormat format, sdk::MaxEvent event,
+                                       void (AdMHighFather_AppLovin::*handler)(const sdk::MaxAdEvent&)) {
+    max_->Subscribe(format, event, Guard(handler));
+}
+
+void AdMHighFather_AppLovin::AttachRevenue(sdk::MaxFormat format,
+                                           void (AdMHighFather_AppLovin::*handler)(const sdk::MaxAdEvent&)) {
+    std::weak_ptr<engine::Object> weak = weak_from_this();
+    max_->Subscribe(format, sdk::MaxEvent::RevenuePaid, [weak, this](const sdk::MaxAdEvent& e) {
+        auto keep = weak.lock();
+        if (keep && !IsDestroyed()) OnAdRevenuePaidEvent(e.adUnit, e.adInfo);
+    });
+    Subscribe(format, sdk::MaxEvent::RevenuePaid, handler);
+}
+
+AdMHighFather& AdMHighFather_AppLovin::AssignClickCallBack(ClickCallback callback, AD_TYPE adType) {
+    int i = Idx(adType);
+    if (i < 0 || i >= kGatedAdTypes) {
+        Debug::LogError(fmt::format("{}==> AssignClickCallBack: {} has no click slot <==", kTag, AD_TYPEName(adType)));
+        return *this;
+    }
+    _clickADCallback[i] = std::move(callback);
+    return *this;
+}
+
+AdMHighFather& AdMHighFather_AppLovin::setOffAdPosition(bool isOff, const std::vector<AD_TYPE>& aD_TYPE) {
+    for (AD_TYPE t : aD_TYPE) {
+        int i = Idx(t);
+        if (i < 0 || i >= kGatedAdTypes) {
+            Debug::LogError(fmt::format("{}==> setOffAdPosition: {} has no off flag <==", kTag, AD_TYPEName(t)));
+            continue;
+        }
+        _offAdPosition[i] = isOff;
+    }
+    return *this;
+}
+
+// --- interstitial and rewarded --------------------------------------------------------------
+
+void AdMHighFather_AppLovin::InitializeInterstitialAds() {
+    if (interStarted_) return;
+    interStarted_ = true;
+    using E = sdk::MaxEvent;
+    const auto F = sdk::MaxFormat::Interstitial;
+    Subscribe(F, E::Loaded, &AdMHighFather_AppLovin::OnInterLoaded);
+    Subscribe(F, E::LoadFailed, &AdMHighFather_AppLovin::OnInterLoadFailed);
+    Subscribe(F, E::DisplayFailed, &AdMHighFather_AppLovin::OnInterDisplayFailed);
+    Subscribe(F, E::Displayed, &AdMHighFather_AppLovin::OnInterDisplayed);
+    Subscribe(F, E::Clicked, &AdMHighFather_AppLovin::OnInterClicked);
+    Subscribe(F, E::Hidden, &AdMHighFather_AppLovin::OnInterHidden);
+    AttachRevenue(F, &AdMHighFather_AppLovin::OnInterRevenue);
+    LoadInterstitial();
+}
+
+void AdMHighFather_AppLovin::InitializeRewardedAds() {
+    if (rewardStarted_) return;
+    rewardStarted_ = true;
+    using E = sdk::MaxEvent;
+    const auto F = sdk::MaxFormat::Rewarded;
+    Subscribe(F, E::Loaded, &AdMHighFather_AppLovin::OnRewardLoaded);
+    Subscribe(F, E::LoadFailed, &AdMHighFather_AppLovin::OnRewardLoadFailed);
+    Subscribe(F, E::DisplayFailed, &AdMHighFather_AppLovin::OnRewardDisplayFailed);
+    Subscribe(F, E::Displayed, &AdMHighFather_AppLovin::OnRewardDisplayed);
+    Subscribe(F, E::Clicked, &AdMHighFather_AppLovin::OnRewardClicked);
+    Subscribe(F, E::Hidden, &AdMHighFather_AppLovin::OnRewardHidden);
+    Subscribe(F, E::ReceivedReward, &AdMHighFather_AppLovin::OnRewardReceived);
+    AttachRevenue(F, &AdMHighFather_AppLovin::OnRewardRevenue);
+    LoadRewardedAd();
+}
+
+void AdMHighFather_AppLovin::LoadInterstitial() {
+    Debug::Log(std::string(kTag) + "==>Start load Interstitial " + _InterstitialAdUnitID + " <==");
+    AdEvent(AD_TYPE::inter, 0, 0, "unknow", _InterstitialAdUnitID, "unknow");
+    max_->Load(sdk::MaxFormat::Interstitial, _InterstitialAdUnitID);
+}
+
+void AdMHighFather_AppLovin::LoadRewardedAd() {
+    Debug::Log(std::string(kTag) + "==> Load reward Ad " + _RewardedAdUnitID + " ! <==");
+    AdEvent(AD_TYPE::reward, 0, 0, "unknow", _RewardedAdUnitID, "unknow");
+    max_->Load(sdk::MaxFormat::Rewarded, _RewardedAdUnitID);
+}
+
+namespace {
+// AD_STATUS / AD_ACTION values used below, spelled out once.
+constexpr int kInit = 0, kFail = 1, kSuccess = 2;
+constexpr int kLoad = 0, kShow = 3, kClick = 9, kImpression = 10;
+} // namespace
+
+void AdMHighFather_AppLovin::OnInterLoaded(const sdk::MaxAdEvent& e) {
+    Debug::Log(std::string(kTag) + "==> Interstitial loaded <==");
+    AdEvent(AD_TYPE::inter, kSuccess, kLoad, e.adInfo.NetworkName, e.adUnit, "unknow");
+    interstitialRetryAttempt = 0;
+}
+
+void AdMHighFather_AppLovin::OnInterLoadFailed(const sdk::MaxAdEvent& e) {
+    const std::string code = CodeName(e);
+    Debug::LogError(std::string(kTag) + "==> Interstitial failed to load with error code: " + code + " <==");
+    AdEvent(AD_TYPE::inter, kFail, kLoad, "unknow", e.adUnit, code);
+    ++interstitialRetryAttempt;
+    const auto ms = static_cast<long long>(BackoffSeconds(interstitialRetryAttempt) * 1000);
+    OnMain([this, ms] {
+        [](AdMHighFather_AppLovin* self, std::weak_ptr<engine::Object> weak, long long delay) -> engine::Task<void> {
+            co_await engine::Delay(delay);
+            auto keep = weak.lock();
+            if (keep && !self->IsDestroyed()) self->LoadInterstitial();
+        }(this, weak_from_this(), ms);
+    });
+}
+
+void AdMHighFather_AppLovin::OnInterDisplayFailed(const sdk::MaxAdEvent& e) {
+    const std::string code = CodeName(e);
+    Debug::LogError(std::string(kTag) + "==> Interstitial failed to display with error code: " + code + " <==");
+    AdEvent(AD_TYPE::inter, kFail, kShow, e.adInfo.NetworkName, e.adUnit, code);
+    LoadInterstitial();
+    // Forget the callback before calling it, so a request made from inside it is kept.
+    auto cb = std::exchange(_callbackInter, nullptr);
+    Guarded(std::string(kTag) + "==> Faild invoke callback inter, error: ", " <==", [&] {
+        if (cb) cb(InterVideoState::None);
+    });
+    isShowingAD = false;
+}
+
+void AdMHighFather_AppLovin::OnInterDisplayed(const sdk::MaxAdEvent& e) {
+    Debug::Log(std::string(kTag) + "==> Interstitial show! <==");
+    if (_callbackInter) _callbackInter(InterVideoState::Open);  // unguarded
+    AdEvent(AD_TYPE::inter, kSuccess, kShow, e.adInfo.NetworkName, e.adInfo.AdUnitIdentifier, "unknow");
+}
+
+void AdMHighFather_AppLovin::OnInterClicked(const sdk::MaxAdEvent& e) {
+    Debug::Log(std::string(kTag) + "==> Inter ad clicked <==");
+    ClickEvent(AD_TYPE::inter, e.adInfo.NetworkName);
+    auto cb = _callbackInter;
+    auto click = _clickADCallback[Idx(AD_TYPE::inter)];
+    Guarded(std::string(kTag) + "==> Faild invoke click inter callback, error: ", " <==", [&] {
+        if (cb) cb(InterVideoState::Click);
+        if (click) click();
+    });
+}
+
+void AdMHighFather_AppLovin::OnInterHidden(const sdk::MaxAdEvent&) {
+    Debug::Log(std::string(kTag) + "==> Interstitial dismissed <==");
+    auto cb = std::exchange(_callbackInter, nullptr);
+    Guarded(std::string(kTag) + "==> Faild invoke callback inter, error: ", " <==", [&] {
+        if (cb) cb(InterVideoState::Closed);
+    });
+    LoadInterstitial();
+    isShowingAD = false;
+}
+
+void AdMHighFather_AppLovin::OnRewardLoaded(const sdk::MaxAdEvent& e) {
+    AdEvent(AD_TYPE::reward, kSuccess, kLoad, e.adInfo.NetworkName, e.adUnit, "unknow");
+    rewardedRetryAttempt = 0;
+}
+
+void AdMHighFather_AppLovin::OnRewardLoadFailed(const sdk::MaxAdEvent& e) {
+    const std::string code = CodeName(e);
+    Debug::LogError(std::string(kTag) + "==> Rewarded ad failed to load with error code: " + code + " <==");
+    AdEvent(AD_TYPE::reward, kFail, kLoad, "unknow", e.adUnit, code);
+    ++rewardedRetryAttempt;
+    const auto ms = static_cast<long long>(BackoffSeconds(rewardedRetryAttempt) * 1000);
+    OnMain([this, ms] {
+        [](AdMHighFather_AppLovin* self, std::weak_ptr<engine::Object> weak, long long delay) -> engine::Task<void> {
+            co_await engine::Delay(delay);
+            auto keep = weak.lock();
+            if (keep && !self->IsDestroyed()) self->LoadRewardedAd();
+        }(this, weak_from_this(), ms);
+    });
+}
+
+void AdMHighFather_AppLovin::OnRewardDisplayFailed(const sdk::MaxAdEvent& e) {
+    const std::string code = CodeName(e);
+    Debug::LogError(std::string(kTag) + "==> Rewarded ad failed to display with error code: " + code + " <==");
+    AdEvent(AD_TYPE::reward, kFail, kShow, e.adInfo.NetworkName, e.adUnit, code);
+    LoadRewardedAd();
+    auto cb = std::exchange(_callbackReward, nullptr);
+    Guarded(std::string(kTag) + "==> Faild invoke callback reward, error: ", " <==", [&] {
+        if (cb) cb(RewardVideoState::None);
+    });
+    isShowingAD = false;
+}
+
+void AdMHighFather_AppLovin::OnRewardDisplayed(const sdk::MaxAdEvent& e) {
+    Debug::Log(std::string(kTag) + "==> Reward display success! <==");
+    AdEvent(AD_TYPE::reward, kSuccess, kShow, e.adInfo.NetworkName, e.adUnit, "unknow");
+    auto cb = _callbackReward;
+    Guarded(std::string(kTag) + "==> Faild invoke callback display reward, error: ", " <==", [&] {
+        if (cb) cb(RewardVideoState::Open);
+    });
+}
+
+void AdMHighFather_AppLovin::OnRewardClicked(const sdk::MaxAdEvent&) {
+    Debug::Log(std::string(kTag) + "==> Reward clicked! <==");
+    auto click = _clickADCallback[Idx(AD_TYPE::reward)];
+    auto cb = _callbackReward;
+    Guarded(std::string(kTag) + "==> Faild invoke reward click callback, error: ", " <==", [&] {
+        if (click) click();
+        if (cb) cb(RewardVideoState::Click);
+    });
+}
+
+void AdMHighFather_AppLovin::OnRewardHidden(const sdk::MaxAdEvent&) {
+    LoadRewardedAd();
+    isShowingAD = false;
+    auto cb = std::exchange(_callbackReward, nullptr);
+    Guarded(std::string(kTag) + "==> Faild invoke callback reward, error: ", " <==", [&] {
+        if (cb) cb(RewardVideoState::Closed);
+        if (btnAdReward) SetRewardButtonInteractable(true);
+    });
+    Debug::Log(std::string(kTag) + "==> Reward closed! <==");
+}
+
+void AdMHighFather_AppLovin::OnRewardReceived(const sdk::MaxAdEvent&) {
+    auto cb = _callbackReward;
+    Guarded(std::string(kTag) + "==> Faild invoke callback reward, error: ", " <==", [&] {
+        if (cb) cb(RewardVideoState::Watched);
+    });
+    Debug::Log(std::string(kTag) + "==> Reward recived!! <==");
+}
+
+void AdMHighFather_AppLovin::ShowInterstitial(InterCallback callback, bool showNoAds) {
+    if (_offAdPosition[Idx(AD_TYPE::inter)]) {
+        if (callback) callback(InterVideoState::None);  // unguarded
+        return;
+    }
+    if (InterstitialIsLoaded()) {
+        _callbackInter = std::move(callback);
+        isShowingAD = true;
+        max_->Show(sdk::MaxFormat::Interstitial, _InterstitialAdUnitID);
+        return;
+    }
+    Guarded(std::string(kTag) + "==> Faild invoke callback inter, error: ", " <==", [&] {
+        if (callback) callback(InterVideoState::None);
+    });
+    if (_popUpNoAd && showNoAds) _popUpNoAd->SetActive(true);
+}
+
+void AdMHighFather_AppLovin::ShowRewardVideo(RewardCallback callback, bool showNoAds) {
+    if (_offAdPosition[Idx(AD_TYPE::reward)]) {
+        if (callback) callback(RewardVideoState::Watched);  // unguarded: the reward without an ad
+        return;
+    }
+    if (isShowingAD) return;
+    if (VideoRewardIsLoaded()) {
+        _callbackReward = std::move(callback);
+        isShowingAD = true;
+        max_->Show(sdk::MaxFormat::Rewarded, _RewardedAdUnitID);
+        return;
+    }
+    Guarded(std::string(kTag) + "==> Faild invoke callback reward, error: ", " <==", [&] {
+        if (callback) callback(RewardVideoState::None);
+    });
+    if (_popUpNoAd && showNoAds) _popUpNoAd->SetActive(true);
+}
+
+void AdMHighFather_AppLovin::ShowRewardVideo(RewardCallback callback, bool showNoAds, engine::Button* btnShowAd) {
+#ifdef TS_HAS_UI_BUTTON
+    btnAdReward = btnShowAd;
+#else
+    (void)btnShowAd;
+    btnAdReward = nullptr;
+#endif
+    if (btnAdReward) SetRewardButtonInteractable(false);
+    ShowRewardVideo(std::move(callback), showNoAds);
+}
+
+bool AdMHighFather_AppLovin::InterstitialIsLoaded() {
+    return max_ && _isSDKMaxInitDone.Read() == 1 && max_->IsReady(sdk::MaxFormat::Interstitial, _InterstitialAdUnitID);
+}
+
+bool AdMHighFather_AppLovin::VideoRewardIsLoaded() {
+    return max_ && _isSDKMaxInitDone.Read() == 1 && max_->IsReady(sdk::MaxFormat::Rewarded, _RewardedAdUnitID);
+}
+
+// --- app-open ------------------------------------------------------------------------------
+
+void AdMHighFather_AppLovin::InitAdOpen() {
+    if (openStarted_) return;
+    openStarted_ = true;
+    Debug::Log(std::string(kTag) + "==> Ad open/resume init! <==");
+    using E = sdk::MaxEvent;
+    const auto F = sdk::MaxFormat::AppOpen;
+    Subscribe(F, E::Loaded, &AdMHighFather_AppLovin::OnOpenLoaded);
+    Subscribe(F, E::LoadFailed, &AdMHighFather_AppLovin::OnOpenLoadFailed);
+    Subscribe(F, E::DisplayFailed, &AdMHighFather_AppLovin::OnOpenDisplayFailed);
+    Subscribe(F, E::Displayed, &AdMHighFather_AppLovin::OnOpenDisplayed);
+    Subscribe(F, E::Clicked, &AdMHighFather_AppLovin::OnOpenClicked);
+    Subscribe(F, E::Hidden, &AdMHighFather_AppLovin::OnOpenHidden);
+    AttachRevenue(F, &AdMHighFather_AppLovin::OnOpenRevenue);
+    if (!_OpenAdUnitIDs.empty()) LoadAdOpen(0);
+}
+
+void AdMHighFather_AppLovin::LoadAdOpen(int ID) {
+    if (ID < 0 || ID >= static_cast<int>(_OpenAdUnitIDs.size())) {
+        Debug::LogError(fmt::format("{}==> LoadAdOpen: no app-open ad unit with ID {} <==", kTag, ID));
+        return;
+    }
+    const std::string& unit = _OpenAdUnitIDs[ID];
+    Debug::Log(std::string(kTag) + "==> Start load ad open/resume! ID:" + unit + " <==");
+    AdEvent(AD_TYPE::open, kInit, kLoad, "unknow", unit, "unknow");
+    if (max_ && !max_->IsReady(sdk::MaxFormat::AppOpen, unit)) max_->Load(sdk::MaxFormat::AppOpen, unit);
+}
+
+int AdMHighFather_AppLovin::OpenIdOf(const std::string& adUnit) const {
+    auto it = std::find(_OpenAdUnitIDs.begin(), _OpenAdUnitIDs.end(), adUnit);
+    return it == _OpenAdUnitIDs.end() ? -1 : static_cast<int>(it - _OpenAdUnitIDs.begin());
+}
+
+void AdMHighFather_AppLovin::DelayedReloadOpen(int ID, double seconds) {
+    OnMain([this, ID, seconds] {
+        if (!gameObject().ActiveInHierarchy()) {
+            Debug::LogWarning(fmt::format("{}==> Ad open/resume reload of ID {} skipped: the mediator is inactive <==", kTag, ID));
+            return;
+        }
+        StartCoroutine([](AdMHighFather_AppLovin* self, int id, double s) -> engine::Routine {
+            co_await engine::WaitForSeconds(s);
+            self->LoadAdOpen(id);
+        }(this, ID, seconds));
+    });
+}
+
+void AdMHighFather_AppLovin::OnOpenLoaded(const sdk::MaxAdEvent& e) {
+    Debug::Log(std::string(kTag) + "==>Load ad open/resume success! <==");
+    AdEvent(AD_TYPE::open, kSuccess, kLoad, e.adInfo.NetworkName, e.adInfo.AdUnitIdentifier, "unknow");
+    int id = OpenIdOf(e.adUnit);
+    if (id >= 0 && id < static_cast<int>(AdOpenRetryAttemp.size())) AdOpenRetryAttemp[id] = 0;
+}
+
+void AdMHighFather_AppLovin::OnOpenLoadFailed(const sdk::MaxAdEvent& e) {
+    const std::string code = CodeName(e);
+    Debug::LogError(std::string(kTag) + "==> Load ad open/resume failed, code: " + code + " <==");
+    AdEvent(AD_TYPE::open, kFail, kLoad, "unknow", e.adUnit, code);
+    int id = OpenIdOf(e.adUnit);
+    if (id < 0 || id >= static_cast<int>(AdOpenRetryAttemp.size())) return;
+    ++AdOpenRetryAttemp[id];
+    DelayedReloadOpen(id, BackoffSeconds(AdOpenRetryAttemp[id]));
+}
+
+void AdMHighFather_AppLovin::OnOpenDisplayFailed(const sdk::MaxAdEvent& e) {
+    const std::string code = CodeName(e);
+    Debug::LogError(std::string(kTag) + "==> Show ad open/resume failed, code: " + code + " <==");
+    AdEvent(AD_TYPE::open, kFail, kShow, e.adInfo.NetworkName, e.adUnit, code);
+    int id = OpenIdOf(e.adUnit);
+    if (id < 0 || id >= static_cast<int>(AdOpenRetryAttemp.size())) return;
+    auto cb = _callbackOpenAD;
+    if (Guarded(std::string(kTag) + "==>Callback ad open error: ", "<==", [&] {
+            if (cb) cb(id, OpenAdState::None);
+        }))
+        _callbackOpenAD = nullptr;
+    ++AdOpenRetryAttemp[id];
+    isShowingAD = false;
+    DelayedReloadOpen(id, BackoffSeconds(AdOpenRetryAttemp[id]));
+}
+
+void AdMHighFather_AppLovin::OnOpenDisplayed(const sdk::MaxAdEvent& e) {
+    Debug::Log(std::string(kTag) + "==> Show ad open/resume success! <==");
+    AdEvent(AD_TYPE::open, kSuccess, kShow, e.adInfo.NetworkName, e.adUnit, "unknow");
+    int id = OpenIdOf(e.adUnit);
+    if (id < 0) return;
+    auto cb = _callbackOpenAD;
+    if (cb)
+        Guarded(std::string(kTag) + "==>Callback click ad open error: ", "<==", [&] { cb(id, OpenAdState::Open); });
+}
+
+void AdMHighFather_AppLovin::OnOpenClicked(const sdk::MaxAdEvent& e) {
+    Debug::Log(std::string(kTag) + "==>Click open/resume success! <==");
+    AdEvent(AD_TYPE::open, kSuccess, kClick, e.adInfo.NetworkName, e.adUnit, "unknow");
+    int id = OpenIdOf(e.adUnit);
+    if (id < 0) return;
+    auto cb = _callbackOpenAD;
+    auto click = _clickADCallback[Idx(AD_TYPE::open)];
+    Guarded(std::string(kTag) + "==>Callback click ad open error: ", "<==", [&] {
+        if (cb) cb(id, OpenAdState::Click);
+        if (click) click();
+    });
+}
+
+void AdMHighFather_AppLovin::OnOpenHidden(const sdk::MaxAdEvent& e) {
+    Debug::Log(std::string(kTag) + "==> Ad open/resume close! <==");
+    isShowingAD = false;
+    int id = OpenIdOf(e.adUnit);
+    if (id < 0 || id >= static_cast<int>(AdOpenRetryAttemp.size())) return;
+    auto cb = _callbackOpenAD;
+    if (Guarded(std::string(kTag) + "==>Callback ad open error: ", "<==", [&] {
+            if (cb) cb(id, OpenAdState::Closed);
+        }))
+        _callbackOpenAD = nullptr;
+    ++AdOpenRetryAttemp[id];
+    LoadAdOpen(id);
+}
+
+void AdMHighFather_AppLovin::ShowAdOpen(int ID, bool isAdOpen, OpenCallback callback) {
+    const AD_TYPE position = isAdOpen ? AD_TYPE::open : AD_TYPE::resume;
+    if (_offAdPosition[Idx(position)]) {
+        if (callback) callback(ID, OpenAdState::None);  // unguarded
+        return;
+    }
+    if (isShowingAD) return;
+    if (CheckInternetConnection() && AdsOpenIsLoaded(ID)) {
+        isShowingAD = true;
+        max_->Show(sdk::MaxFormat::AppOpen, _OpenAdUnitIDs[ID]);
+        _callbackOpenAD = std::move(callback);
+        return;
+    }
+    Guarded(std::string(kTag) + "==> Faild invoke callback adopen/resume, error: ", " <==", [&] {
+        if (callback) callback(ID, OpenAdState::None);
+    });
+}
+
+void AdMHighFather_AppLovin::ShowAdOpen(OpenCallback callback) {
+    if (_OpenAdUnitIDs.empty()) return;
+    ShowAdOpen(static_cast<int>(_OpenAdUnitIDs.size()) - 1, false, std::move(callback));
+}
+
+bool AdMHighFather_AppLovin::AdsOpenIsLoaded(int ID) {
+    if (!max_ || _isSDKMaxInitDone.Read() != 1) return false;
+    if (ID < 0 || ID >= static_cast<int>(_OpenAdUnitIDs.size())) return false;
+    return max_->IsReady(sdk::MaxFormat::AppOpen, _OpenAdUnitIDs[ID]);
+}
+
+bool AdMHighFather_AppLovin::CheckInternetConnection() { return sdk::network::Network::Get().Online(); }
+
+void AdMHighFather_AppLovin::OnAppStateChanged(sdk::AppState state) {
+    if (state != sdk::AppState::Foreground) return;
+    if (_OpenAdUnitIDs.empty()) return;
+    if (_isClickedBanner) {
+        _isClickedBanner = false;
+        return;
+    }
+    const int last = static_cast<int>(_OpenAdUnitIDs.size()) - 1;
+    if (!isShowingAD) {
+        ShowAdOpen(last, false, nullptr);
+        return;
+    }
+    // A full-screen ad is marked as showing: tell its holders, unguarded; nothing is forgotten.
+    if (_callbackInter) _callbackInter(InterVideoState::Interupt);
+    if (_callbackReward) _callbackReward(RewardVideoState::Interupt);
+    if (btnAdReward) SetRewardButtonInteractable(true);
+    if (_callbackOpenAD) _callbackOpenAD(last, OpenAdState::None);
+}
+
+// --- banners and MREC ------------------------------------------------------------------------
+
+void AdMHighFather_AppLovin::CreateBannerView() {
+    Debug::Log("Creating banner view");
+    if (_bannerView) DestroyBannerView();
+    if (!mobile_) return;
+    _bannerView = mobile_->CreateBannerView(_BannerAdUnitID, sdk::BannerAdSize::Banner(), sdk::BannerAdPosition::Bottom);
+    std::weak_ptr<sdk::IBannerView> view = _bannerView;
+    std::weak_ptr<engine::Object> weak = weak_from_this();
+    auto alive = [weak, this] {
+        auto keep = weak.lock();
+        return keep && !IsDestroyed() ? keep : nullptr;
+    };
+    _bannerView->OnBannerAdLoaded([alive, this, view] {
+        if (auto k = alive()) HandleOnAdLoaded(view);
+    });
+    _bannerView->OnBannerAdLoadFailed([alive, this, view](const sdk::LoadAdError& e) {
+        if (auto k = alive()) HandleOnAdFailedToLoad(view, e);
+    });
+    _bannerView->OnAdFullScreenContentOpened([alive, this, view] {
+        if (auto k = alive()) HandleOnAdOpening(view);
+    });
+    _bannerView->OnAdPaid([alive, this, view](const sdk::AdValue& v) {
+        if (auto k = alive()) HandleOnPaidEvent(view, v);
+    });
+}
+
+void AdMHighFather_AppLovin::ShowBanner(bool isCollapsible) { ManuallyLoadBanner(isCollapsible); }
+
+void AdMHighFather_AppLovin::ManuallyLoadBanner(bool isCollapsible) {
+    if (!_bannerView) CreateBannerView();
+    if (!_bannerView) return;
+    sdk::AdRequest request;
+    if (isCollapsible) request.AddExtra("collapsible", "bottom");
+    Debug::Log("Loading banner ad.");
+    lastBannerCollapsible_ = isCollapsible;
+    _bannerView->LoadAd(request);
+}
+
+void AdMHighFather_AppLovin::DestroyBanner() { DestroyBannerView(); }
+
+void AdMHighFather_AppLovin::DestroyBannerView() {
+    if (!_bannerView) return;
+    Debug::Log("Destroying banner view.");
+    _bannerView->Destroy();
+    _bannerView = nullptr;
+}
+
+void AdMHighFather_AppLovin::HandleOnAdLoaded(std::weak_ptr<sdk::IBannerView> view) {
+    auto v = view.lock();
+    const std::string network = v ? v->GetResponseInfo().MediationAdapterClassName : "unknow";
+    Debug::Log("banner HandleOnAdLoaded");
+    Debug::Log(std::string(kTag) + "==> Banner ad loaded " + _BannerAdUnitID + " <==");
+    AdEvent(AD_TYPE::banner, kSuccess, kLoad, network, _BannerAdUnitID, "unknow");
+}
+
+void AdMHighFather_AppLovin::HandleOnAdFailedToLoad(std::weak_ptr<sdk::IBannerView> view, const sdk::LoadAdError& error) {
+    const std::string code = std::to_string(error.code);
+    Debug::LogError(std::string(kTag) + "==>Banner ad failed to load with error code: " + code + " <==");
+    AdEvent(AD_TYPE::banner, kFail, kLoad, "unknow", _BannerAdUnitID, code);
+    ++bannerRetryAttempt;
+    const auto ms = static_cast<long long>(BackoffSeconds(bannerRetryAttempt) * 1000);
+    const bool collapsible = lastBannerCollapsible_;
+    OnMain([this, ms, view, collapsible] {
+        [](AdMHighFather_AppLovin* self, std::weak_ptr<engine::Object> weak, std::weak_ptr<sdk::IBannerView> failed,
+           bool coll, long long delay) -> engine::Task<void> {
+            co_await engine::Delay(delay);
+            auto keep = weak.lock();
+            if (!keep || self->IsDestroyed()) co_return;
+            // Retry only into the view that failed; a view destroyed meanwhile stays gone.
+            auto v = failed.lock();
+            if (!v || v != self->_bannerView) co_return;
+            Debug::Log("Loading banner ad.");
+            sdk::AdRequest request;
+            if (coll) request.AddExtra("collapsible", "bottom");
+            v->LoadAd(request);
+        }(this, weak_from_this(), view, collapsible, ms);
+    });
+}
+
+void AdMHighFather_AppLovin::HandleOnAdOpening(std::weak_ptr<sdk::IBannerView> view) {
+    auto v = view.lock();
+    const std::string network = v ? v->GetResponseInfo().MediationAdapterClassName : "unknow";
+    Debug::Log(std::string(kTag) + "==> Banner ad clicked <==");
+    ClickEvent(AD_TYPE::banner, network);
+    InvokeBannerClick();
+    _isClickedBanner = true;
+}
+
+void AdMHighFather_AppLovin::InvokeBannerClick() {
+    auto click = _clickADCallback[Idx(AD_TYPE::banner)];
+    Guarded(std::string(kTag) + "==> invoke banner click callback error: ", " <==", [&] {
+        if (click) click();
+    });
+}
+
+void AdMHighFather_AppLovin::InitializeBannerAdsAsync() {
+    OnMain([this] { InitializeBannerWait(); });
+}
+
+engine::Task<void> AdMHighFather_AppLovin::InitializeBannerWait() {
+    std::weak_ptr<engine::Object> weak = weak_from_this();
+    while (_isSDKMaxInitDone.Read() == 0 && bannerWaitMs_ < kWaitLimitMs) {
+        Debug::LogWarning(std::string(kTag) + "==>Waiting Max SDK init done!<==");
+        co_await engine::Delay(500);
+        auto keep = weak.lock();
+        if (!keep || IsDestroyed()) co_return;
+        bannerWaitMs_ += 500;
+    }
+    MainThreadQueue::AddJob([weak, this] {
+        auto keep = weak.lock();
+        if (keep && !IsDestroyed()) CreateMediationBanner();
+    });
+}
+
+void AdMHighFather_AppLovin::CreateMediationBanner() {
+    if (_offAdPosition[Idx(AD_TYPE::banner)] || Blank(_BannerAdUnitID) || !max_) return;
+    Debug::Log(std::string(kTag) + "==> Init banner <==");
+    AdEvent(AD_TYPE::banner, kInit, kLoad, "unknow", _BannerAdUnitID, "unknow");
+    using E = sdk::MaxEvent;
+    const auto F = sdk::MaxFormat::Banner;
+    Subscribe(F, E::Loaded, &AdMHighFather_AppLovin::OnBannerLoaded);
+    Subscribe(F, E::LoadFailed, &AdMHighFather_AppLovin::OnBannerLoadFailed);
+    Subscribe(F, E::Clicked, &AdMHighFather_AppLovin::OnBannerClicked);
+    AttachRevenue(F, &AdMHighFather_AppLovin::OnBannerRevenue);
+    max_->CreateBanner(_BannerAdUnitID, _bannerPosition);
+    max_->SetBannerExtraParameter(_BannerAdUnitID, "adaptive_banner", "false");
+    max_->SetBannerBackgroundColor(_BannerAdUnitID, 1, 1, 1, 0);
+    _isBannerInitDone.Set(1);
+}
+
+void AdMHighFather_AppLovin::OnBannerLoaded(const sdk::MaxAdEvent& e) {
+    Debug::Log(std::string(kTag) + "==> Banner ad loaded " + e.adUnit + " <==");
+    max_->StartBannerAutoRefresh(_BannerAdUnitID);
+    AdEvent(AD_TYPE::banner, kSuccess, kLoad, e.adInfo.NetworkName, e.adUnit, "unknow");
+}
+
+void AdMHighFather_AppLovin::OnBannerLoadFailed(const sdk::MaxAdEvent& e) {
+    const std::string code = CodeName(e);
+    Debug::LogError(std::string(kTag) + "==>Banner ad failed to load with error code: " + code + " <==");
+    AdEvent(AD_TYPE::banner, kFail, kLoad, "unknow", e.adUnit, code);
+    ++bannerRetryAttempt;
+    const auto ms = static_cast<long long>(BackoffSeconds(bannerRetryAttempt) * 1000);
+    const std::string unit = e.adUnit;
+    OnMain([this, ms, unit] {
+        [](AdMHighFather_AppLovin* self, std::weak_ptr<engine::Object> weak, std::string u, long long delay) -> engine::Task<void> {
+            co_await engine::Delay(delay);
+            auto keep = weak.lock();
+            if (keep && !self->IsDestroyed() && self->max_) self->max_->LoadBanner(u);
+        }(this, weak_from_this(), unit, ms);
+    });
+}
+
+void AdMHighFather_AppLovin::OnBannerClicked(const sdk::MaxAdEvent& e) {
+    Debug::Log(std::string(kTag) + "==> Banner ad clicked <==");
+    ClickEvent(AD_TYPE::banner, e.adInfo.NetworkName);
+    InvokeBannerClick();
+    _isClickedBanner = true;
+}
+
+void AdMHighFather_AppLovin::InitMRECs() {
+    if (mrecStarted_) return;
+    mrecStarted_ = true;
+    Debug::Log(std::string(kTag) + "==> Init MRECs banner <==");
+    max_->CreateMRec(_mrecAdUnitId, sdk::MaxBannerPosition::BottomCenter);
+    using E = sdk::MaxEvent;
+    const auto F = sdk::MaxFormat::MRec;
+    Subscribe(F, E::Loaded, &AdMHighFather_AppLovin::OnMRecLoaded);
+    Subscribe(F, E::LoadFailed, &AdMHighFather_AppLovin::OnMRecLoadFailed);
+    Subscribe(F, E::Clicked, &AdMHighFather_AppLovin::OnMRecClicked);
+    AttachRevenue(F, &AdMHighFather_AppLovin::OnMRecRevenue);
+    Subscribe(F, E::Expanded, &AdMHighFather_AppLovin::OnMRecExpanded);
+    Subscribe(F, E::Collapsed, &AdMHighFather_AppLovin::OnMRecCollapsed);
+}
+
+void AdMHighFather_AppLovin::OnMRecLoaded(const sdk::MaxAdEvent& e) {
+    max_->StartMRecAutoRefresh(e.adUnit);
+    Debug::Log(std::string(kTag) + "==> MRECs Banner ad loaded " + e.adUnit + " <==");
+}
+
+void AdMHighFather_AppLovin::OnMRecLoadFailed(const sdk::MaxAdEvent& e) {
+    Debug::LogError(std::string(kTag) + "==> MRECs Banner ad failed to load " + e.adUnit + ", error code: " + CodeName(e) + " <==");
+}
+
+void AdMHighFather_AppLovin::OnMRecClicked(const sdk::MaxAdEvent& e) {
+    Debug::Log(std::string(kTag) + "==> MRECs Banner ad click " + e.adUnit + " <==");
+}
+
+void AdMHighFather_AppLovin::OnMRecExpanded(const sdk::MaxAdEvent&) {}
+void AdMHighFather_AppLovin::OnMRecCollapsed(const sdk::MaxAdEvent&) {}
+
+void AdMHighFather_AppLovin::ShowMRECs() {
+    Debug::LogWarning(std::string(kTag) + "==>MRecs show call!<==");
+    if (max_) max_->ShowMRec(_mrecAdUnitId);
+}
+
+void AdMHighFather_AppLovin::HideMRECs() {
+    Debug::LogWarning(std::string(kTag) + "==>MRecs hide call!<==");
+    if (max_) max_->HideMRec(_mrecAdUnitId);
+}
+
+// --- revenue -------------------------------------------------------------------------------
+
+void AdMHighFather_AppLovin::OnAdRevenuePaidEvent(const std::string& adUnitId, const sdk::MaxAdInfo& adInfo) {
+    (void)adUnitId;
+    // The analytics SDK takes text parameters; the value keeps its shortest exact decimal form.
+    sdk::analytics::Analytics::Get().LogEvent(
+        _paid_ad_revenue, std::vector<sdk::analytics::TextParameter>{{"ad_platform", "AppLovin"},
+                                                                      {"ad_source", adInfo.NetworkName},
+                                                                      {"ad_unit_name", adInfo.AdUnitIdentifier},
+                                                                      {"ad_format", adInfo.AdFormat},
+                                                                      {"value", fmt::format("{}", adInfo.Revenue)},
+                                                                      {"currency", "USD"}});
+}
+
+void AdMHighFather_AppLovin::OnAdRevenuePaidEvent(const sdk::AdValue& adValue, const std::string& adPlacement,
+                                                  const std::string& adNetWork, const std::string& adUnitID) {
+    const double value = static_cast<double>(adValue.Value) / 1000000.0;
+    sdk::analytics::Analytics::Get().LogEvent(
+        _paid_ad_revenue, std::vector<sdk::analytics::TextParameter>{{"ad_source", adNetWork},
+                                                                      {"ad_unit_name", adUnitID},
+                                                                      {"ad_format", adPlacement},
+                                                                      {"value", fmt::format("{}", value)},
+                                                                      {"currency", "USD"}});
+}
+
+void AdMHighFather_AppLovin::TrackAdRevenue(const sdk::MaxAdInfo& adInfo) {
+    sdk::attribution::AdRevenue record("applovin_max_sdk");
+    record.revenue = adInfo.Revenue;
+    record.currency = "USD";
+    record.network = adInfo.NetworkName;
+    record.adUnit = adInfo.AdUnitIdentifier;
+    record.placement = adInfo.Placement;
+    sdk::attribution::Attribution::Get().TrackAdRevenue(record);
+    if (auto* fb = FireBaseManager::Instant()) fb->LogAdValueAdjust(adInfo.Revenue);
+}
+
+void AdMHighFather_AppLovin::TrackAdRevenue(const sdk::AdValue& adValue, const std::string& adPlacement,
+                                            const std::string& adNetWork, const std::string& adUnitID) {
+    const double value = static_cast<double>(adValue.Value) / 1000000.0;
+    sdk::attribution::AdRevenue record("applovin_max_sdk");
+    record.revenue = value;
+    record.currency = "USD";
+    record.network = adNetWork;
+    record.adUnit = adUnitID;
+    record.placement = adPlacement;
+    sdk::attribution::Attribution::Get().TrackAdRevenue(record);
+    if (auto* fb = FireBaseManager::Instant()) fb->LogAdValueAdjust(value);
+}
+
+void AdMHighFather_AppLovin::RevenueEvent(AD_TYPE type, const char* logText, const sdk::MaxAdEvent& e) {
+    Debug::Log(std::string(kTag) + logText);
+    TrackAdRevenue(e.adInfo);
+    AdEvent(type, kSuccess, kImpression, e.adInfo.NetworkName, e.adUnit, "unknow");
+}
+
+void AdMHighFather_AppLovin::OnBannerRevenue(const sdk::MaxAdEvent& e) {
+    RevenueEvent(AD_TYPE::banner, "==> Banner ad revenue paid <==", e);
+}
+void AdMHighFather_AppLovin::OnMRecRevenue(const sdk::MaxAdEvent& e) {
+    RevenueEvent(AD_TYPE::MRecs, "==> MRECs banner revenue paid <==", e);
+}
+void AdMHighFather_AppLovin::OnInterRevenue(const sdk::MaxAdEvent& e) {
+    RevenueEvent(AD_TYPE::inter, "==> Interstitial revenue paid <==", e);
+}
+void AdMHighFather_AppLovin::OnRewardRevenue(const sdk::MaxAdEvent& e) {
+    RevenueEvent(AD_TYPE::reward, "==> Reward paid event! <==", e);
+}
+void AdMHighFather_AppLovin::OnOpenRevenue(const sdk::MaxAdEvent& e) {
+    RevenueEvent(AD_TYPE::open, "==> Ad open/resume paid event! <==", e);
+}
+
+void AdMHighFather_AppLovin::HandleOnPaidEvent(std::weak_ptr<sdk::IBannerView> view, const sdk::AdValue& value) {
+    Debug::Log(std::string(kTag) + "==> Banner ad revenue paid <==");
+    const std::string unit = _BannerAdUnitID;
+    auto v = view.lock();
+    const std::string network = v ? v->GetResponseInfo().MediationAdapterClassName : "unknow";
+    TrackAdRevenue(value, "Banner", network, unit);
+    AdEvent(AD_TYPE::banner, kSuccess, kImpression, network, unit, "unknow");
+    OnAdRevenuePaidEvent(value, "banner", network, unit);
+}
+
+engine::Task<void> AdMHighFather_AppLovin::ShowAdDebugger() {
+    std::weak_ptr<engine::Object> weak = weak_from_this();
+    while (_isSDKMaxInitDone.Read() == 0 && debuggerWaitMs_ < kWaitLimitMs) {
+        Debug::LogWarning(std::string(kTag) + "==>Waiting Max SDK init done!<==");
+        co_await engine::Delay(500);
+        auto keep = weak.lock();
+        if (!keep || IsDestroyed()) co_return;
+        debuggerWaitMs_ += 500;
+    }
+    MainThreadQueue::AddJob([weak, this] {
+        auto keep = weak.lock();
+        if (keep && !IsDestroyed() && max_) max_->ShowMediationDebugger();
+    });
+}
+
+// --- native --------------------------------------------------------------------------------
+
+void AdMHighFather_AppLovin::SetAdNativeKeepReload(int ID, bool isKeepReload) {
+    if (ID >= 0 && ID < static_cast<int>(_isnativeKeepReload.size())) _isnativeKeepReload[ID] = isKeepReload;
+}
+
+void AdMHighFather_AppLovin::LoadNativeADsAsync(const std::vector<int>& IDs) {
+    LoadNativeADsAsync([](int, bool) {}, IDs);
+}
+
+void AdMHighFather_AppLovin::LoadNativeADsAsync(NativeLoadCallback callback, const std::vector<int>& indexes) {
+    LoadNativeTask(std::move(callback), indexes);
+}
+
+engine::Task<void> AdMHighFather_AppLovin::LoadNativeTask(NativeLoadCallback callback, std::vector<int> indexes) {
+    std::weak_ptr<engine::Object> weak = weak_from_this();
+    Debug::Log(fmt::format("{}===> Call Load ANtive for {} <====", kTag, indexes.size()));
+    while (_isSDKAdMobInitDone.Read() == 0) {
+        Debug::Log(std::string(kTag) + "===> Wait Admob Init done! <====");
+        co_await engine::Delay(50);
+        auto keep = weak.lock();
+        if (!keep || IsDestroyed()) co_return;
+    }
+    MainThreadQueue::AddJob([weak, this, callback = std::move(callback), indexes] {
+        auto keep = weak.lock();
+        if (!keep || IsDestroyed()) return;
+        if (callback) {
+            auto previous = std::move(_callbackLoadNativeAd);
+            _callbackLoadNativeAd = [previous, callback](int id, bool ok) {
+                if (previous) previous(id, ok);
+                callback(id, ok);
+            };
+        }
+        for (int id : indexes) {
+            if (id < 0 || id >= static_cast<int>(_NativeAdID.size()) || id >= static_cast<int>(_nativeADLoader.size())) {
+                Debug::LogError(fmt::format("{}===> Native ID {} is out of range ({} native ad units) <====", kTag, id,
+                                            _NativeAdID.size()));
+                continue;
+            }
+            _nativeADLoader[id] = RequestNativeAd(_NativeAdID[id]);
+        }
+    });
+}
+
+std::shared_ptr<sdk::IAdLoader> AdMHighFather_AppLovin::RequestNativeAd(const std::string& AdID) {
+    Debug::Log(std::string(kTag) + "===>Start load Native " + AdID + " <====");
+    AdEvent(AD_TYPE::native, kInit, kLoad, "ADMOB", AdID, "unknow");
+    if (!mobile_) return nullptr;
+    auto loader = mobile_->CreateAdLoader(AdID);
+    std::weak_ptr<engine::Object> weak = weak_from_this();
+    auto alive = [weak, this] {
+        auto keep = weak.lock();
+        return keep && !IsDestroyed() ? keep : nullptr;
+    };
+    loader->OnNativeAdLoaded([alive, this](sdk::IAdLoader* sender, std::shared_ptr<sdk::INativeAd> ad) {
+        if (auto k = alive()) HandleNativeAdLoaded(sender, std::move(ad));
+    });
+    loader->OnAdFailedToLoad([alive, this](sdk::IAdLoader* sender, const sdk::LoadAdError& error) {
+        if (auto k = alive()) HandleAdFailedToLoad(sender, error);
+    });
+    loader->OnNativeAdImpression([alive](sdk::IAdLoader*) {
+        if (auto k = alive()) Debug::Log(std::string(kTag) + "===> Handle ad native impression! ");
+    });
+    loader->OnNativeAdClicked([alive, this](sdk::IAdLoader* sender) {
+        if (auto k = alive()) HandleNativeAdClicked(sender);
+    });
+    loader->LoadAd(sdk::AdRequest{});
+    return loader;
+}
+
+void AdMHighFather_AppLovin::HandleNativeAdLoaded(sdk::IAdLoader* sender, std::shared_ptr<sdk::INativeAd> ad) {
+    Debug::Log(std::string(kTag) + "===> Native ad loaded.");
+    int id = -1;
+    for (size_t i = 0; i < _nativeADLoader.size(); ++i)
+        if (_nativeADLoader[i].get() == sender) {
+            id = static_cast<int>(i);
+            break;
+        }
+    if (id < 0) {
+        Debug::LogError(fmt::format("{}===> HandleAdLoaded cant find ID _{}_ from sender", kTag, sender ? sender->AdUnitId() : ""));
+        return;
+    }
+    if (id >= static_cast<int>(_NativeAdID.size()) || id >= static_cast<int>(_nativeAd.size())) return;
+    const std::string unit = _NativeAdID[id];
+    if (_nativeADLoader[id]->AdUnitId() != unit) {
+        Debug::LogError(fmt::format("{}===> adloaderID {} doesnt == senderID {}", kTag, _nativeADLoader[id]->AdUnitId(),
+                                    sender->AdUnitId()));
+        return;
+    }
+    _nativeAd[id] = std::move(ad);
+    if (!CreateNativeAd(id)) {
+        _nativeADLoader[id] = RequestNativeAd(unit);
+        AdEvent(AD_TYPE::native, kFail, kShow, "ADMOB", unit, "unknow");
+    } else {
+        AdEvent(AD_TYPE::native, kInit, kShow, "ADMOB", unit, "unknow");
+    }
+    if (_callbackLoadNativeAd) _callbackLoadNativeAd(id, true);  // unguarded
+    AdEvent(AD_TYPE::native, kSuccess, kLoad, "ADMOB", unit, "unknow");
+}
+
+void AdMHighFather_AppLovin::HandleAdFailedToLoad(sdk::IAdLoader* sender, const sdk::LoadAdError& error) {
+    const std::string unit = sender ? sender->AdUnitId() : "";
+    Debug::LogError(std::string(kTag) + "===> NativeAd load Fail! error: " + error.message);
+    AdEvent(AD_TYPE::native, kFail, kLoad, "ADMOB", unit, std::to_string(error.code));
+    auto it = std::find(_NativeAdID.begin(), _NativeAdID.end(), unit);
+    if (it == _NativeAdID.end()) {
+        Debug::LogError(fmt::format("{}===> HandleAdFailedToLoad cant find ID _{}_ from sender", kTag, unit));
+        return;
+    }
+    const int id = static_cast<int>(it - _NativeAdID.begin());
+    if (_callbackLoadNativeAd) _callbackLoadNativeAd(id, false);  // unguarded
+    ++NativeAdRetryAttemp;
+    const double seconds = BackoffSeconds(NativeAdRetryAttemp);
+    OnMain([this, id, seconds] {
+        if (!gameObject().ActiveInHierarchy()) {
+            Debug::LogWarning(fmt::format("{}===> Native {} reload skipped: the mediator is inactive <====", kTag, id));
+            return;
+        }
+        StartCoroutine(NativeRetryRoutine(id, seconds));
+    });
+}
+
+engine::Routine AdMHighFather_AppLovin::NativeRetryRoutine(int ID, double seconds) {
+    co_await engine::WaitForSeconds(seconds);
+    if (ID < static_cast<int>(_isnativeKeepReload.size()) && _isnativeKeepReload[ID] && ID < static_cast<int>(_nativeADLoader.size()))
+        _nativeADLoader[ID] = RequestNativeAd(_NativeAdID[ID]);
+    else
+        Debug::Log(std::string(kTag) + "===> Native stop reload.");
+}
+
+void AdMHighFather_AppLovin::HandleNativeAdClicked(sdk::IAdLoader*) {
+    Debug::Log(std::string(kTag) + "===> Handle ad native clicked! ");
+    ClickEvent(AD_TYPE::native, "ADMOB");
+    auto click = _clickADCallback[Idx(AD_TYPE::native)];
+    try {
+        if (click) click();
+    } catch (const std::exception& e) {
+        Debug::LogError(std::string(kTag) + "==> Faild invoke click inter callback, error: " + e.what() + " <==");
+    } catch (...) {
+        Debug::LogError(std::string(kTag) + "==> Faild invoke click inter callback, error: unknown error <==");
+    }
+}
+
+bool AdMHighFather_AppLovin::CreateNativeAd(int adNativeID) {
+    Debug::Log(std::string(kTag) + "===>set object native " + std::to_string(adNativeID) + " <===");
+    if (adNativeID < 0 || adNativeID >= static_cast<int>(_adNativePanel.size()) || !_adNativePanel[adNativeID]) {
+        Debug::LogError(fmt::format("{}===> item ad native ID {} doesnt exist! ", kTag, adNativeID));
+        return false;
+    }
+    AdNativeObject* panel = _adNativePanel[adNativeID].Get();
+    const auto& ad = _nativeAd[adNativeID];
+    if (!ad) return false;
+    using A = AdNativeObject::Asset;
+    auto report = [](const char* position) {
+        if (auto* fb = FireBaseManager::Instant()) fb->LogEventWithParameterAsync("Native_show_fail", ParamTable{{"position", std::string(position)}});
+        return false;
+    };
+    // 1 images
+    auto images = ad->GetImageTextures();
+    if (!images.empty()) ad->RegisterImageGameObjects(panel->setAdBG(images));
+    // 2 icon
+    if (auto icon = ad->GetIconTexture()) {
+        panel->SetAssetImage(A::Icon, icon);
+        if (!ad->RegisterIconImageGameObject(panel->ViewObject(A::Icon))) {
+            Debug::LogError(std::string(kTag) + "===> Native Ad register adIcon error <====");
+            return false;
+        }
+    } else {
+        panel->HideAsset(A::Icon);
+    }
+    // 3 headline
+    if (auto text = ad->GetHeadlineText(); !text.empty()) {
+        panel->SetAssetText(A::Headline, text);
+        if (!ad->RegisterHeadlineTextGameObject(panel->ViewObject(A::Headline))) {
+            Debug::LogError(std::string(kTag) + "===> Native Ad register adHeadline error <====");
+            return report("adHeadline");
+        }
+    } else {
+        panel->HideAsset(A::Headline);
+    }
+    // 4 ad-choices logo
+    if (auto logo = ad->GetAdChoicesLogoTexture()) {
+        panel->SetAssetImage(A::AdChoices, logo);
+        if (!ad->RegisterAdChoicesLogoGameObject(panel->ViewObject(A::AdChoices))) {
+            Debug::LogError(std::string(kTag) + "===> Native Ad register adChoiceIcon error <====");
+            return report("adChoiceIcon");
+        }
+    } else {
+        panel->HideAsset(A::AdChoices);
+    }
+    // 5 call to action (an absent one leaves the label as it is)
+    if (auto text = ad->GetCallToActionText(); !text.empty()) {
+        panel->SetAssetText(A::CallToAction, text);
+        if (!ad->RegisterCallToActionGameObject(panel->ViewObject(A::CallToAction))) {
+            Debug::LogError(std::string(kTag) + "===> Native Ad register CTA error <====");
+            return report("CTA");
+        }
+    }
+    // 6 advertiser
+    if (auto text = ad->GetAdvertiserText(); !text.empty()) {
+        panel->SetAssetText(A::Advertiser, text);
+        if (!ad->RegisterAdvertiserTextGameObject(panel->ViewObject(A::Advertiser))) {
+            Debug::LogError(std::string(kTag) + "===> Native Ad register advertise text error!<====");
+            return report("advertise");
+        }
+    } else {
+        panel->HideAsset(A::Advertiser);
+    }
+    // 7 body
+    if (auto text = ad->GetBodyText(); !text.empty()) {
+        panel->SetAssetText(A::Body, text);
+        if (!ad->RegisterBodyTextGameObject(panel->ViewObject(A::Body))) {
+            Debug::LogError(std::string(kTag) + "===> Native Ad register body text error!<====");
+            return report("body");
+        }
+    } else {
+        panel->HideAsset(A::Body);
+    }
+    // 8 price
+    if (auto text = ad->GetPrice(); !text.empty()) {
+        panel->SetAssetText(A::Price, text);
+        if (!ad->RegisterPriceGameObject(panel->ViewObject(A::Price))) {
+            Debug::LogError(std::string(kTag) + "===> Native Ad register price text error!<====");
+            panel->HideAsset(A::Price);
+            return report("price");
+        }
+    } else {
+        panel->HideAsset(A::Price);
+    }
+    // 9 store
+    if (auto text = ad->GetStore(); !text.empty()) {
+        panel->SetAssetText(A::Store, text);
+        if (!ad->RegisterStoreGameObject(panel->ViewObject(A::Store))) {
+            Debug::LogError(std::string(kTag) + "===> Native Ad register store text error!<====");
+            panel->HideAsset(A::Store);
+            return report("store");
+        }
+    } else {
+        panel->HideAsset(A::Store);
+    }
+    return true;
+}
+
+bool AdMHighFather_AppLovin::NativeAdLoaded(int ID) {
+    if (_isSDKAdMobInitDone.Read() != 1) return false;
+    return ID >= 0 && ID < static_cast<int>(_nativeAd.size()) && _nativeAd[ID] != nullptr;
+}
+
+void AdMHighFather_AppLovin::ShowNativeAsync(int ID, NativeCallback callBack) { ShowNativeTask(ID, std::move(callBack)); }
+
+void AdMHighFather_AppLovin::HideNativeAsync(int ID, NativeCallback callBack) { HideNativeTask(ID, std::move(callBack)); }
+
+engine::Task<void> AdMHighFather_AppLovin::ShowNativeTask(int ID, NativeCallback callBack) {
+    std::weak_ptr<engine::Object> weak = weak_from_this();
+    auto gone = [&] {
+        auto keep = weak.lock();
+        return !keep || IsDestroyed();
+    };
+    const bool noPanel = ID < 0 || ID >= static_cast<int>(_adNativePanel.size());
+    Debug::LogError(fmt::format("{}===>Native {} show called {} <====", kTag, ID, noPanel ? "True" : "False"));
+    if (noPanel) co_return;
+    while (_isSDKAdMobInitDone.Read() == 0) {
+        Debug::Log(std::string(kTag) + "===> Wait Admob Init done then show native <====");
+        co_await engine::Delay(50);
+        if (gone()) co_return;
+    }
+    if (_offAdPosition[Idx(AD_TYPE::native)] || ID >= static_cast<int>(_adNativePanel.size()) ||
+        ID >= static_cast<int>(_nativeAd.size()) || !_adNativePanel[ID])
+        co_return;
+    while (!_nativeAd[ID] && nativeShowWaitMs_ < kWaitLimitMs) {
+        Debug::Log(fmt::format("{}===> Wait native Ad-{} done then show native <====", kTag, ID));
+        co_await engine::Delay(500);
+        if (gone()) co_return;
+        nativeShowWaitMs_ += 500;
+    }
+    AdNativeObject* panel = ID < static_cast<int>(_adNativePanel.size()) ? _adNativePanel[ID].Get() : nullptr;
+    if (!panel) co_return;
+    panel->gameObject().SetActive(true);
+    Guarded(std::string(kTag) + "===>Error on callback show native! error: ", "<====", [&] {
+        if (callBack) callBack(panel);
+    });
+    if (_adNativePanel[ID]) _adNativePanel[ID]->FitCollider();
+}
+
+engine::Task<void> AdMHighFather_AppLovin::HideNativeTask(int ID, NativeCallback callBack) {
+    std::weak_ptr<engine::Object> weak = weak_from_this();
+    if (ID < 0 || ID >= static_cast<int>(_adNativePanel.size()) || !_adNativePanel[ID]) {
+        Debug::LogError(fmt::format("{}===> item ad native ID {} doesnt exist! ", kTag, ID));
+        co_return;
+    }
+    long long waited = 0;
+    while (ID < static_cast<int>(_nativeAd.size()) && !_nativeAd[ID] && waited < kWaitLimitMs) {
+        co_await engine::Delay(500);
+        auto keep = weak.lock();
+        if (!keep || IsDestroyed()) co_return;
+        waited += 500;
+    }
+    AdNativeObject* panel = _adNativePanel[ID].Get();
+    if (!panel) co_return;
+    Guarded(std::string(kTag) + "===>Error on callback show native! error: ", "<====", [&] {
+        if (callBack) callBack(panel);
+    });
+    if (!_adNativePanel[ID]) co_return;
+    panel->gameObject().SetActive(false);
+    panel->transform().SetParent(&transform());
+}
+
+} // namespace ZOLT

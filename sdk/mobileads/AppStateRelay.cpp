@@ -1,0 +1,11 @@
+#include "sdk/mobileads/AppStateRelay.h"
+
+#include "sdk/mobileads/IMobileAds.h"
+
+namespace sdk {
+
+void AppStateRelay::OnApplicationPause(bool paused) {
+    if (auto* ads = IMobileAds::Current()) ads->AppStateNotifier().Raise(paused ? AppState::Background : AppState::Foreground);
+}
+
+} // namespace sdk

@@ -1,0 +1,59 @@
+#pragma once
+#include "sdk/mobileads/INativeAd.h"
+#include "sdk/mobileads/TestMobileAdsConfig.h"
+
+#include <memory>
+#include <mutex>
+#include <set>
+
+namespace sdk {
+
+class TestMobileAds;
+class TestAdLoader;
+
+/// A native ad of TestMobileAds: the assets of one configured ad spec, with registration refused
+/// for the configured assets. The first accepted registration counts the impression.
+class TestNativeAd final : public INativeAd {
+public:
+    TestNativeAd(TestMobileAds* owner, std::weak_ptr<TestAdLoader> loader, const TestMobileAdsConfig::NativeAdSpec& spec,
+                 std::set<std::string> refuse, unsigned imageSeed);
+
+    std::string GetHeadlineText() const override { return spec_.headline; }
+    std::string GetBodyText() const override { return spec_.body; }
+    std::string GetCallToActionText() const override { return spec_.callToAction; }
+    std::string GetAdvertiserText() const override { return spec_.advertiser; }
+    std::string GetPrice() const override { return spec_.price; }
+    std::string GetStore() const override { return spec_.store; }
+    NativeImagePtr GetIconTexture() const override { return icon_; }
+    NativeImagePtr GetAdChoicesLogoTexture() const override { return choices_; }
+    std::vector<NativeImagePtr> GetImageTextures() const override { return images_; }
+
+    int RegisterImageGameObjects(const std::vector<engine::GameObject*>& views) override;
+    bool RegisterIconImageGameObject(engine::GameObject* view) override { return Register("icon", view); }
+    bool RegisterAdChoicesLogoGameObject(engine::GameObject* view) override { return Register("adChoices", view); }
+    bool RegisterHeadlineTextGameObject(engine::GameObject* view) override { return Register("headline", view); }
+    bool RegisterBodyTextGameObject(engine::GameObject* view) override { return Register("body", view); }
+    bool RegisterCallToActionGameObject(engine::GameObject* view) override { return Register("callToAction", view); }
+    bool RegisterAdvertiserTextGameObject(engine::GameObject* view) override { return Register("advertiser", view); }
+    bool RegisterPriceGameObject(engine::GameObject* view) override { return Register("price", view); }
+    bool RegisterStoreGameObject(engine::GameObject* view) override { return Register("store", view); }
+
+    /// Asset names whose views were accepted.
+    std::set<std::string> Registered() const;
+    std::shared_ptr<TestAdLoader> Loader() const { return loader_.lock(); }
+
+private:
+    bool Register(const char* asset, engine::GameObject* view);
+
+    TestMobileAds* owner_;
+    std::weak_ptr<TestAdLoader> loader_;
+    TestMobileAdsConfig::NativeAdSpec spec_;
+    std::set<std::string> refuse_;
+    NativeImagePtr icon_, choices_;
+    std::vector<NativeImagePtr> images_;
+    mutable std::mutex mutex_;
+    std::set<std::string> registered_;
+    bool impression_ = false;
+};
+
+} // namespace sdk

@@ -1,0 +1,55 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+using app::CommandLine;
+
+namespace {
+
+TEST(CommandLine, ReadsEveryOption) {
+    const auto c = CommandLine::Parse({"--headless", "--data-dir", "d", "--services=s.json", "--script", "p.txt",
+                                       "--capture", "caps", "--virtual-clock", "--frames", "30", "--seconds=2.5",
+                                       "--demo", "render"});
+    EXPECT_EQ(c.error, "");
+    EXPECT_TRUE(c.headless);
+    EXPECT_EQ(c.dataDir, "d");
+    EXPECT_EQ(c.servicesFile, "s.json");
+    EXPECT_EQ(c.scriptFile, "p.txt");
+    EXPECT_EQ(c.captureDir, "caps");
+    EXPECT_TRUE(c.virtualClock);
+    EXPECT_EQ(c.frames, 30);
+    EXPECT_DOUBLE_EQ(c.seconds, 2.5);
+    EXPECT_EQ(c.demo, "render");
+    EXPECT_FALSE(c.help);
+    const auto d = CommandLine::Parse(std::vector<std::string>{});
+    EXPECT_FALSE(d.headless);
+    EXPECT_EQ(d.frames, -1);
+    EXPECT_TRUE(CommandLine::Parse({"--help"}).help);
+}
+
+TEST(CommandLine, BadArgumentsAreNamed) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {{"--frames"}, "--frames needs a value"},
+        {{"--frames", "ten"}, "not 'ten'"},
+        {{"--frames", "0"}, "at least 1"},
+        {{"--frames", "5x"}, "not '5x'"},
+        {{"--seconds", "-1"}, "above 0, not '-1'"},
+        {{"--seconds", "nan"}, "above 0"},
+        {{"--data-dir", "--headless"}, "--data-dir needs a value"},
+        {{"--data-dir="}, "--data-dir needs a value"},
+        {{"--headless=yes"}, "takes no value"},
+        {{"--fullscreen"}, "unknown option '--fullscreen'"},
+        {{"game.txt"}, "unknown option 'game.txt'"},
+    };
+    for (const auto& c : cases) {
+        const auto r = CommandLine::Parse(c.args);
+        EXPECT_NE(r.error.find(c.error), std::string::npos) << c.args[0] << ": " << r.error;
+    }
+    EXPECT_NE(CommandLine::Usage({"render", "liquid"}).find("render, liquid"), std::string::npos);
+}
+
+} // namespace

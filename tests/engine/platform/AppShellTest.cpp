@@ -1,0 +1,131 @@
+#include "engine/platform/AppShell.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/ManualClock.h"
+#include "engine/platform/DesktopApplication.h"
+#include "engine/platform/SdlEvents.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PauseProbe : public Component {
+    ENGINE_COMPONENT(PauseProbe)
+public:
+    std::vector<bool> calls;
+    void OnApplicationPause(bool paused) override { calls.push_back(paused); }
+};
+
+class AppShellTest : public ::testing::Test {
+protected:
+    AppShellTest() {
+        dir = fs::temp_directory_path() / ("tiltandsip-shell-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        AppShellOptions o;
+        o.headless = true;
+        o.virtualClock = true;
+        o.width = 90;
+        o.height = 160;
+        o.dataDir = (dir / "data").string();
+        o.maxFrames = 5;
+        shell = std::make_unique<AppShell>(o);
+    }
+    ~AppShellTest() override {
+        shell.reset();
+        fs::remove_all(dir);
+    }
+    static SDL_Event Ev(Uint32 type, Uint8 windowEvent = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.window.event = windowEvent;
+        return e;
+    }
+    std::string LogFile() {
+        std::ifstream in(dir / "data" / "log.txt");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    fs::path dir;
+    std::unique_ptr<AppShell> shell;
+};
+
+TEST_F(AppShellTest, RunsHeadlessFramesOnTheVirtualClockAndLogsToAFile) {
+    ASSERT_TRUE(shell->Init());
+    EXPECT_TRUE(shell->renderer().Headless());
+    EXPECT_EQ(shell->renderer().Width(), 90);
+    EXPECT_EQ(shell->renderSystem().CaptureFolder(), (dir / "data").string());
+    EXPECT_EQ(shell->Run(), 0);
+    EXPECT_EQ(shell->engine().frameCount, 5);
+    EXPECT_EQ(shell->renderSystem().FramesRendered(), 5);
+    EXPECT_NEAR(shell->clock().Seconds(), 4.0 / 60.0, 1e-6);
+    Log::Warning("a line for the file");
+    const std::string log = LogFile();
+    EXPECT_NE(log.find("[info] App: headless 90x160"), std::string::npos) << log;
+    EXPECT_NE(log.find("[warning] a line for the file"), std::string::npos) << log;
+    const std::string png = shell->CaptureNow("end.png");
+    EXPECT_EQ(png, (dir / "data" / "end.png").string());
+    EXPECT_TRUE(fs::exists(png));
+}
+
+TEST_F(AppShellTest, KeepsThePreviousLogAndStopsOnQuit) {
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "log.txt") << "previous run\n";
+    ASSERT_TRUE(shell->Init());
+    std::ifstream old(dir / "data" / "log.old.txt");
+    std::string first;
+    std::getline(old, first);
+    EXPECT_EQ(first, "previous run");
+    EXPECT_TRUE(shell->RunFrame());
+    SdlEvents::Deliver(Ev(SDL_QUIT));
+    EXPECT_FALSE(shell->RunFrame());
+}
+
+TEST_F(AppShellTest, BackgroundAndForegroundReachTheEngineOncePerChange) {
+    ASSERT_TRUE(shell->Init());
+    auto* probe = shell->engine().scene().CreateGameObject("probe")->AddComponent<PauseProbe>();
+    shell->RunFrame();
+    const SDL_Event sequence[] = {
+        Ev(SDL_APP_WILLENTERBACKGROUND), Ev(SDL_APP_DIDENTERBACKGROUND), Ev(SDL_APP_WILLENTERFOREGROUND),
+        Ev(SDL_APP_DIDENTERFOREGROUND), Ev(SDL_WINDOWEVENT, SDL_WINDOWEVENT_MINIMIZED),
+        Ev(SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED), Ev(SDL_WINDOWEVENT, SDL_WINDOWEVENT_RESTORED),
+    };
+    for (const auto& e : sequence) shell->HandleEvent(e);
+    EXPECT_EQ(probe->calls, (std::vector<bool>{true, false, true, false}));
+    EXPECT_FALSE(shell->Backgrounded());
+    EXPECT_FALSE(shell->engine().Paused());
+}
+
+TEST_F(AppShellTest, SleepTimeoutNeverKeepsTheScreenAwake) {
+    ASSERT_TRUE(shell->Init());
+    EXPECT_FALSE(shell->app().KeepingAwake());
+    shell->app().SetSleepTimeout(Application::kNeverSleep);
+    EXPECT_TRUE(shell->app().KeepingAwake());
+    EXPECT_EQ(shell->app().SleepTimeout(), Application::kNeverSleep);
+    shell->app().SetSleepTimeout(30);
+    EXPECT_FALSE(shell->app().KeepingAwake());
+}
+
+TEST(AppShellOptionsTest, ABadSizeIsRefused) {
+    LogCapture log;
+    AppShellOptions o;
+    o.headless = true;
+    o.width = 0;
+    AppShell shell(o);
+    EXPECT_FALSE(shell.Init());
+    EXPECT_TRUE(log.Contains("invalid picture size"));
+    EXPECT_FALSE(shell.RunFrame());
+}
+
+} // namespace
