@@ -26,7 +26,7 @@ void TopingItemBtn::Init(int ID) {
     auto sprite = toppings ? toppings->GetImageToping(ID) : nullptr;
     if (_image) _image->sprite = sprite;
     if (_fitter && sprite && sprite->rect().size().y > 0)
-        _fitter->aspectRatio = sprite->rect().size().x / sprite->rect().size().y;
+        _fitter->SetAspectRatio(sprite->rect().size().x / sprite->rect().size().y);
     auto* button = GetComponent<engine::Button>();
     if (button) button->onClick.RemoveAllListeners();
     const bool unlocked = toppings && toppings->CheckUnlockItem(toppings->IDTopingUnlocks(), ID);

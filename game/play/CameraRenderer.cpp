@@ -33,7 +33,7 @@ void CameraRenderer::Update() {
         return;
     }
     if (fit && _backCam->height() > 0)
-        fit->aspectRatio = static_cast<float>(_backCam->width()) / static_cast<float>(_backCam->height());
+        fit->SetAspectRatio(static_cast<float>(_backCam->width()) / static_cast<float>(_backCam->height()));
     if (BackGround) {
         auto& t = BackGround->transform();
         t.SetLocalScale({-1.0f, -1.0f, 1.0f});

@@ -1,5 +1,6 @@
 #include "game/play/ContentLibrary.h"
 
+#include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/EdgeCollider2D.h"

@@ -1,0 +1,18 @@
+#pragma once
+// The game scene: the play screen with its managers, the framework's services around it and a
+// plain drink chooser that starts levels, on the app shell's engine.
+#include <string>
+
+namespace engine {
+class AppShell;
+}
+
+namespace app {
+
+/// Builds the game scene into the shell's engine and registers the systems it needs (physics,
+/// liquid, tweens, UI, audio, input). The systems live until the process ends. With a script
+/// path the input comes from that script (see docs/input-script.md) instead of the devices.
+void BuildGameScene(engine::AppShell& shell);
+void SetGameScript(const std::string& path);
+
+} // namespace app
