@@ -6,6 +6,8 @@
 #include <SDL_mixer.h>
 #include <fmt/format.h>
 
+#include <string>
+
 namespace engine {
 
 namespace {
@@ -34,10 +36,19 @@ bool AudioDevice::Open() {
     }
     Mix_Init(MIX_INIT_OGG);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        s.failed = true;
-        Log::Error(fmt::format("Audio: cannot open the audio device ({}); sounds stay silent", Mix_GetError()));
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
+        // No sound card (a server, a container): mix into SDL's dummy driver instead, so sounds
+        // still play, silently, with the same timing.
+        const std::string why = Mix_GetError();
+        const char* driver = SDL_GetCurrentAudioDriver();
+        const bool wasDummy = driver && std::string(driver) == "dummy";
+        SDL_AudioQuit();
+        if (wasDummy || SDL_AudioInit("dummy") != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+            s.failed = true;
+            Log::Error(fmt::format("Audio: cannot open the audio device ({}); sounds stay silent", why));
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        Log::Warning(fmt::format("Audio: no audio device ({}); mixing into the dummy driver, nothing is heard", why));
     }
     int freq = 0, chans = 0;
     Uint16 format = 0;

@@ -13,6 +13,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 
@@ -107,11 +108,16 @@ bool Outline(const b2Fixture* f, Poly& out) {
     }
     case b2Shape::e_circle: {
         auto* s = static_cast<const b2CircleShape*>(f->GetShape());
+        static const std::array<glm::vec2, 16> kUnit = [] {
+            std::array<glm::vec2, 16> u;
+            for (int i = 0; i < 16; ++i) {
+                float a = 2.0f * kPi * static_cast<float>(i) / 16.0f;
+                u[static_cast<size_t>(i)] = {std::cos(a), std::sin(a)};
+            }
+            return u;
+        }();
         glm::vec2 c = G(b2Mul(xf, s->m_p));
-        for (int i = 0; i < 16; ++i) {
-            float a = 2.0f * kPi * static_cast<float>(i) / 16.0f;
-            out.Add(c + s->m_radius * glm::vec2(std::cos(a), std::sin(a)));
-        }
+        for (glm::vec2 u : kUnit) out.Add(c + s->m_radius * u);
         return true;
     }
     default: return false;
@@ -641,7 +647,13 @@ void PhysicsWorld::WriteBack() {
         if (SamePose(pose, rb->lastPose_)) continue;
         float z = tf.Position().z;
         tf.SetPosition({p.x, p.y, z});
-        tf.SetRotation(glm::angleAxis(angle, glm::vec3(0, 0, 1)));
+        glm::quat q = tf.Rotation();
+        if (std::fabs(q.x) < 1e-6f && std::fabs(q.y) < 1e-6f) {
+            tf.SetRotation(glm::angleAxis(angle, glm::vec3(0, 0, 1)));
+        } else {
+            // Keep a mirror turn about x or y (a flipped sprite); turn only about the world z axis.
+            tf.SetRotation(glm::angleAxis(WrapAngle(angle - rb->lastPose_.z), glm::vec3(0, 0, 1)) * q);
+        }
         rb->lastPose_ = pose;
     }
 }

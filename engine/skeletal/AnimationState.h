@@ -72,6 +72,7 @@ private:
     void NotifyStart(TrackEntry& e);
     void NotifyComplete(TrackEntry& e);
     void NotifyEvent(TrackEntry& e, const SkeletonEvent& ev);
+    void FlushEnds();
 
     std::shared_ptr<const SkeletonData> data_;
     std::vector<Track> tracks_;
@@ -82,6 +83,9 @@ private:
     // replaces its own entry never frees the entry being notified.
     std::vector<std::unique_ptr<TrackEntry>> retired_;
     int updating_ = 0;
+    // An entry replaced by a listener is heard ending after the notification being delivered.
+    int dispatching_ = 0;
+    std::vector<TrackEntry*> pendingEnds_;
 };
 
 } // namespace engine

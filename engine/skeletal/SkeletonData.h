@@ -1,5 +1,7 @@
 #pragma once
 // The authored, read-only part of a rig: bones, sprite attachments and animations.
+#include "engine/tween/Ease.h"
+
 #include <glm/glm.hpp>
 
 #include <memory>
@@ -34,6 +36,7 @@ struct AttachmentData {
 struct BoneKey {
     float time = 0;
     glm::vec2 value{0.0f};       // rotate: value.x degrees; translate/scale: x, y
+    Ease curve = Ease::Linear;
     bool stepped = false;        // hold the value until the next key
 };
 
@@ -41,8 +44,11 @@ struct BoneKey {
 /// scale multiplies it.
 struct BoneTimeline {
     int bone = 0;
-    std::vector<BoneKey> rotate, translate, scale;
+    std::vector<BoneKey> rotate, translate, scale;  // each sorted by time
 };
+
+/// The value of a timeline at `time`: the first key's before it, the last key's after it.
+glm::vec2 SampleKeys(const std::vector<BoneKey>& keys, float time, glm::vec2 none);
 
 struct EventKey {
     float time = 0;
@@ -70,6 +76,7 @@ public:
     /// Parses skeleton JSON text; `source` names it in error lines.
     static std::shared_ptr<SkeletonData> Parse(const std::string& text, const std::string& source);
 
+    /// The "skeleton" name of the file, or where it came from when it has none (or is empty).
     const std::string& name() const { return name_; }
     bool IsEmpty() const { return bones_.empty(); }
     const std::vector<BoneData>& Bones() const { return bones_; }

@@ -28,7 +28,8 @@ struct SkeletonEvent {
 ///  Event    for every event key the entry's time passes (an event at time 0 included);
 ///  Complete each time the animation reaches its end: once for a one-shot (which then holds its
 ///           last pose), at the end of every cycle for a looping one;
-///  End      once, when the entry is replaced, cleared, or its rig goes away.
+///  End      once, when the entry is replaced or its track cleared (not when the whole
+///           state is destroyed: listeners may be gone by then).
 class TrackEntry {
 public:
     using Callback = std::function<void(TrackEntry&)>;
@@ -63,6 +64,7 @@ private:
     float delay_ = 0;
     bool started_ = false;
     bool ended_ = false;
+    bool completed_ = false;  // a one-shot reached its end
     size_t nextEvent_ = 0;   // index of the next event key of the current cycle
     int cycles_ = 0;
     std::vector<Callback> start_, complete_, end_;

@@ -131,8 +131,8 @@ std::vector<engine::GameObject*> AdNativeObject::setAdBG(const std::vector<sdk::
         [[maybe_unused]] const auto& tex = textures[k];
 #ifdef TS_NATIVE_FITTER
         if (auto* fit = item->GetComponentInChildren<engine::AspectRatioFitter>(true)) {
-            fit->aspectMode = engine::AspectRatioFitter::AspectMode::FitInParent;
-            fit->aspectRatio = tex ? AspectOf(tex->width, tex->height) : 1.0f;
+            fit->SetAspectMode(engine::AspectRatioFitter::AspectMode::FitInParent);
+            fit->SetAspectRatio(tex ? AspectOf(tex->width, tex->height) : 1.0f);
         }
 #endif
 #ifdef TS_NATIVE_UI

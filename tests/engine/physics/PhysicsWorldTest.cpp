@@ -37,6 +37,14 @@ TEST_F(PhysicsWorldTest, BodyRotationIsWrittenBackAsZRotation) {
     Steps(50);                    // one second
     EXPECT_NEAR(wheel->transform().EulerAngles().z, 90.0f, 1.0f);
     EXPECT_NEAR(rb->AngularVelocity(), 90.0f, 0.5f);
+
+    // A mirrored object (turned 180 degrees about y) stays mirrored while it spins.
+    wheel->transform().SetRotation(glm::angleAxis(3.14159265f, glm::vec3(0, 1, 0)));
+    Steps(50);
+    glm::vec3 forward = wheel->transform().Rotation() * glm::vec3(0, 0, 1);
+    EXPECT_NEAR(forward.z, -1.0f, 1e-4f);
+    glm::vec3 right = wheel->transform().Rotation() * glm::vec3(1, 0, 0);
+    EXPECT_NEAR(std::atan2(right.y, right.x), glm::radians(180.0f + 90.0f - 360.0f), 0.03f);
 }
 
 TEST_F(PhysicsWorldTest, ColliderOfInactiveObjectTakesNoPartUntilActiveAgain) {

@@ -96,7 +96,9 @@ TEST_F(RemoteConfigTest, ConfiguredOutcomes) {
         auto info = RemoteConfig::Get().GetInfo();
         EXPECT_EQ(info.last_fetch_status, c.status);
         EXPECT_EQ(info.last_fetch_failure_reason, c.reason);
-        if (c.reason == FetchFailureReason::Throttled) EXPECT_GT(info.throttled_end_time, std::chrono::system_clock::now());
+        if (c.reason == FetchFailureReason::Throttled) {
+            EXPECT_GT(info.throttled_end_time, std::chrono::system_clock::now());
+        }
         RemoteConfig::Get().ActivateAsync(nullptr);
         Advance(1);
         EXPECT_TRUE(RemoteConfig::Get().GetKeys().empty());
