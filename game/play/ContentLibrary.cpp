@@ -65,7 +65,6 @@ const char* kStraws = "Straws/straws.json";
 } // namespace
 
 void ContentLibrary::NameLayers() {
-    if (engine::LayerMask::LayerToName(kLiquidLayer).empty()) engine::LayerMask::SetLayerName(kLiquidLayer, "Liquid");
     if (engine::LayerMask::LayerToName(kCupLayer).empty()) engine::LayerMask::SetLayerName(kCupLayer, "Cup");
     if (engine::LayerMask::LayerToName(kTopingLayer).empty()) engine::LayerMask::SetLayerName(kTopingLayer, "Toping");
 }

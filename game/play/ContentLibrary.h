@@ -31,11 +31,12 @@ class ContentLibrary {
 public:
     /// Pixels per world unit of every sprite of the art set.
     static constexpr float kPixelsPerUnit = 50.0f;
-    /// Layers of the play area: the liquid particles (what the gauges see), cups and toppings.
-    static constexpr int kLiquidLayer = 8;
+    /// Layers of the play area: the liquid particles ("Water", what the gauges see), cups and
+    /// toppings.
+    static constexpr int kLiquidLayer = 4;
     static constexpr int kCupLayer = 9;
     static constexpr int kTopingLayer = 10;
-    /// Names the three layers (idempotent).
+    /// Names the cup and topping layers (idempotent).
     static void NameLayers();
 
     /// Registers the cup, topping and straw templates from the catalogues.

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/liquid/LiquidParticle.h"
 #include "engine/liquid/LiquidSpawner.h"
 #include "engine/physics/BuoyancyEffector2D.h"
 #include "engine/physics/Collider2D.h"
@@ -399,10 +400,12 @@ void GameManager::SpawnSavedWater() {
         if (!drop) continue;
         drop->transform().SetPosition({GameRandom::Range(-1.0f, 1.0f), GameRandom::Range(0.0f, 1.0f), 0.0f});
         if (!colorList.empty())
-            if (auto* sr = drop->GetComponent<engine::SpriteRenderer>())
-                sr->color = colorList[static_cast<size_t>(GameRandom::Range(0, static_cast<int>(colorList.size())))];
-        if (_waterSpawner) _waterSpawner->SetParticleActive(drop.Get(), true);
-        else drop->SetActive(true);
+            if (auto* particle = drop->GetComponent<engine::LiquidParticle>()) {
+                const glm::vec4 c = colorList[static_cast<size_t>(GameRandom::Range(0, static_cast<int>(colorList.size())))];
+                particle->SetColor(c);
+                particle->SetStrokeColor({c.r, c.g, c.b, 0.85f});
+            }
+        drop->SetActive(true);
     }
     for (auto& t : savedToping) {
         if (!t) continue;
@@ -413,9 +416,7 @@ void GameManager::SpawnSavedWater() {
 
 void GameManager::ClearWater() {
     for (auto& drop : savedWaterDrop) {
-        if (!drop) continue;
-        if (_waterSpawner) _waterSpawner->SetParticleActive(drop.Get(), false);
-        else drop->SetActive(false);
+        if (drop) drop->SetActive(false);
     }
     for (auto& t : savedToping)
         if (t) t->SetActive(false);
@@ -453,9 +454,8 @@ engine::Routine GameManager::DrinkSound() {
 
 void GameManager::OnTriggerEnter2D(engine::Collider2D* other) {
     if (!other || !other->HasOwner()) return;
-    engine::GameObject& g = other->gameObject();
-    if (_waterSpawner && g.CompareTag(kLiquidTag)) _waterSpawner->SetParticleActive(&g, false);
-    g.SetActive(false);
+    // A liquid particle's active flag is its object's: deactivating takes it out of the fluid.
+    other->gameObject().SetActive(false);
 }
 
 void GameManager::HideUIForDrink() {
