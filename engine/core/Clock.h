@@ -22,6 +22,12 @@ public:
     /// when advanced, so a sleeper there wakes exactly when a test advances it far enough.
     virtual bool SleepFor(Duration d, const std::atomic<bool>* cancel = nullptr) = 0;
 
+    /// As SleepFor, up to the absolute time `deadline` (on this clock). Unlike SleepFor it cannot
+    /// overshoot when the clock moves between reading Now() and starting to sleep.
+    virtual bool SleepUntil(Duration deadline, const std::atomic<bool>* cancel = nullptr) {
+        return SleepFor(deadline - Now(), cancel);
+    }
+
     /// Wakes sleepers so they re-check their cancel flag.
     virtual void WakeAll() = 0;
 

@@ -8,8 +8,16 @@ Clock::Duration ManualClock::Now() const {
 }
 
 bool ManualClock::SleepFor(Duration d, const std::atomic<bool>* cancel) {
+    Duration until;
+    {
+        std::lock_guard lock(mutex_);
+        until = now_ + d;
+    }
+    return SleepUntil(until, cancel);
+}
+
+bool ManualClock::SleepUntil(Duration until, const std::atomic<bool>* cancel) {
     std::unique_lock lock(mutex_);
-    const Duration until = now_ + d;
     ++sleepers_;
     sleepersCv_.notify_all();
     bool ok = true;

@@ -12,6 +12,7 @@ class ManualClock final : public Clock {
 public:
     Duration Now() const override;
     bool SleepFor(Duration d, const std::atomic<bool>* cancel = nullptr) override;
+    bool SleepUntil(Duration deadline, const std::atomic<bool>* cancel = nullptr) override;
     void WakeAll() override;
 
     /// Moves the clock forward by `d` (negative values are ignored) and wakes the sleepers.

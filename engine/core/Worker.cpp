@@ -70,11 +70,12 @@ void Worker::Run() {
             idleCv_.notify_all();
             continue;
         }
-        Clock::Duration wait = jobs_.top().due - now;
+        const Clock::Duration due = jobs_.top().due;
         interrupt_ = false;
         idleCv_.notify_all();
         lock.unlock();
-        clock_.SleepFor(wait, &interrupt_);
+        // Until the job's own time: a clock advanced meanwhile must not push the job later.
+        clock_.SleepUntil(due, &interrupt_);
         lock.lock();
     }
 }

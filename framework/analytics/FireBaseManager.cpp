@@ -154,18 +154,17 @@ bool FireBaseManager::HasKey(const std::shared_ptr<Shared>& shared, const std::s
 
 engine::Task<void> FireBaseManager::ValueWhenReady(std::shared_ptr<Shared> shared, std::string key,
                                                    std::function<void(RemoteValue)> waitOnDone) {
-    if (!co_await WaitForFetch(shared)) {
+    const bool ready = co_await WaitForFetch(shared);
+    if (!ready) {
         Debug::LogError(fmt::format("[Kestan3rdLib]==>Fetch data {0} fail, becuz time out! Check your network please!<==", key));
-        co_return;
-    }
-    if (!HasKey(shared, key)) {
+    } else if (!HasKey(shared, key)) {
         Debug::LogError(fmt::format("[Kestan3rdLib]==>Remote dont have key {0} !<==", key));
-        co_return;
+    } else {
+        MainThreadQueue::AddJob([key, waitOnDone] {
+            RemoteValue value = rc::RemoteConfig::Get().GetValue(key);
+            if (waitOnDone) waitOnDone(value);
+        });
     }
-    MainThreadQueue::AddJob([key, waitOnDone] {
-        RemoteValue value = rc::RemoteConfig::Get().GetValue(key);
-        if (waitOnDone) waitOnDone(value);
-    });
 }
 
 engine::Task<void> FireBaseManager::GetValueRemote(std::string key, std::function<void(RemoteValue)> waitOnDone) {
@@ -177,15 +176,16 @@ void FireBaseManager::GetValueRemoteAsync(std::string key, std::function<void(Re
 }
 
 engine::Task<RemoteValue> FireBaseManager::ConfigWhenReady(std::shared_ptr<Shared> shared, std::string key) {
-    if (!co_await WaitForFetch(shared)) {
+    const bool ready = co_await WaitForFetch(shared);
+    RemoteValue result;
+    if (!ready) {
         Debug::LogError(fmt::format("[Kestan3rdLib]==>Fetch data {0} fail, becuz time out! Check your network please!<==", key));
-        co_return RemoteValue();
-    }
-    if (!HasKey(shared, key)) {
+    } else if (!HasKey(shared, key)) {
         Debug::LogError(fmt::format("[Kestan3rdLib]==>Remote dont have key {0} !<==", key));
-        co_return RemoteValue();
+    } else {
+        result = rc::RemoteConfig::Get().GetValue(key);
     }
-    co_return rc::RemoteConfig::Get().GetValue(key);
+    co_return result;
 }
 
 engine::Task<RemoteValue> FireBaseManager::GetConfigValueRemote(std::string key) {
@@ -242,12 +242,13 @@ void FireBaseManager::SendEvent(const std::string& event_name, const ParamTable&
 
 engine::Task<void> FireBaseManager::EventWhenReady(std::shared_ptr<Shared> shared, std::string event_name,
                                                    ParamTable hash) {
-    if (!co_await WaitForFetch(shared)) {
+    const bool ready = co_await WaitForFetch(shared);
+    if (!ready) {
         Debug::LogError(fmt::format("[Kestan3rdLib]==>Logevent {0} fail, becuz time out! Check your network please!<==",
                                     event_name));
-        co_return;
+    } else {
+        MainThreadQueue::AddJob([event_name, hash] { SendEvent(event_name, hash); });
     }
-    MainThreadQueue::AddJob([event_name, hash] { SendEvent(event_name, hash); });
 }
 
 engine::Task<void> FireBaseManager::LogEventWithParameter(std::string event_name, ParamTable hash) {
