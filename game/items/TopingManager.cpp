@@ -35,6 +35,7 @@ void TopingManager::AddButton(int id) {
     }
     auto* btn = pool->GetObjectType<TopingItemBtn>(_topingBtnTemplate.Get());
     btn->Init(id);
+    btn->gameObject().name = "Topping " + std::to_string(id);   // scripts press buttons by name
     btn->transform().SetParent(_UITopingManager ? &_UITopingManager->transform() : nullptr);
     btn->transform().SetLocalScale(glm::vec3(1.0f));
     btn->gameObject().SetActive(true);

@@ -21,6 +21,7 @@ void UIManager::InitValve(const std::vector<glm::vec4>& colors) {
         valve->transform().SetParent(_valveManager ? &_valveManager->transform() : nullptr);
         valve->transform().SetLocalScale(glm::vec3(1.0f));
         valve->Init(color);
+        valve->gameObject().name = "Valve " + std::to_string(_valveList.size());   // scripts press valves by name
         valve->gameObject().SetActive(true);
         _valveList.emplace_back(valve);
     }
