@@ -1,6 +1,6 @@
 // Cups, straws and toppings: unlock lists from the store and the remote configuration, the
 // reward-gated unlock, cup swaps and restarts, the automatic topping drop.
-#include "support/PlayFixture.h"
+#include "game/support/PlayFixture.h"
 
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/SpriteRenderer.h"

@@ -1,6 +1,6 @@
 // The timed "Ads break": who gets it (days since the first start), its counting, its five-second
 // countdown and what leaving the level does to it.
-#include "support/PlayFixture.h"
+#include "game/support/PlayFixture.h"
 
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Text.h"

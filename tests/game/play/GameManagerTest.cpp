@@ -1,6 +1,6 @@
 // Scenarios of the play loop on the scene harness: level start and end, the gauges and the white
 // switch, tilt gravity, the automatic pour, the shake, the rating list and the play record.
-#include "support/PlayFixture.h"
+#include "game/support/PlayFixture.h"
 
 #include "engine/core/Engine.h"
 #include "engine/liquid/LiquidSpawner.h"

@@ -1,4 +1,4 @@
-#include "support/PlayFixture.h"
+#include "game/support/PlayFixture.h"
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/physics/Physics2D.h"

@@ -3,7 +3,7 @@
 // remote configuration and analytics stand-ins, and a recording ad mediator. A test sets the
 // remote values it needs, calls Start(), then plays: frames, pointer, tilt.
 #include "support/SceneHarness.h"
-#include "support/FakeMediator.h"
+#include "game/support/FakeMediator.h"
 
 #include "engine/input/InputBackend.h"
 #include "game/play/PlayScene.h"
