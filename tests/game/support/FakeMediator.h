@@ -2,6 +2,7 @@
 // A mediator that records what the game asks of the ad facade and answers rewarded videos with a
 // chosen state, so play-loop scenarios can count interstitials and banners.
 #include "framework/ads/AdMHighFather.h"
+#include "framework/ads/AdNativeObject.h"
 
 #include <string>
 #include <vector>
