@@ -62,8 +62,8 @@ TEST(IdListTest, AppendBuildsTheStoredText) {
     EXPECT_EQ(IdList::Append("", 0), "0");
     EXPECT_EQ(IdList::Append("", 5), "5");
     EXPECT_EQ(IdList::Append("5", 8), "5,8");
-    // Only one leading comma goes: a stored ",5" is kept as written.
-    EXPECT_EQ(IdList::Append(",5", 8), ",5,8");
+    // One leading comma goes: ",5" + ",8" starts with one.
+    EXPECT_EQ(IdList::Append(",5", 8), "5,8");
 }
 
 } // namespace

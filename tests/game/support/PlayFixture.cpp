@@ -67,8 +67,8 @@ void PlayFixture::Start() {
     gm = play.gameManager;
     h.Frame();
     firebase->Init(nullptr);
-    // Let the fetch, the activation and the value jobs come through.
-    for (int i = 0; i < 20; ++i) h.Frame();
+    // Let the fetch, the activation and the value requests (checked once a second) come through.
+    h.RunSeconds(2.5);
 }
 
 void PlayFixture::LoadingDone() { gm->isLoadingDone = true; }
