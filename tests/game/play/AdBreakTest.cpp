@@ -30,6 +30,8 @@ TEST_F(AdBreakTest, DaysSinceTheFirstStart) {
     const auto now = sys_days{year{2026} / 12 / 23} + hours{12};
     GameManager::utcNow = [now] { return now; };
     Start();
+    EXPECT_EQ(engine::PlayerPrefs::GetString("date_ads_break"), "");   // asked for only with the remote values
+    ASSERT_TRUE(gm->GetTimeFromStart());
     EXPECT_EQ(engine::PlayerPrefs::GetString("date_ads_break"), "2026-12-23T12:00:00Z");   // written once
     struct Case { std::string stored; long long days; };
     const Case cases[] = {
