@@ -69,7 +69,7 @@ TEST_F(ItemsTest, UnlockListsComeFromTheStoreAndTheRemoteConfiguration) {
     cups->UnlockItem(cups->IDCupUnlock(), 7, "CUP");
     cups->UnlockItem(cups->IDCupUnlock(), 2, "CUP");           // unlocked remotely: nothing stored
     EXPECT_EQ(engine::PlayerPrefs::GetString("CUP"), "5,7");
-    EXPECT_EQ(h.log.Count("====>"), 1);
+    EXPECT_EQ(h.log.Count("====>", engine::LogLevel::Error), 1);
 }
 
 TEST_F(ItemsTest, AnEmptyStoreUnlocksNothingAndUnlockingZeroStoresZero) {
@@ -82,7 +82,7 @@ TEST_F(ItemsTest, AnEmptyStoreUnlocksNothingAndUnlockingZeroStoresZero) {
     play.strawManager->UnlockItem(3);
     play.strawManager->UnlockItem(1);
     EXPECT_EQ(engine::PlayerPrefs::GetString("STRAW"), "3,1");
-    EXPECT_EQ(h.log.Count("====>"), 1);   // straws write no line
+    EXPECT_EQ(h.log.Count("====>", engine::LogLevel::Error), 1);   // straws write no line
 }
 
 TEST_F(ItemsTest, ALockedCupIsUnlockedOnlyByAWatchedRewardAndThenPlacedByTheNextTap) {
