@@ -68,7 +68,7 @@ TEST_F(AdBreakTest, CountsPlayTimeThenCountsDownAndShowsAnInterstitial) {
     Start();
     ASSERT_TRUE(h.log.Contains("start ads break"));
     LoadingDone();
-    Run(10);   // outside a level nothing is counted
+    Idle(10);   // outside a level nothing is counted
     EXPECT_FALSE(PanelUp());
     gm->InitLevel(Drink());
     Run(3.1);
@@ -93,7 +93,7 @@ TEST_F(AdBreakTest, CountsPlayTimeThenCountsDownAndShowsAnInterstitial) {
     EXPECT_FALSE(PanelUp());
     EXPECT_EQ(ads->Count("inter"), 1);
     EXPECT_EQ(gm->current_second_counter_ads_break, 0);
-    Run(10);
+    Idle(10);
     EXPECT_EQ(ads->Count("inter"), 1);
 }
 
@@ -101,7 +101,7 @@ TEST_F(AdBreakTest, WithoutTheRemoteValuesThereIsNoAdBreak) {
     Start();
     LoadingDone();
     gm->InitLevel(Drink());
-    Run(100);
+    Idle(100);
     EXPECT_FALSE(h.log.Contains("start ads break"));
     EXPECT_EQ(ads->Count("inter"), 0);
 }

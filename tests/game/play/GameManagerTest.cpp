@@ -250,10 +250,10 @@ TEST_F(GameManagerTest, ModeSwitchInterstitialAtMostOncePerTwentySeconds) {
     Start();
     LoadingDone();
     gm->SetGameMode(0);
-    Run(5);
+    Idle(5);
     gm->SetGameMode(1);
     EXPECT_EQ(ads->Count("inter"), 0);
-    Run(16);
+    Idle(16);
     gm->SetGameMode(2);
     EXPECT_EQ(ads->Count("inter"), 1);
     EXPECT_EQ(gm->counter_interAds_home, 0.0f);
@@ -268,12 +268,14 @@ TEST_F(GameManagerTest, TwoItemTapsFiveSecondsApartShowOneInterstitial) {
     gm->showiInterSequance();
     EXPECT_EQ(ads->Count("inter"), 0);   // loading not done yet
     LoadingDone();
-    Run(20.1);
+    Idle(20);
+    Run(0.1);
     gm->showiInterSequance();
-    Run(5);
+    Idle(5);
     gm->showiInterSequance();
     EXPECT_EQ(ads->Count("inter"), 1);
-    Run(15.1);
+    Idle(15);
+    Run(0.1);
     gm->InitLevel(Drink({red}));
     play.uiManager->_valveList.at(0)->Press();   // pouring: no interstitial, countdown untouched
     const float before = gm->_interTimeCountDown;
@@ -289,15 +291,16 @@ TEST_F(GameManagerTest, TwoItemTapsFiveSecondsApartShowOneInterstitial) {
 TEST_F(GameManagerTest, CollapsibleBannerTimeline) {
     remote["ads_collapsible"] = "45";
     Start();
-    Run(60);
+    Idle(60);
     EXPECT_EQ(ads->Count("banner_collapsible"), 0);   // no level started yet
     gm->InitLevel(Drink({red}));
     EXPECT_EQ(ads->Count("banner"), 1);
-    Run(44.9);
+    Idle(44);
+    Run(0.9);
     EXPECT_EQ(ads->Count("banner_collapsible"), 0);
     Run(0.2);
     EXPECT_EQ(ads->Count("banner_collapsible"), 1);
-    Run(120);
+    Idle(120);
     EXPECT_EQ(ads->Count("banner_collapsible"), 1);
     EXPECT_TRUE(h.log.Contains("get value remote ads banner collapsibale 45"));
     gm->BackMenu();

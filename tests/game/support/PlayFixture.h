@@ -48,6 +48,8 @@ protected:
 
     /// Frames of 0.02 s (one physics step each) until `seconds` have passed.
     void Run(double seconds) { h.RunSeconds(seconds); }
+    /// Long stretches where nothing happens to the frame: frames of 0.25 s (whole seconds only).
+    void Idle(int seconds) { h.RunFrames(seconds * 4, 0.25); }
     /// Every "session_play_data" event sent so far, one JSON object per line of analytics.jsonl.
     std::vector<std::string> AnalyticsLines(const std::string& event) const;
 
