@@ -339,7 +339,7 @@ void ScriptedInput::UpdateTracks() {
     }
 }
 
-void ScriptedInput::BeginFrame(Engine& engine) {
+void ScriptedInput::Sample(Engine& engine) {
     Clock::Duration now = clock_.Now();
     if (!started_) {
         started_ = true;

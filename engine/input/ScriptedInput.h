@@ -45,7 +45,7 @@ public:
 
     void SetTargetResolver(TargetResolver r) { resolver_ = std::move(r); }
 
-    void BeginFrame(Engine& engine) override;
+    void Sample(Engine& engine) override;
 
     /// Every command has run and every drag, hold and tilt has ended.
     bool Finished() const;

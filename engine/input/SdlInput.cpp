@@ -162,7 +162,7 @@ bool SdlInput::HandleEvent(const SDL_Event& e) {
     }
 }
 
-void SdlInput::BeginFrame(Engine&) {
+void SdlInput::Sample(Engine&) {
     Clock::Duration now = clock_.Now();
     float dt = started_ ? std::chrono::duration<float>(now - last_).count() : 0.0f;
     last_ = now;

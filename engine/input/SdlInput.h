@@ -34,7 +34,7 @@ public:
     SdlInput(const SdlInput&) = delete;
     SdlInput& operator=(const SdlInput&) = delete;
 
-    void BeginFrame(Engine&) override;
+    void Sample(Engine&) override;
     /// Feeds one event for the coming frame; answers whether it was an input event.
     bool HandleEvent(const SDL_Event& e);
 

@@ -17,9 +17,9 @@ glm::vec3 VirtualDevice::Sample(float dt) {
     // Gravity seen by the device: straight down the screen when upright, towards the screen's
     // right edge when the device is turned clockwise by 90 degrees.
     glm::vec3 a{std::sin(rad), -std::cos(rad), 0.0f};
-    if (shakeLeft_ > 0) {
+    if (shakeLeft_ > kEndSlack) {
         shakeSign_ = !shakeSign_;
-        a.x += shakeSign_ ? kShakeStrength : -kShakeStrength;
+        a.z += shakeSign_ ? kShakeStrength : -kShakeStrength;
         shakeLeft_ -= dt > 0 ? dt : 0;
     }
     return a;

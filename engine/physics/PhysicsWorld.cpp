@@ -643,6 +643,18 @@ void PhysicsWorld::WriteBack() {
         if (body->GetType() == b2_staticBody || !body->IsAwake() || !body->IsEnabled()) continue;
         b2Vec2 p = body->GetPosition();
         float angle = body->GetAngle();
+        b2Vec2 v = body->GetLinearVelocity();
+        if (!Finite(p.x) || !Finite(p.y) || !Finite(angle) || !Finite(v.x) || !Finite(v.y) ||
+            !Finite(body->GetAngularVelocity())) {
+            // Forces beyond float range overflowed the solver: never hand that to the scene.
+            Log::Warning(fmt::format("{}: its motion overflowed (forces too large); put back at rest where it was",
+                                     Describe(*rb)),
+                         &rb->gameObject());
+            body->SetTransform(b2Vec2(rb->lastPose_.x, rb->lastPose_.y), rb->lastPose_.z);
+            body->SetLinearVelocity(b2Vec2(0, 0));
+            body->SetAngularVelocity(0);
+            continue;
+        }
         glm::vec3 pose(p.x, p.y, angle);
         if (SamePose(pose, rb->lastPose_)) continue;
         float z = tf.Position().z;

@@ -23,8 +23,9 @@ class Collider2D;
 class Rigidbody2D;
 
 /// An engine System that owns one b2World and every body and fixture in it. Register it with the
-/// Engine (AddSystem); it must outlive neither the Engine nor be destroyed while the Engine runs a
-/// frame. At each fixed step (0.02 s) it:
+/// Engine (AddSystem). It may end before or after the Engine and its scene (on ending it removes
+/// itself from the current Engine and the components forget it), but never during a frame. At
+/// each fixed step (0.02 s) it:
 ///  1. creates bodies and fixtures for the Rigidbody2D and Collider2D components that became
 ///     active since the last step, and rebuilds fixtures whose shape, scale, layer or flags
 ///     changed (colliders without a Rigidbody2D get a static body of their own);
@@ -41,7 +42,9 @@ class Rigidbody2D;
 /// (ColliderOf/RigidbodyOf map fixtures and bodies back to components, LayersCollide applies the
 /// collision matrix); a ray-cast provider lets its particles be hit by Raycast; NotifyTriggerEnter
 /// reports its particles entering trigger colliders. Do not destroy bodies or fixtures the world
-/// created, and do not replace the world's contact listener or filter.
+/// created, do not replace the world's contact listener or filter, and leave userData.pointer at 0
+/// on Box2D objects you create (the world reads it as its component). The world's hooks run at
+/// Order() 0: a system with a higher order steps after it and sees the bodies already moved.
 class PhysicsWorld : public System {
 public:
     using RaycastProvider = std::function<RaycastHit2D(const RaycastQuery2D&)>;

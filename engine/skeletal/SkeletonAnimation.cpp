@@ -3,6 +3,14 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
+#include "engine/resources/Resources.h"
+
+#include <array>
+#include <cmath>
 
 #include <cstdlib>
 #include <filesystem>
@@ -52,6 +60,7 @@ void SkeletonAnimation::SetSkeletonData(std::shared_ptr<const SkeletonData> data
     loaded_ = true;
     skeleton_->SetData(data_);
     state_->SetData(data_);
+    LoadSprites();
     if (!startingAnimation.empty() && data_->FindAnimation(startingAnimation))
         state_->SetAnimation(0, startingAnimation, startingLoop);
 }
@@ -70,11 +79,63 @@ void SkeletonAnimation::EnsureLoaded() {
     SetSkeletonData(SkeletonData::Load(ResolveSkeletonFile(skeletonPath)));
 }
 
+void SkeletonAnimation::LoadSprites() {
+    sprites_.clear();
+    for (const auto& a : data_->Attachments())
+        sprites_.push_back(a.sprite.empty() ? nullptr : Resources::LoadSprite(a.sprite));
+}
+
 void SkeletonAnimation::Awake() { EnsureLoaded(); }
 
-void SkeletonAnimation::OnEnable() { EnsureLoaded(); }
+void SkeletonAnimation::OnEnable() {
+    EnsureLoaded();
+    if (drawable_ >= 0) return;
+    if (auto* rs = RenderSystem::Get())
+        drawable_ = rs->AddWorldDrawable(
+            sortingOrder, [this](Renderer& r, const Camera& cam) { Draw(r, cam); }, gameObject().layer);
+}
 
-void SkeletonAnimation::OnDisable() {}
+void SkeletonAnimation::Unregister() {
+    if (drawable_ < 0) return;
+    if (auto* rs = RenderSystem::Get()) rs->RemoveWorldDrawable(drawable_);
+    drawable_ = -1;
+}
+
+void SkeletonAnimation::OnDisable() { Unregister(); }
+
+void SkeletonAnimation::OnDestroy() { Unregister(); }
+
+void SkeletonAnimation::Draw(Renderer& renderer, const Camera& camera) const {
+    if (!data_ || data_->IsEmpty()) return;
+    const glm::mat4 object = transform().LocalToWorldMatrix();
+    const float w = static_cast<float>(renderer.Width()), h = static_cast<float>(renderer.Height());
+    const auto& attachments = data_->Attachments();
+    for (size_t i = 0; i < attachments.size(); ++i) {
+        const AttachmentData& a = attachments[i];
+        const glm::mat3& bone = skeleton_->Bones()[static_cast<size_t>(a.bone)].world;
+        const float r = glm::radians(a.rotation), c = std::cos(r), s = std::sin(r);
+        const glm::vec2 half = a.size * 0.5f;
+        const std::array<glm::vec2, 4> local{glm::vec2{-half.x, -half.y}, glm::vec2{half.x, -half.y},
+                                             glm::vec2{half.x, half.y}, glm::vec2{-half.x, half.y}};
+        std::array<glm::vec2, 4> screen;
+        for (size_t k = 0; k < 4; ++k) {
+            const glm::vec2 p = a.offset + glm::vec2(c * local[k].x - s * local[k].y, s * local[k].x + c * local[k].y);
+            const glm::vec3 rig = bone * glm::vec3(p, 1.0f);
+            const glm::vec3 world(object * glm::vec4(rig.x, rig.y, 0.0f, 1.0f));
+            screen[k] = camera.WorldToScreen(world, w, h);
+        }
+        const glm::vec4 tint = color * a.color;
+        const Sprite* sprite = sprites_.size() > i ? sprites_[i].get() : nullptr;
+        if (sprite && sprite->texture()) {
+            const glm::vec2 u0 = sprite->UvMin(), u1 = sprite->UvMax();
+            renderer.DrawQuad(sprite->texture().get(), screen,
+                              {glm::vec2{u0.x, u0.y}, glm::vec2{u1.x, u0.y}, glm::vec2{u1.x, u1.y}, glm::vec2{u0.x, u1.y}},
+                              tint);
+        } else {
+            renderer.DrawQuad(nullptr, screen, tint);
+        }
+    }
+}
 
 void SkeletonAnimation::Advance(float dt) {
     EnsureLoaded();

@@ -7,8 +7,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
+
+class Camera;
+class Renderer;
+class Sprite;
 
 /// Shows one rig (SkeletonData) placed under its game object's transform and plays its
 /// animations through its AnimationState:
@@ -55,15 +60,22 @@ public:
     /// for an unknown bone.
     glm::vec3 BoneWorldPosition(const std::string& bone) const;
 
+    /// Draws the posed rig for `camera` (the RenderSystem calls this while the rig is enabled).
+    void Draw(Renderer& renderer, const Camera& camera) const;
+
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
     void LateUpdate() override;
     unsigned FrameCalls() const override { return kLateUpdate; }
 
 private:
     void EnsureLoaded();
+    void LoadSprites();
+    void Unregister();
     std::shared_ptr<const SkeletonData> data_;
+    std::vector<std::shared_ptr<Sprite>> sprites_;  // per attachment; null = a plain colour
     std::unique_ptr<engine::Skeleton> skeleton_;
     std::unique_ptr<engine::AnimationState> state_;
     bool loaded_ = false;

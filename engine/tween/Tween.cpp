@@ -5,6 +5,7 @@
 #include "engine/core/Transform.h"
 #include "engine/tween/TweenState.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/RectTransform.h"
 
 #include <cmath>
 
@@ -87,6 +88,12 @@ Tween Tween::LocalMove(Transform& transform, glm::vec3 to, float duration) {
     Transform* t = &transform;
     return MakeTo<glm::vec3>([t] { return t->LocalPosition(); }, [t](glm::vec3 p) { t->SetLocalPosition(p); }, to,
                              duration, &transform.gameObject());
+}
+
+Tween Tween::AnchorPos(RectTransform& rect, glm::vec2 to, float duration) {
+    RectTransform* r = &rect;
+    return MakeTo<glm::vec2>([r] { return r->AnchoredPosition(); }, [r](glm::vec2 p) { r->SetAnchoredPosition(p); },
+                             to, duration, &rect);
 }
 
 int Tween::Kill(const Object* target, bool complete) {

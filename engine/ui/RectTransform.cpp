@@ -60,6 +60,15 @@ void RectTransform::Sync() const {
     hasWritten_ = true;
 }
 
+void RectTransform::SyncChildren() const {
+    if (!HasOwner()) return;
+    for (Transform* c : gameObject().transform().Children())
+        if (auto* rt = c->gameObject().GetComponent<RectTransform>()) {
+            rt->Sync();
+            rt->SyncChildren();
+        }
+}
+
 glm::vec2 RectTransform::AnchoredPosition() const {
     Sync();
     return anchoredPosition_;
@@ -77,6 +86,7 @@ void RectTransform::SetAnchorMin(glm::vec2 v) {
     Sync();
     anchorMin_ = v;
     Sync();
+    SyncChildren();
 }
 
 void RectTransform::SetAnchorMax(glm::vec2 v) {
@@ -84,6 +94,7 @@ void RectTransform::SetAnchorMax(glm::vec2 v) {
     Sync();
     anchorMax_ = v;
     Sync();
+    SyncChildren();
 }
 
 void RectTransform::SetPivot(glm::vec2 v) {
@@ -91,6 +102,7 @@ void RectTransform::SetPivot(glm::vec2 v) {
     Sync();
     pivot_ = v;
     Sync();
+    SyncChildren();
 }
 
 void RectTransform::SetSizeDelta(glm::vec2 v) {
@@ -98,6 +110,7 @@ void RectTransform::SetSizeDelta(glm::vec2 v) {
     Sync();
     sizeDelta_ = v;
     Sync();
+    SyncChildren();
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {

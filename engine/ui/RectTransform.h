@@ -15,7 +15,8 @@ struct Rect;
 /// `AnchoredPosition` away from the anchors' reference point. The Transform's local x and y are
 /// kept equal to that pivot position: moving the Transform moves the anchored position with it,
 /// and setting the anchored position moves the Transform (its z, rotation and scale are left
-/// alone). Nothing is cached: every read sees the parents' latest rectangles.
+/// alone). Nothing is cached: every read sees the parents' latest rectangles, and changing a
+/// rectangle moves the Transforms of the elements below it at once.
 ///
 /// Under a screen-space canvas, world coordinates are screen pixels (origin lower-left, y up),
 /// so GetWorldCorners and WorldRect are screen positions there.
@@ -64,6 +65,8 @@ private:
     glm::vec2 ParentSize() const;
     glm::vec2 ParentMin() const;
     glm::vec2 AnchorReference() const;
+    /// After a change of this rectangle: children's Transforms follow their anchors at once.
+    void SyncChildren() const;
 
     glm::vec2 anchorMin_{0.5f}, anchorMax_{0.5f}, pivot_{0.5f};
     glm::vec2 sizeDelta_{100.0f, 100.0f};

@@ -134,7 +134,9 @@ void ScrollRect::OnBeginDrag(PointerEventData& e) {
     RectTransform* v = ViewRect();
     RectTransform* c = content.Get();
     if (!v || !c || !IsActiveAndEnabled()) return;
-    pointerStart_ = v->WorldToLocal(e.position);
+    // From the press, not from where the drag threshold was crossed: the content stays under
+    // the finger from the first pixel.
+    pointerStart_ = v->WorldToLocal(e.pressPosition);
     contentStart_ = c->AnchoredPosition();
     dragging_ = true;
 }

@@ -3,6 +3,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Task.h"
 #include "framework/ads/AD_TYPE.h"
+#include "framework/ads/AdNativeObject.h"
 #include "framework/ads/InterVideoState.h"
 #include "framework/ads/OpenAdState.h"
 #include "framework/ads/RewardVideoState.h"

@@ -1,5 +1,8 @@
 #include "game/play/UIManager.h"
 
+#include "engine/core/GameObject.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/Text.h"
 #include "framework/core/Debug.h"
 #include "framework/core/ObjectPooling.h"
 #include "game/play/GameManager.h"
@@ -7,6 +10,56 @@
 
 namespace game {
 
+
+namespace {
+const char* const kSound = "SOUND";
+const char* const kVibra = "VIBRA";
+
+void Show(engine::Image* icon, const std::shared_ptr<engine::Sprite>& sprite) {
+    if (icon) icon->sprite = sprite;
+}
+
+/// Flips a stored toggle: 1 becomes 0, anything else becomes 1. Answers the new value.
+int Toggle(const char* key) {
+    const int next = engine::PlayerPrefs::GetInt(key, 1) == 1 ? 0 : 1;
+    engine::PlayerPrefs::SetInt(key, next);
+    return next;
+}
+} // namespace
+
+void UIManager::Start() { SetDefaultSound(); }
+
+void UIManager::SetDefaultSound() {
+    Show(_sound_icon.Get(), engine::PlayerPrefs::GetInt(kSound, 1) != 0 ? sound_off : sound_on);
+    Show(_vibra_icon.Get(), engine::PlayerPrefs::GetInt(kVibra, 1) != 0 ? vibrate_off : vibrate_on);
+}
+
+void UIManager::Sound(engine::Image* /*image*/) {
+    Show(_sound_icon.Get(), Toggle(kSound) == 0 ? sound_on : sound_off);
+}
+
+void UIManager::Vibra(engine::Image* /*image*/) {
+    Show(_vibra_icon.Get(), Toggle(kVibra) == 0 ? vibrate_on : vibrate_off);
+}
+
+void UIManager::changeLanguage(engine::Image* image) {
+    for (auto& ref : _imageSelectLanguage) {
+        engine::Image* entry = ref.Get();
+        if (!entry) continue;
+        const bool selected = entry == image;
+        entry->sprite = selected ? _languageSelected : _languageNormal;
+        engine::Transform& t = entry->gameObject().transform();
+        engine::Text* label = t.ChildCount() > 1 ? t.GetChild(1)->gameObject().GetComponent<engine::Text>() : nullptr;
+        if (!label) {
+            ZOLT::Debug::LogError("[UIManager] language entry " + entry->gameObject().name +
+                                  " has no text label at child 1");
+            continue;
+        }
+        label->color = selected ? glm::vec4(1, 1, 1, 1) : glm::vec4(0, 0, 0, 1);
+    }
+}
+
+// --- Valves ---
 void UIManager::InitValve(const std::vector<glm::vec4>& colors) {
     if (_autoPour.Running()) StopCoroutine(_autoPour);
     _autoPour = {};

@@ -333,6 +333,15 @@ TEST_F(PhysicsWorldTest, NonFiniteInputIsRefusedWithAWarning) {
     EXPECT_TRUE(h.log.Contains("mass -1 must be positive"));
     EXPECT_EQ(h.log.Count("gravityScale, drag and angularDrag must be finite"), 1);
     EXPECT_FLOAT_EQ(rb->ActualMass(), 0.0001f);
+
+    // A finite force too large for the solver: the body is put back, nothing non-finite escapes.
+    glm::vec2 before = Pos(box);
+    rb->drag = 0;
+    rb->AddForce({3e38f, 0});
+    Steps(1);
+    EXPECT_TRUE(h.log.Contains("its motion overflowed"));
+    EXPECT_EQ(Pos(box), before);
+    EXPECT_EQ(rb->Velocity(), glm::vec2(0.0f));
 }
 
 struct BadShape {
@@ -380,6 +389,46 @@ TEST_F(PhysicsWorldTest, ComponentsEnabledBeforeTheWorldWasAddedAreTakenIn) {
     h.engine.AddSystem(&world);
     Steps(50);
     EXPECT_NEAR(Pos(box).y, 0.5f, 0.02f);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PhysicsWorldLifetime, SceneChangesAndEitherEndingOrderLeaveNothingBehind) {
+    auto world = std::make_unique<PhysicsWorld>();
+    {
+        testing_support::SceneHarness h{0.02};
+        h.engine.AddSystem(world.get());
+        auto* ground = h.Create("Ground");
+        ground->AddComponent<BoxCollider2D>();
+        auto* keep = h.Create("Kept");
+        keep->AddComponent<CircleCollider2D>();
+        keep->AddComponent<Rigidbody2D>();
+        DontDestroyOnLoad(keep);
+        h.RunFrames(2);
+        EXPECT_EQ(world->BodyCount(), 2);
+
+        h.engine.LoadScene("Next", [](Scene& s) { s.CreateGameObject("Fresh")->AddComponent<BoxCollider2D>(); });
+        h.RunFrames(2);
+        EXPECT_EQ(world->BodyCount(), 2);   // the kept body and the new scene's collider
+        h.engine.RemoveSystem(world.get());
+    }   // the engine and its scene end first: the components leave the world
+    EXPECT_EQ(world->BodyCount(), 0);
+
+    // The world may also end first: the components forget it.
+    testing_support::SceneHarness h{0.02};
+    h.engine.AddSystem(world.get());
+    auto* g = h.Create("Body");
+    g->AddComponent<BoxCollider2D>();
+    auto* rb = g->AddComponent<Rigidbody2D>();
+    h.RunFrames(1);
+    world.reset();
+    EXPECT_EQ(rb->Body(), nullptr);
+    g->SetActive(false);
+    g->SetActive(true);   // no world now: stays out, no crash
+    h.RunFrames(1);
+    EXPECT_EQ(rb->Body(), nullptr);
 }
 
 } // namespace

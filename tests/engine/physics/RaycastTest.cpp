@@ -44,7 +44,7 @@ struct RayCase {
     glm::vec2 normal;
 };
 
-TEST_F(RaycastTest, FirstHitRespectsLayerMaskLengthAndTriggers) {
+TEST_F(RaycastTest, FirstHitHonoursLayerMaskLengthAndTriggers) {
     const int all = Physics2D::kAllLayers;
     const float inf = Physics2D::kInfinity;
     const RayCase cases[] = {

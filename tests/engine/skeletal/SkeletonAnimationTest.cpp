@@ -248,3 +248,43 @@ TEST(SkeletonAnimationTest, ABadSkeletonFileLeavesAnEmptyRigThatRefusesAnimation
 }
 
 } // namespace
+
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
+
+namespace {
+
+int CountNear(const engine::PixelBuffer& px, glm::vec3 rgb) {
+    int n = 0;
+    for (int y = 0; y < px.height; ++y)
+        for (int x = 0; x < px.width; ++x) {
+            const auto* p = px.At(x, y);
+            if (std::abs(p[0] - rgb.r * 255) < 4 && std::abs(p[1] - rgb.g * 255) < 4 && std::abs(p[2] - rgb.b * 255) < 4) ++n;
+        }
+    return n;
+}
+
+TEST(SkeletonAnimationTest, TheRigIsDrawnWhileEnabled) {
+    testing_support::SceneHarness h;
+    auto renderer = engine::Renderer::CreateHeadless(120, 120);
+    ASSERT_NE(renderer, nullptr);
+    engine::RenderSystem render(*renderer);
+    h.engine.AddSystem(&render);
+    auto* cam = h.Create("camera")->AddComponent<engine::Camera>();
+    cam->transform().SetPosition({0, 2, -10});
+    cam->orthographicSize = 2.5f;
+    auto* rig = h.Create("character")->AddComponent<engine::SkeletonAnimation>();
+    rig->skeletonPath = "Skeleton/drinker";
+    const glm::vec3 shirt(0.95f, 0.45f, 0.35f);  // the torso's colour in the rig file
+    h.Frame();
+    h.Frame();
+    const int drawn = CountNear(renderer->ReadPixels(), shirt);
+    EXPECT_GT(drawn, 200);
+    rig->gameObject().SetActive(false);
+    h.Frame();
+    EXPECT_EQ(CountNear(renderer->ReadPixels(), shirt), 0);
+    h.engine.RemoveSystem(&render);
+}
+
+} // namespace

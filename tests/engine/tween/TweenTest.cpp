@@ -1,5 +1,6 @@
 #include "engine/tween/Tween.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/RectTransform.h"
 
 #include "support/SceneHarness.h"
 
@@ -117,6 +118,20 @@ TEST_F(TweenTest, RotationWobblesFromItsAuthoredAngleAndTakesTheShortWay) {
     Tween::Rotate(dial->transform(), {0, 0, 10}, 1).SetEase(Ease::Linear);
     Run(2);  // halfway: through 0, not back through 180
     EXPECT_TRUE(AngleNear(dial->transform().LocalEulerAngles().z, 0));
+}
+
+TEST_F(TweenTest, AnchoredPositionSlidesInWithQuadraticEaseOut) {
+    auto* rect = h.Create("item")->AddComponent<engine::RectTransform>();
+    rect->SetAnchoredPosition({-200, 0});
+    bool shown = false;
+    Tween::AnchorPos(*rect, {100, 50}, 1).SetEase(Ease::OutQuad).OnComplete([&] { shown = true; });
+    Run(2);
+    EXPECT_NEAR(rect->AnchoredPosition().x, -200 + 300 * 0.75f, 1e-3);
+    EXPECT_NEAR(rect->AnchoredPosition().y, 50 * 0.75f, 1e-3);
+    EXPECT_FALSE(shown);
+    Run(2);
+    EXPECT_EQ(rect->AnchoredPosition(), glm::vec2(100, 50));
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(TweenTest, StartValueIsReadWhenTheTweenStartsAfterItsDelay) {
