@@ -375,8 +375,8 @@ void GameManager::StopWater() {
 
 void GameManager::SetColorWater(const glm::vec4& color) {
     if (!_waterSpawner) return;
-    _waterSpawner->fillColor = color;
-    _waterSpawner->strokeColor = glm::vec4(color.r, color.g, color.b, 0.85f);
+    _waterSpawner->SetFillColor(color);
+    _waterSpawner->SetStrokeColor(glm::vec4(color.r, color.g, color.b, 0.85f));
 }
 
 // ---------------------------------------------------------------------------------------------

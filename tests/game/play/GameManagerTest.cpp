@@ -152,8 +152,8 @@ TEST_F(GameManagerTest, DrinkModePoursEachOfThreeColoursForHalfASecond) {
     for (const auto& p : probes) {
         Run(p.at);
         EXPECT_EQ(gm->isSpawningWater(), p.spawning) << p.at;
-        EXPECT_EQ(play.spawner->fillColor, p.color);
-        EXPECT_EQ(play.spawner->strokeColor, glm::vec4(p.color.r, p.color.g, p.color.b, 0.85f));
+        EXPECT_EQ(play.spawner->FillColor(), p.color);
+        EXPECT_EQ(play.spawner->StrokeColor(), glm::vec4(p.color.r, p.color.g, p.color.b, 0.85f));
     }
 }
 
@@ -167,7 +167,7 @@ TEST_F(GameManagerTest, LeavingDuringTheAutomaticPourStopsItForGood) {
     EXPECT_FALSE(gm->isSpawningWater());
     Run(2.0);
     EXPECT_FALSE(gm->isSpawningWater());
-    EXPECT_EQ(play.spawner->fillColor, green);   // the third valve never opened
+    EXPECT_EQ(play.spawner->FillColor(), green);   // the third valve never opened
 }
 
 TEST_F(GameManagerTest, ShakeAtExactlyThreeDoesNothingAndAboveRefills) {
