@@ -28,7 +28,6 @@ namespace testing_support {
 /// Input whose device and pointer the test sets directly.
 class TestInput : public engine::InputBackend {
 public:
-    void BeginFrame(engine::Engine&) override {}
     void SetAcceleration(glm::vec3 a) { state_.SetAcceleration(a); }
     void Press(glm::vec2 screen) { state_.MouseButton(0, true, screen); }
     void Release(glm::vec2 screen) { state_.MouseButton(0, false, screen); }
