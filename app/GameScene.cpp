@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/liquid/LiquidWorld.h"
 #include "engine/input/SdlInput.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/AppShell.h"
@@ -40,6 +41,7 @@ struct GameSystems {
     std::unique_ptr<engine::TweenSystem> tweens;
     std::unique_ptr<engine::UISystem> ui;
     std::unique_ptr<engine::AudioSystem> audio;
+    std::unique_ptr<engine::LiquidWorld> liquid;
     std::unique_ptr<engine::InputBackend> input;
 };
 
@@ -108,6 +110,7 @@ void BuildGameScene(engine::AppShell& shell) {
     s.tweens = std::make_unique<engine::TweenSystem>();
     s.ui = std::make_unique<engine::UISystem>();
     s.audio = std::make_unique<engine::AudioSystem>();
+    s.liquid = std::make_unique<engine::LiquidWorld>();
     if (!ScriptPath().empty()) {
         auto scripted = std::make_unique<engine::ScriptedInput>(shell.clock());
         scripted->LoadFile(ScriptPath());
@@ -116,7 +119,7 @@ void BuildGameScene(engine::AppShell& shell) {
         s.input = std::make_unique<engine::SdlInput>(shell.clock());
     }
     for (engine::System* sys : std::initializer_list<engine::System*>{s.physics.get(), s.tweens.get(), s.ui.get(),
-                                                                    s.audio.get(), s.input.get()})
+                                                                    s.audio.get(), s.liquid.get(), s.input.get()})
         e.AddSystem(sys);
 
     engine::PlayerPrefs::Open(shell.app().PersistentDataPath() + "/prefs.sqlite");

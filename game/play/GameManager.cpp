@@ -13,6 +13,8 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "framework/ads/AdManager.h"
@@ -49,6 +51,21 @@ constexpr const char* kLiquidTag = "Metaball_liquid";
 bool AdShowing() {
     auto* ads = ZOLT::AdManager::Instant();
     return ads && ads->IsShowAd();
+}
+
+/// Where a control sits in the world: a UI element under a screen-space canvas is placed in screen
+/// pixels, so its centre is taken through the main camera; anything else is a world object.
+glm::vec3 WorldPositionOf(engine::GameObject& g) {
+    auto* rect = g.GetComponent<engine::RectTransform>();
+    auto* canvas = rect ? g.GetComponentInParent<engine::Canvas>(true) : nullptr;
+    auto* cam = engine::Camera::main();
+    if (rect && canvas && canvas->IsScreenSpace() && cam) {
+        const glm::vec2 c = rect->WorldRect().center();
+        glm::vec3 p = cam->ScreenToWorldPoint({c.x, c.y, 0.0f});
+        p.z = 0;
+        return p;
+    }
+    return g.transform().Position();
 }
 
 bool AnyActiveLiquid() {
@@ -362,7 +379,7 @@ void GameManager::SpawnWater(ValveItem* data) {
     itemSelect = data;
     SetColorWater(data->waterColor());
     if (_waterSpawner) {
-        _waterSpawner->transform().SetPosition(data->transform().Position());
+        _waterSpawner->transform().SetPosition(WorldPositionOf(data->gameObject()));
         _waterSpawner->StartSpawning();
     }
     if (auto* sound = SoundManager::Instant()) sound->PlaySound("water_pour", true);

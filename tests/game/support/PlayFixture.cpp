@@ -1,6 +1,7 @@
 #include "game/support/PlayFixture.h"
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/liquid/LiquidWorld.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PlayerPrefs.h"
@@ -28,10 +29,12 @@ PlayFixture::PlayFixture() {
     tweens = std::make_unique<engine::TweenSystem>();
     ui = std::make_unique<engine::UISystem>();
     audio = std::make_unique<engine::AudioSystem>();
+    liquid = std::make_unique<engine::LiquidWorld>();
     h.engine.AddSystem(physics.get());
     h.engine.AddSystem(tweens.get());
     h.engine.AddSystem(ui.get());
     h.engine.AddSystem(audio.get());
+    h.engine.AddSystem(liquid.get());
     h.engine.AddSystem(&input);
 }
 

@@ -21,6 +21,7 @@ class PhysicsWorld;
 class TweenSystem;
 class UISystem;
 class AudioSystem;
+class LiquidWorld;
 }
 
 namespace testing_support {
@@ -57,6 +58,7 @@ protected:
     std::unique_ptr<engine::TweenSystem> tweens;
     std::unique_ptr<engine::UISystem> ui;
     std::unique_ptr<engine::AudioSystem> audio;
+    std::unique_ptr<engine::LiquidWorld> liquid;
     TestInput input;
     FakeMediator* ads = nullptr;
     game::PlayScene play;
