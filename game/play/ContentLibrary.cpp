@@ -3,7 +3,6 @@
 #include "engine/core/Scene.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
-#include "engine/physics/EdgeCollider2D.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/PolygonCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -88,9 +87,15 @@ void ContentLibrary::RegisterTemplates() {
             auto* sr = glass->AddComponent<engine::SpriteRenderer>();
             sr->sprite = SpriteOf(entry);
             sr->sortingOrder = 2;
-            auto* walls = root.AddComponent<engine::EdgeCollider2D>();
-            walls->points = {{-top / 2, height}, {-bottom / 2, 0.0f}, {bottom / 2, 0.0f}, {top / 2, height}};
-            walls->edgeRadius = wall / 2;
+            // Walls and floor as convex pieces: they hold the liquid's particles as well as
+            // the toppings.
+            const float t = wall;
+            auto piece = [&](std::vector<glm::vec2> points) {
+                root.AddComponent<engine::PolygonCollider2D>()->points = std::move(points);
+            };
+            piece({{-bottom / 2 - t, 0.0f}, {-bottom / 2, 0.0f}, {-top / 2, height}, {-top / 2 - t, height}});
+            piece({{bottom / 2, 0.0f}, {bottom / 2 + t, 0.0f}, {top / 2 + t, height}, {top / 2, height}});
+            piece({{-bottom / 2 - t, -t}, {bottom / 2 + t, -t}, {bottom / 2 + t, 0.0f}, {-bottom / 2 - t, 0.0f}});
         });
     }
     for (const auto& e : Entries(kToppings)) {
