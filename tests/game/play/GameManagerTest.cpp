@@ -146,7 +146,7 @@ TEST_F(GameManagerTest, LevelStartAppendsColoursAndBackMenuClearsTheLevel) {
 TEST_F(GameManagerTest, DrinkModePoursEachOfThreeColoursForHalfASecond) {
     Start();
     gm->SetGameMode(static_cast<int>(GameMode::Drink));
-    gm->InitLevel(Drink({red, green, blue}));
+    gm->InitLevel(Drink({red, green, blue}, false));   // no white switch while the stream falls
     struct Probe { double at; bool spawning; glm::vec4 color; };
     const Probe probes[] = {{0.24, true, red}, {0.5, true, green}, {0.5, true, blue}, {0.5, false, blue}};
     for (const auto& p : probes) {
@@ -160,7 +160,7 @@ TEST_F(GameManagerTest, DrinkModePoursEachOfThreeColoursForHalfASecond) {
 TEST_F(GameManagerTest, LeavingDuringTheAutomaticPourStopsItForGood) {
     Start();
     gm->SetGameMode(static_cast<int>(GameMode::Drink));
-    gm->InitLevel(Drink({red, green, blue}));
+    gm->InitLevel(Drink({red, green, blue}, false));
     Run(0.6);
     ASSERT_TRUE(gm->isSpawningWater());
     gm->BackMenu();
