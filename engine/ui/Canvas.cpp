@@ -42,6 +42,7 @@ void Canvas::Fit() const {
     if (!HasOwner() || !IsScreenSpace() || !IsRootCanvas()) return;
     auto* rt = gameObject().GetComponent<RectTransform>();
     if (!rt) return;
+    fitted_ = true;
     UISystem* ui = UISystem::Get();
     glm::vec2 screen = ui ? ui->ScreenSize()
                           : glm::vec2(static_cast<float>(Screen::kDefaultWidth), static_cast<float>(Screen::kDefaultHeight));

@@ -43,11 +43,18 @@ public:
     bool IsScreenSpace() const { return renderMode != RenderMode::WorldSpace; }
 
     /// Sets the rectangle and Transform of a root screen-space canvas from the screen size
-    /// (UISystem::ScreenSize). Done by the UI each frame and whenever a rectangle under it is read.
+    /// (UISystem::ScreenSize) and the scaling settings. The UI does it every frame; the first
+    /// read of a rectangle below a canvas that was never fitted does it too.
     void Fit() const;
+    void FitIfNeeded() const {
+        if (!fitted_) Fit();
+    }
 
     void Awake() override;
     unsigned FrameCalls() const override { return 0; }
+
+private:
+    mutable bool fitted_ = false;
 };
 
 } // namespace engine

@@ -23,7 +23,7 @@ RectTransform* RectTransform::ParentRect() const {
 
 glm::vec2 RectTransform::Size() const {
     if (HasOwner()) {
-        if (auto* c = gameObject().GetComponent<Canvas>(); c && c->IsScreenSpace() && c->IsRootCanvas()) c->Fit();
+        if (auto* c = gameObject().GetComponent<Canvas>(); c && c->IsScreenSpace() && c->IsRootCanvas()) c->FitIfNeeded();
     }
     return ParentSize() * (anchorMax_ - anchorMin_) + sizeDelta_;
 }

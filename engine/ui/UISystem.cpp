@@ -1,6 +1,7 @@
 #include "engine/ui/UISystem.h"
 
 #include "engine/core/Engine.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -9,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UIPainter.h"
+#include "engine/ui/UIRenderPainter.h"
 #include "engine/ui/UIWalker.h"
 
 #include <algorithm>
@@ -20,12 +22,18 @@ UISystem* UISystem::Get() {
     return e ? e->GetSystem<UISystem>() : nullptr;
 }
 
+UISystem::~UISystem() {
+    // Only while the render system we registered with is still the current engine's.
+    if (overlayId_ && overlayOwner_ && RenderSystem::Get() == overlayOwner_) overlayOwner_->RemoveOverlay(overlayId_);
+}
+
 glm::vec2 UISystem::ScreenSize() const {
     if (provider_) {
         glm::vec2 s = provider_();
         if (s.x > 0 && s.y > 0) return s;
     }
-    return screen_;
+    if (fixed_) return screen_;
+    return {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
 }
 
 std::vector<Canvas*> UISystem::RootCanvasesInOrder(Engine& engine) {
@@ -36,7 +44,16 @@ std::vector<Canvas*> UISystem::RootCanvasesInOrder(Engine& engine) {
     return out;
 }
 
-void UISystem::BeginFrame(Engine&) {
+void UISystem::BeginFrame(Engine& engine) {
+    if (!overlayId_) {
+        if (RenderSystem* rs = engine.GetSystem<RenderSystem>()) {
+            overlayOwner_ = rs;
+            overlayId_ = rs->AddOverlay(RenderSystem::kOverlayUI, [this, &engine](Renderer& r) {
+                UIRenderPainter painter(r);
+                Draw(engine, painter);
+            });
+        }
+    }
     if (EventSystem* es = EventSystem::current()) es->Process();
 }
 

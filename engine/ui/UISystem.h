@@ -11,24 +11,35 @@ namespace engine {
 
 class Canvas;
 class Graphic;
+class RenderSystem;
 class UIPainter;
 
 /// Register one with the Engine (owned by the caller). In BeginFrame, after the input backend,
 /// it lets the scene's EventSystem turn this frame's pointer input into UI events; in LateFrame
-/// it rebuilds the layout of every canvas and applies the controls' tints; Draw paints the
-/// canvases in order through a UIPainter (the render system calls it after the cameras).
-/// Without a UISystem, canvases measure the screen as their reference resolution and the
-/// EventSystem does its work in its own Update.
+/// it rebuilds the layout of every canvas and applies the controls' tints. When the engine has
+/// a RenderSystem it registers itself as the UI overlay there (RenderSystem::kOverlayUI), so
+/// the canvases are drawn after the cameras; Draw paints them through any UIPainter.
+/// Without a UISystem, canvases measure the screen as 540 × 960 and the EventSystem does its
+/// work in its own Update.
 class UISystem : public System {
 public:
-    explicit UISystem(glm::vec2 screenSize = {540.0f, 960.0f}) : screen_(screenSize) {}
+    /// The screen is the renderer's (Screen::Width/Height).
+    UISystem() = default;
+    /// A screen of fixed size (tests, headless logic without a renderer).
+    explicit UISystem(glm::vec2 screenSize) : screen_(screenSize), fixed_(true) {}
+    ~UISystem() override;
+    UISystem(const UISystem&) = delete;
+    UISystem& operator=(const UISystem&) = delete;
 
     /// The UISystem of the current engine, or nullptr.
     static UISystem* Get();
 
     /// Screen size in pixels. A provider (the window's output size) wins over the fixed size.
     glm::vec2 ScreenSize() const;
-    void SetScreenSize(glm::vec2 size) { screen_ = size; }
+    void SetScreenSize(glm::vec2 size) {
+        screen_ = size;
+        fixed_ = true;
+    }
     void SetScreenSizeProvider(std::function<glm::vec2()> f) { provider_ = std::move(f); }
 
     void BeginFrame(Engine& engine) override;
@@ -44,8 +55,11 @@ public:
     static std::vector<Canvas*> RootCanvasesInOrder(Engine& engine);
 
 private:
-    glm::vec2 screen_;
+    glm::vec2 screen_{540.0f, 960.0f};
+    bool fixed_ = false;
     std::function<glm::vec2()> provider_;
+    RenderSystem* overlayOwner_ = nullptr;
+    int overlayId_ = 0;
 };
 
 } // namespace engine

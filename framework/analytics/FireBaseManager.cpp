@@ -154,7 +154,8 @@ bool FireBaseManager::HasKey(const std::shared_ptr<Shared>& shared, const std::s
 
 engine::Task<void> FireBaseManager::ValueWhenReady(std::shared_ptr<Shared> shared, std::string key,
                                                    std::function<void(RemoteValue)> waitOnDone) {
-    const bool ready = co_await WaitForFetch(shared);
+    auto wait = WaitForFetch(shared);  // named: GCC 12 mishandles some temporary co_await operands
+    const bool ready = co_await wait;
     if (!ready) {
         Debug::LogError(fmt::format("[Kestan3rdLib]==>Fetch data {0} fail, becuz time out! Check your network please!<==", key));
     } else if (!HasKey(shared, key)) {
@@ -176,7 +177,8 @@ void FireBaseManager::GetValueRemoteAsync(std::string key, std::function<void(Re
 }
 
 engine::Task<RemoteValue> FireBaseManager::ConfigWhenReady(std::shared_ptr<Shared> shared, std::string key) {
-    const bool ready = co_await WaitForFetch(shared);
+    auto wait = WaitForFetch(shared);  // named: GCC 12 mishandles some temporary co_await operands
+    const bool ready = co_await wait;
     RemoteValue result;
     if (!ready) {
         Debug::LogError(fmt::format("[Kestan3rdLib]==>Fetch data {0} fail, becuz time out! Check your network please!<==", key));
@@ -194,7 +196,7 @@ engine::Task<RemoteValue> FireBaseManager::GetConfigValueRemote(std::string key)
 
 namespace {
 engine::Task<void> DeliverTo(engine::Task<RemoteValue> op, std::shared_ptr<std::promise<RemoteValue>> result) {
-    RemoteValue v = co_await op;
+    RemoteValue v = co_await op;  // a named task, see ValueWhenReady
     result->set_value(std::move(v));
 }
 } // namespace
@@ -242,7 +244,8 @@ void FireBaseManager::SendEvent(const std::string& event_name, const ParamTable&
 
 engine::Task<void> FireBaseManager::EventWhenReady(std::shared_ptr<Shared> shared, std::string event_name,
                                                    ParamTable hash) {
-    const bool ready = co_await WaitForFetch(shared);
+    auto wait = WaitForFetch(shared);  // named: GCC 12 mishandles some temporary co_await operands
+    const bool ready = co_await wait;
     if (!ready) {
         Debug::LogError(fmt::format("[Kestan3rdLib]==>Logevent {0} fail, becuz time out! Check your network please!<==",
                                     event_name));

@@ -1,0 +1,149 @@
+#include "UITestScene.h"
+
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/Text.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using ui_test::RecordingPainter;
+using ui_test::UITestScene;
+
+TEST(UIDrawTest, CanvasesDrawInSortingOrderAndChildrenOverParents) {
+    UITestScene s;
+    s.canvas->sortingOrder = 2;
+    auto* panel = s.Element("Panel", {270, 480}, {200, 200});
+    panel->GetComponent<Image>()->color = {1, 0, 0, 1};
+    s.Element("Dot", {0, 0}, {10, 10}, panel)->GetComponent<Image>()->color = {0, 1, 0, 1};
+    auto* hidden = s.Element("Off", {0, 0}, {10, 10}, panel);
+    hidden->GetComponent<Image>()->SetEnabled(false);
+    GameObject* low = s.h.Create("Low");
+    low->AddComponent<RectTransform>();
+    low->AddComponent<Canvas>()->sortingOrder = 1;
+    s.Element("Backdrop", {0, 0}, {540, 960}, low)->GetComponent<Image>()->color = {0, 0, 1, 1};
+    s.h.Frame();
+
+    RecordingPainter p;
+    s.ui.Draw(s.h.engine, p);
+    ASSERT_EQ(p.quads.size(), 3u);
+    EXPECT_EQ(p.quads[0].color, glm::vec4(0, 0, 1, 1));   // the lower canvas first
+    EXPECT_EQ(p.quads[1].color, glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(p.quads[2].color, glm::vec4(0, 1, 0, 1));
+    EXPECT_EQ(p.quads[1].corners[0], glm::vec2(170, 380));
+    EXPECT_EQ(p.quads[1].corners[2], glm::vec2(370, 580));
+}
+
+TEST(UIDrawTest, ButtonTintsItsGraphicAndMasksClip) {
+    UITestScene s;
+    auto* view = s.Element("View", {270, 480}, {100, 100});
+    view->AddComponent<RectMask2D>();
+    auto* go = s.Element("Button", {0, 0}, {50, 50}, view);
+    auto* button = go->AddComponent<Button>();
+    go->GetComponent<Image>()->color = {1, 1, 1, 0.5f};
+    s.h.Frame();
+    s.Press({270, 480});
+    RecordingPainter p;
+    s.ui.Draw(s.h.engine, p);
+    ASSERT_EQ(p.quads.size(), 2u);
+    EXPECT_EQ(p.quads[1].color, glm::vec4(0.78f, 0.78f, 0.78f, 0.5f));   // colour × pressed tint
+    ASSERT_EQ(p.clips.size(), 1u);
+    EXPECT_EQ(p.clips[0], glm::vec4(220, 430, 100, 100));
+    s.Release({270, 480});
+    button->interactable = false;
+    s.h.Frame();
+    p.quads.clear();
+    s.ui.Draw(s.h.engine, p);
+    EXPECT_EQ(p.quads[1].color, glm::vec4(0.78f, 0.78f, 0.78f, 0.25f));
+}
+
+TEST(UIDrawTest, TextIsRenderedAgainOnlyWhenItsPictureChanges) {
+    UITestScene s;
+    GameObject* g = s.h.Create("Label", &s.root->transform());
+    g->AddComponent<RectTransform>()->SetSizeDelta({300, 60});
+    auto* text = g->AddComponent<Text>();
+    text->SetText("Hello");
+    RecordingPainter p;
+    auto draw = [&] {
+        s.h.Frame();
+        s.ui.Draw(s.h.engine, p);
+    };
+    draw();
+    draw();
+    EXPECT_EQ(text->RenderCount(), 1);
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        bool rerender;
+    } changes[] = {
+        {"alpha", [&] { text->color.a = 0.3f; }, false},
+        {"position", [&] { g->transform().SetLocalPosition({40, 10, 0}); }, false},
+        {"same text", [&] { text->SetText("Hello"); }, false},
+        {"text", [&] { text->SetText("नमस्ते"); }, true},
+        {"colour", [&] { text->color.r = 0.2f; }, true},
+        {"size", [&] { text->fontSize = 30; }, true},
+        {"wrap width", [&] { g->GetComponent<RectTransform>()->SetSizeDelta({200, 60}); }, true},
+        {"alignment", [&] { text->alignment = TextAnchor::MiddleCenter; }, true},
+        {"canvas scale", [&] { s.canvas->constantScaleFactor = 2.0f; }, true},
+    };
+    for (auto& c : changes) {
+        int before = text->RenderCount();
+        c.apply();
+        draw();
+        draw();
+        EXPECT_EQ(text->RenderCount() - before, c.rerender ? 1 : 0) << c.what;
+    }
+    EXPECT_EQ(p.rasterized, text->RenderCount());
+}
+
+TEST(UIDrawTest, HeadlessFrameShowsImagesTextAndTint) {
+    testing_support::SceneHarness h;
+    auto renderer = Renderer::CreateHeadless(200, 200);
+    ASSERT_NE(renderer, nullptr);
+    RenderSystem rs(*renderer);
+    UISystem ui;   // measures the renderer's screen
+    h.engine.AddSystem(&rs);
+    h.engine.AddSystem(&ui);
+    GameObject* root = h.Create("Canvas");
+    root->AddComponent<RectTransform>();
+    auto* canvas = root->AddComponent<Canvas>();
+    canvas->referenceResolution = {400, 400};   // scale 0.5: 400 × 400 canvas units
+    GameObject* img = h.Create("Red", &root->transform());
+    auto* rt = img->AddComponent<RectTransform>();
+    rt->SetSizeDelta({200, 100});                // 100 × 50 pixels
+    rt->SetAnchoredPosition({-100, 100});        // centred at pixel (50, 150)
+    auto* image = img->AddComponent<Image>();
+    image->sprite = Sprite::Create(Texture::Solid(8, 8, 1, 0, 0, 1), 100.0f);
+    auto* button = img->AddComponent<Button>();
+    GameObject* label = h.Create("Label", &root->transform());
+    label->AddComponent<RectTransform>()->SetSizeDelta({400, 100});   // the picture's middle band
+    auto* text = label->AddComponent<Text>();
+    text->SetText("Tilt & Sip");
+    text->fontSize = 40;
+    text->alignment = TextAnchor::MiddleCenter;
+
+    auto at = [&](const PixelBuffer& px, int x, int y) { return px.At(x, 199 - y); };
+    h.Frame();
+    PixelBuffer frame = renderer->ReadPixels();
+    ASSERT_EQ(frame.width, 200);
+    EXPECT_EQ(at(frame, 50, 150)[0], 255);   // the image, full red
+    EXPECT_EQ(at(frame, 50, 150)[1], 0);
+    EXPECT_EQ(at(frame, 120, 150)[0], 0);    // beside it
+    int lit = 0;
+    for (int y = 80; y < 120; ++y)
+        for (int x = 0; x < 200; ++x) lit += at(frame, x, y)[0] > 128 ? 1 : 0;
+    EXPECT_GT(lit, 100) << "the label's glyphs";
+    EXPECT_EQ(renderer->Text().RasterCount(), 1u);
+
+    button->interactable = false;
+    h.Frame();
+    frame = renderer->ReadPixels();
+    EXPECT_NEAR(at(frame, 50, 150)[0], 0.78 * 0.5 * 255, 3) << "disabled tint, half transparent over black";
+    EXPECT_EQ(renderer->Text().RasterCount(), 1u) << "an unchanged label is not rasterised again";
+    h.engine.RemoveSystem(&ui);
+    h.engine.RemoveSystem(&rs);
+}
