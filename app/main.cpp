@@ -1,5 +1,6 @@
 // Tilt & Sip: the command line, the app shell and the scene to run.
 #include "app/CommandLine.h"
+#include "app/GameScene.h"
 #include "app/RenderDemo.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -22,6 +23,7 @@ using SceneBuilder = std::function<void(engine::AppShell&)>;
 // Scenes --demo can pick; the first one is what runs without --demo.
 const std::vector<std::pair<std::string, SceneBuilder>>& Demos() {
     static const std::vector<std::pair<std::string, SceneBuilder>> demos = {
+        {"game", app::BuildGameScene},
         {"render", app::BuildRenderDemo},
     };
     return demos;
@@ -64,8 +66,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (!cl.scriptFile.empty()) {
-        std::fprintf(stderr, "tiltandsip: --script: scripted input is not part of this build yet\n");
-        return 2;
+        if (demo != "game") {
+            std::fprintf(stderr, "tiltandsip: --script: only the game scene takes scripted input\n");
+            return 2;
+        }
+        app::SetGameScript(cl.scriptFile);
     }
 
     engine::AppShellOptions options;
