@@ -8,6 +8,7 @@
 #include "engine/input/SdlInput.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/AppShell.h"
+#include "engine/platform/DesktopApplication.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/Button.h"
