@@ -10,8 +10,8 @@
 
 namespace {
 
-std::string FreshStore() {
-    auto dir = std::filesystem::temp_directory_path() / fmt::format("prefs-bench-{}", getpid());
+std::string FreshStore(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+    auto dir = base / fmt::format("prefs-bench-{}", getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return (dir / "prefs.db").string();
@@ -22,12 +22,30 @@ void BM_PrefsWriteFile(benchmark::State& state) {
     const std::string path = FreshStore();
     engine::PlayerPrefs::Open(path);
     int i = 0;
-    for (auto _ : state) engine::PlayerPrefs::SetInt(fmt::format("key{}", i++ % 64), i);
+    for (auto _ : state) {
+        engine::PlayerPrefs::SetInt(fmt::format("key{}", i % 64), i);
+        ++i;
+    }
     state.SetItemsProcessed(state.iterations());
     engine::PlayerPrefs::Close();
     std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }
-BENCHMARK(BM_PrefsWriteFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrefsWriteFile)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+/// The same write on a memory-backed file system: SQLite's own cost without the disk's sync.
+void BM_PrefsWriteShm(benchmark::State& state) {
+    const std::string path = FreshStore("/dev/shm");
+    engine::PlayerPrefs::Open(path);
+    int i = 0;
+    for (auto _ : state) {
+        engine::PlayerPrefs::SetInt(fmt::format("key{}", i % 64), i);
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+    engine::PlayerPrefs::Close();
+    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+}
+BENCHMARK(BM_PrefsWriteShm)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 /// A burst of 1,000 writes of ID lists growing like the unlock lists do (writes per second).
 void BM_PrefsBurst1000File(benchmark::State& state) {
@@ -36,7 +54,8 @@ void BM_PrefsBurst1000File(benchmark::State& state) {
     for (auto _ : state) {
         std::string list;
         for (int i = 0; i < 1000; ++i) {
-            list += (list.empty() ? "" : ",") + std::to_string(i % 40);
+            if (!list.empty()) list += ',';
+            list += std::to_string(i % 40);
             if (list.size() > 120) list.clear();
             engine::PlayerPrefs::SetString(i % 2 ? "CUP" : "TOPING", list);
         }
@@ -45,13 +64,16 @@ void BM_PrefsBurst1000File(benchmark::State& state) {
     engine::PlayerPrefs::Close();
     std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }
-BENCHMARK(BM_PrefsBurst1000File)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrefsBurst1000File)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /// Baseline: the same write on the in-memory store (no file, no sync).
 void BM_PrefsWriteMemory(benchmark::State& state) {
     engine::PlayerPrefs::Close();
     int i = 0;
-    for (auto _ : state) engine::PlayerPrefs::SetInt(fmt::format("key{}", i++ % 64), i);
+    for (auto _ : state) {
+        engine::PlayerPrefs::SetInt(fmt::format("key{}", i % 64), i);
+        ++i;
+    }
     state.SetItemsProcessed(state.iterations());
     engine::PlayerPrefs::Close();
 }

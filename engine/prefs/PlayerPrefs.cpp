@@ -244,6 +244,10 @@ bool PlayerPrefs::Open(const std::string& path) {
     return false;
 }
 
+bool PlayerPrefs::OpenInFolder(const std::string& folder) {
+    return Open((std::filesystem::path(folder) / kFileName).string());
+}
+
 void PlayerPrefs::Close() {
     Store& s = TheStore();
     std::lock_guard lock(s.mutex);

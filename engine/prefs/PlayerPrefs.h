@@ -24,9 +24,14 @@ namespace engine {
 /// Thread-safe (one lock around the connection), but meant for the main thread.
 class PlayerPrefs {
 public:
+    /// The store's file name in the persistent data folder.
+    static constexpr const char* kFileName = "prefs.sqlite";
+
     /// Opens (or creates) the store at `path`, closing whichever store was open. Returns true
     /// when the store is now backed by that file, false when it fell back to memory.
     static bool Open(const std::string& path);
+    /// Opens kFileName in `folder` (the app's persistent data folder).
+    static bool OpenInFolder(const std::string& folder);
     /// Closes the file; the store becomes a fresh, empty in-memory one.
     static void Close();
     /// The file behind the store, or "" while it lives in memory.

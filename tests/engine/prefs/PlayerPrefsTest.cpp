@@ -95,6 +95,15 @@ TEST_F(PlayerPrefsTest, AbsentKeysAnswerDefaultsAndDeletesAreDurable) {
     EXPECT_FALSE(PlayerPrefs::HasKey("keep"));
 }
 
+TEST_F(PlayerPrefsTest, TheDataFolderStoreUsesItsFixedName) {
+    ASSERT_TRUE(PlayerPrefs::OpenInFolder((dir / "data").string()));  // the folder is made
+    PlayerPrefs::SetString("date_ads_break", "2026-12-23 00:00:00");
+    EXPECT_EQ(PlayerPrefs::Path(), (dir / "data" / PlayerPrefs::kFileName).string());
+    PlayerPrefs::Close();
+    ASSERT_TRUE(PlayerPrefs::Open((dir / "data" / "prefs.sqlite").string()));
+    EXPECT_EQ(PlayerPrefs::GetString("date_ads_break"), "2026-12-23 00:00:00");
+}
+
 TEST_F(PlayerPrefsTest, WithoutAFileTheStoreLivesInMemory) {
     PlayerPrefs::Close();
     EXPECT_EQ(PlayerPrefs::Path(), "");
@@ -162,6 +171,15 @@ TEST_F(PlayerPrefsTest, AStoreThatCannotBeCreatedFallsBackToMemory) {
 // A writer process is killed (SIGKILL) at random moments; every write it reported as returned
 // must be in the store afterwards, and the store must open cleanly every time.
 TEST_F(PlayerPrefsTest, KilledWriterLosesNoReturnedWrite) {
+    // A killed process loses nothing the kernel already holds, so the property does not depend
+    // on the disk: a memory-backed folder, where there is one, keeps the many commits quick.
+    std::error_code ec;
+    if (fs::is_directory("/dev/shm", ec)) {
+        dir = fs::path("/dev/shm") / fmt::format("prefs-crash-{}", getpid());
+        fs::remove_all(dir, ec);
+        fs::create_directories(dir);
+        file = (dir / "prefs.db").string();
+    }
     std::mt19937 rng(20261223);
     std::map<std::string, std::string> returned;
     constexpr int kRounds = 200;
