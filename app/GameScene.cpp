@@ -17,9 +17,14 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
+#include "framework/ads/AdMHighFather_AppLovin.h"
 #include "framework/ads/AdManager.h"
+#include "framework/ads/AdNativeObject.h"
 #include "framework/analytics/FireBaseManager.h"
 #include "framework/core/MainThreadQueue.h"
+#include "framework/core/MasterLib.h"
+#include "framework/core/ZOLT3rdLib.h"
+#include "framework/rating/RateController.h"
 #include "game/audio/SoundManager.h"
 #include "game/play/GameManager.h"
 #include "game/play/PlayScene.h"
@@ -126,12 +131,21 @@ void BuildGameScene(engine::AppShell& shell) {
     engine::PlayerPrefs::Open(shell.app().PersistentDataPath() + "/prefs.sqlite");
     engine::Scene& scene = e.scene();
     scene.CreateGameObject("MainThreadQueue")->AddComponent<ZOLT::MainThreadQueue>();
-    auto* firebase = scene.CreateGameObject("FireBaseManager")->AddComponent<ZOLT::FireBaseManager>();
+    // The framework root starts its child libraries (analytics and remote configuration, then
+    // the ad mediator) on its first frame.
+    auto* rootObject = scene.CreateGameObject("ZOLT3rdLib");
+    auto* root = rootObject->AddComponent<ZOLT::ZOLT3rdLib>();
+    auto* master = scene.CreateGameObject("MasterLib", &rootObject->transform());
+    master->AddComponent<ZOLT::MasterLib>();
+    auto* firebase = scene.CreateGameObject("FireBaseManager", &master->transform());
+    firebase->AddComponent<ZOLT::FireBaseManager>();
+    auto* mediator = scene.CreateGameObject("AdMediator", &master->transform());
+    mediator->AddComponent<ZOLT::AdMHighFather_AppLovin>();
+    root->_childLibs = {firebase, mediator};
     scene.CreateGameObject("AdManager")->AddComponent<ZOLT::AdManager>();
     scene.CreateGameObject("SoundManager")->AddComponent<game::SoundManager>();
     game::PlayScene play = game::PlayScene::Build();
     BuildChooser(scene, play);
-    firebase->Init(nullptr);
     engine::Log::Info("Game scene: " + std::to_string(play.levels.size()) + " drinks, " +
                       std::to_string(play.cups.size()) + " cups");
 }

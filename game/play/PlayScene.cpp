@@ -109,9 +109,9 @@ void RegisterUiTemplates() {
     if (!engine::Resources::HasTemplate("UI/TopingButton"))
         engine::Resources::RegisterTemplate("UI/TopingButton", [](engine::GameObject& root) {
             root.name = "TopingButton";
-            Rect(&root, {0.5f, 0.5f}, {0, 0}, {150, 150});
+            Rect(&root, {0.5f, 0.5f}, {0, 0}, {82, 82});
             auto* lock = root.scene()->CreateGameObject("Lock", &root.transform());
-            Rect(lock, {1, 0}, {-30, 30}, {60, 60});
+            Rect(lock, {1, 0}, {-16, 16}, {34, 34});
             ImageOf(lock, "Sprites/UI/lock")->raycastTarget = false;
             lock->SetActive(false);
             auto* image = ImageOf(&root, "");
@@ -258,9 +258,9 @@ PlayScene PlayScene::Build() {
     gm._canVasGame = controls;
 
     auto* toppingRow = Node(scene, "Toppings", controls);
-    Rect(toppingRow, {0.5f, 0.0f}, {0, 110}, {1040, 170});
+    Rect(toppingRow, {0.5f, 0.0f}, {0, 70}, {1060, 100});
     auto* toppingLayout = toppingRow->AddComponent<engine::HorizontalLayoutGroup>();
-    toppingLayout->spacing = 8;
+    toppingLayout->spacing = 6;
     toppingLayout->childForceExpandWidth = false;
     toppingLayout->childForceExpandHeight = false;
     toppingLayout->childAlignment = engine::TextAnchor::MiddleCenter;
