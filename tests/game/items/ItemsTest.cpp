@@ -113,6 +113,31 @@ TEST_F(ItemsTest, ALockedCupIsUnlockedOnlyByAWatchedRewardAndThenPlacedByTheNext
     EXPECT_EQ(ads->Count("reward"), 3);
 }
 
+TEST_F(ItemsTest, ACupUnlockedByAWatchedVideoStaysUnlockedAfterARestart) {
+    engine::PlayerPrefs::Open(h.DataDir() + "/prefs.sqlite");
+    Start();
+    const int id = play.cups.at(4).ID;
+    gm->InitLevel(Drink());
+    h.Frame();
+    ads->rewardAnswer = ZOLT::RewardVideoState::Watched;
+    CupButton(id)->GetComponent<engine::Button>()->onClick.Invoke();
+    ASSERT_TRUE(play.cupManager->CheckUnlockItem(play.cupManager->IDCupUnlock(), id));
+
+    Restart();
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("TIME_PLAY", -1), 1);   // the second start
+    EXPECT_TRUE(play.cupManager->CheckUnlockItem(play.cupManager->IDCupUnlock(), id));
+    gm->InitLevel(play.Level(1));
+    h.Frame();
+    auto* button = CupButton(id);
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->transform().GetChild(0)->gameObject().ActiveSelf());   // no lock
+    EXPECT_EQ(button->GetComponent<engine::Image>()->color, glm::vec4(1.0f));
+    button->GetComponent<engine::Button>()->onClick.Invoke();
+    EXPECT_EQ(ads->Count("reward"), 0);   // placed at once, no video
+    h.Frame();
+    EXPECT_EQ(play.cupManager->CurrentCup()->name, play.cups.at(4).name);
+}
+
 TEST_F(ItemsTest, ACupChangeWhilePlayingRestartsTheLevel) {
     Start();
     gm->InitLevel(Drink());

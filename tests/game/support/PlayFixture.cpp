@@ -59,18 +59,29 @@ void PlayFixture::Start() {
     sdk::ServicesConfig::SetClock(&h.clock);
     sdk::ServicesConfig::SetDataDir(h.DataDir());
 
+    BuildScene();
+    // Let the fetch, the activation and the value requests (checked once a second) come through.
+    h.RunSeconds(2.5);
+}
+
+void PlayFixture::BuildScene() {
     auto& scene = h.scene();
     scene.CreateGameObject("MainThreadQueue")->AddComponent<ZOLT::MainThreadQueue>();
     auto* firebase = scene.CreateGameObject("FireBaseManager")->AddComponent<ZOLT::FireBaseManager>();
-    auto* adObject = scene.CreateGameObject("AdManager");
-    adObject->AddComponent<ZOLT::AdManager>();
+    scene.CreateGameObject("AdManager")->AddComponent<ZOLT::AdManager>();
     ads = scene.CreateGameObject("Mediator")->AddComponent<FakeMediator>();
     scene.CreateGameObject("SoundManager")->AddComponent<game::SoundManager>();
     play = game::PlayScene::Build();
     gm = play.gameManager;
     h.Frame();
     firebase->Init(nullptr);
-    // Let the fetch, the activation and the value requests (checked once a second) come through.
+}
+
+void PlayFixture::Restart() {
+    const std::string store = engine::PlayerPrefs::Path();
+    engine::PlayerPrefs::Close();
+    engine::PlayerPrefs::Open(store);
+    h.engine.LoadScene("Game", [this](engine::Scene&) { BuildScene(); });
     h.RunSeconds(2.5);
 }
 

@@ -43,6 +43,8 @@ protected:
     std::map<std::string, std::string> remote;
     /// Builds the services and the play screen, then runs frames until the remote values are in.
     void Start();
+    /// Quits and starts again: a new game scene on the same preference store and services file.
+    void Restart();
     /// Marks the loading screen as done (the game registers for its end).
     void LoadingDone();
 
@@ -63,6 +65,9 @@ protected:
     FakeMediator* ads = nullptr;
     game::PlayScene play;
     game::GameManager* gm = nullptr;
+
+private:
+    void BuildScene();
 };
 
 } // namespace testing_support
