@@ -13,7 +13,9 @@
 #include "game/items/TopingManager.h"
 #include "game/play/ContentLibrary.h"
 #include "game/play/GameManager.h"
+#include "game/play/BuffetSO.h"
 #include "game/play/GameRandom.h"
+#include "game/menus/BuffetControler.h"
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -296,6 +298,50 @@ TEST_F(ItemsTest, AToppingButtonDropsWhenUnlockedAndOffersAVideoOtherwise) {
     EXPECT_FALSE(b4->_unlockText->ActiveSelf());
     EXPECT_EQ(engine::PlayerPrefs::GetString("TOPING"), "3,4");
     EXPECT_EQ(play.topingManager->_spawnedToping.size(), 1u);   // the unlock drops nothing
+}
+
+} // namespace
+
+namespace {
+
+class BuffetItemTest : public PlayFixture {};
+
+TEST_F(BuffetItemTest, AStepBindsTheActionOfItsKind) {
+    Start();
+    gm->SetGameMode(2);
+    auto cup = std::make_shared<game::LevelBuffet>();
+    cup->model = play.cups.at(1).cupTemplate;
+    auto topping = std::make_shared<game::LevelBuffet>();
+    topping->typeItem = game::TypeItem::Topping;
+    topping->model = play.topingManager->_allTopings.at(2);
+    EXPECT_FALSE(topping->isSpin());
+
+    game::BuffetSO fresh;
+    fresh.idList = 3;
+    fresh.Action(cup);
+    EXPECT_FALSE(fresh.onAction);   // nothing bound on a fresh step
+
+    game::BuffetSO step;
+    step.idList = 0;
+    step.Action(cup);
+    ASSERT_TRUE(step.onAction);
+    step.onAction();
+    h.Frame();
+    ASSERT_NE(play.cupManager->CurrentCup(), nullptr);
+    EXPECT_EQ(play.cupManager->CurrentCup()->transform().LocalScale(), play.cupManager->scaleCup);
+
+    step.idList = 1;
+    step.Action(topping);
+    step.onAction();   // dropped directly, with its hidden copy for the drinking character
+    EXPECT_EQ(play.topingManager->_spawnedToping.size(), 1u);
+    EXPECT_EQ(play.buffet->listItem.size(), 1u);
+    EXPECT_TRUE(gm->savedToping.empty());
+    EXPECT_FALSE(play.finishButton->gameObject().ActiveSelf());
+
+    step.idList = 3;
+    step.Action(cup);   // unknown list: the topping action stays bound
+    step.onAction();
+    EXPECT_EQ(play.topingManager->_spawnedToping.size(), 2u);
 }
 
 } // namespace
