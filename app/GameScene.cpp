@@ -3,9 +3,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/input/ScriptedInput.h"
 #include "engine/liquid/LiquidWorld.h"
-#include "engine/input/SdlInput.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/AppShell.h"
 #include "engine/platform/DesktopApplication.h"
@@ -16,7 +14,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/UISystem.h"
 #include "framework/ads/AdMHighFather_AppLovin.h"
 #include "framework/ads/AdManager.h"
 #include "framework/ads/AdNativeObject.h"
@@ -36,19 +33,12 @@ namespace app {
 
 namespace {
 
-std::string& ScriptPath() {
-    static std::string path;
-    return path;
-}
-
 /// The systems of the game scene; kept for the life of the process, like the shell's own.
 struct GameSystems {
     std::unique_ptr<engine::PhysicsWorld> physics;
     std::unique_ptr<engine::TweenSystem> tweens;
-    std::unique_ptr<engine::UISystem> ui;
     std::unique_ptr<engine::AudioSystem> audio;
     std::unique_ptr<engine::LiquidWorld> liquid;
-    std::unique_ptr<engine::InputBackend> input;
 };
 
 GameSystems& Systems() {
@@ -107,25 +97,16 @@ void BuildChooser(engine::Scene& scene, game::PlayScene& play) {
 
 } // namespace
 
-void SetGameScript(const std::string& path) { ScriptPath() = path; }
-
 void BuildGameScene(engine::AppShell& shell) {
     engine::Engine& e = shell.engine();
     GameSystems& s = Systems();
     s.physics = std::make_unique<engine::PhysicsWorld>();
     s.tweens = std::make_unique<engine::TweenSystem>();
-    s.ui = std::make_unique<engine::UISystem>();
     s.audio = std::make_unique<engine::AudioSystem>();
     s.liquid = std::make_unique<engine::LiquidWorld>();
-    if (!ScriptPath().empty()) {
-        auto scripted = std::make_unique<engine::ScriptedInput>(shell.clock());
-        scripted->LoadFile(ScriptPath());
-        s.input = std::move(scripted);
-    } else {
-        s.input = std::make_unique<engine::SdlInput>(shell.clock());
-    }
-    for (engine::System* sys : std::initializer_list<engine::System*>{s.physics.get(), s.tweens.get(), s.ui.get(),
-                                                                    s.audio.get(), s.liquid.get(), s.input.get()})
+    // Input and the UI system come with the app (UIRuntime).
+    for (engine::System* sys : std::initializer_list<engine::System*>{s.physics.get(), s.tweens.get(), s.audio.get(),
+                                                                    s.liquid.get()})
         e.AddSystem(sys);
 
     engine::PlayerPrefs::Open(shell.app().PersistentDataPath() + "/prefs.sqlite");

@@ -10,9 +10,8 @@ class AppShell;
 namespace app {
 
 /// Builds the game scene into the shell's engine and registers the systems it needs (physics,
-/// liquid, tweens, UI, audio, input). The systems live until the process ends. With a script
-/// path the input comes from that script (see docs/input-script.md) instead of the devices.
+/// liquid, tweens, audio; input and UI come with the app). The systems live until the process
+/// ends.
 void BuildGameScene(engine::AppShell& shell);
-void SetGameScript(const std::string& path);
 
 } // namespace app

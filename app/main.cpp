@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/AppShell.h"
 #include "engine/platform/DesktopApplication.h"
+#include "engine/ui/UIRuntime.h"
 #include "sdk/common/Services.h"
 #include "sdk/common/ServicesConfig.h"
 
@@ -68,13 +69,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tiltandsip: unknown demo '%s' (known:%s)\n", demo.c_str(), names.c_str());
         return 2;
     }
-    if (!cl.scriptFile.empty()) {
-        if (demo != "game") {
-            std::fprintf(stderr, "tiltandsip: --script: only the game scene takes scripted input\n");
-            return 2;
-        }
-        app::SetGameScript(cl.scriptFile);
-    }
 
     engine::AppShellOptions options;
     options.headless = cl.headless;
@@ -101,6 +95,8 @@ int main(int argc, char** argv) {
     sdk::ServicesConfig::SetDataDir(shell.app().PersistentDataPath());
     if (!cl.servicesFile.empty()) sdk::ServicesConfig::LoadFile(cl.servicesFile);
 
+    // Live input, or the --script replay, and the UI overlay.
+    engine::UIRuntime input(shell.engine(), shell.clock(), cl.scriptFile);
     (*build)(shell);
     const int rc = shell.Run();
     if (shell.options().headless || !cl.captureDir.empty()) {
