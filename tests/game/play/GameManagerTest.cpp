@@ -8,6 +8,8 @@
 #include "engine/physics/BuoyancyEffector2D.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
 #include "game/items/CupManager.h"
 #include "game/items/TopingManager.h"
 #include "game/play/ContentLibrary.h"
@@ -329,6 +331,45 @@ TEST_F(GameManagerTest, PlayRecordSendsOneSessionEventPerDrink) {
     EXPECT_NE(lines[0].find("count_glass_" + play.cups.at(0).name), std::string::npos);
     EXPECT_NE(lines[0].find("count_topping_4"), std::string::npos);
     EXPECT_NE(lines[0].find("count_drink_drink_00"), std::string::npos);
+}
+
+TEST_F(GameManagerTest, APointerReleasedOutsideTheValveStillStopsTheFlow) {
+    Start();
+    gm->InitLevel(Drink({red, green}));
+    h.RunFrames(2);
+    auto* valve = play.uiManager->_valveList.at(1).Get();
+    const glm::vec2 at = valve->GetComponent<engine::RectTransform>()->WorldRect().center();
+    input.Press(at);
+    h.Frame();
+    ASSERT_TRUE(gm->isSpawningWater());
+    EXPECT_EQ(play.spawner->FillColor(), green);
+    EXPECT_EQ(gm->itemSelect.Get(), valve);
+    EXPECT_FALSE(gm->_hand->ActiveSelf()) << "no pointer indicator while pouring";
+    // The spawner sits under the pressed valve, in the world.
+    const glm::vec3 world = play.camera->ScreenToWorldPoint({at.x, at.y, 0});
+    EXPECT_NEAR(play.spawner->transform().Position().x, world.x, 1e-3);
+    input.Release({20, 20});
+    h.Frame();
+    EXPECT_FALSE(gm->isSpawningWater());
+    // Held on an empty part of the screen, the indicator follows the pointer.
+    input.Press({270, 400});
+    h.Frame();
+    EXPECT_TRUE(gm->_hand->ActiveSelf());
+    const glm::vec3 hand = play.camera->ScreenToWorldPoint({270, 400, 0});
+    EXPECT_NEAR(gm->_hand->transform().Position().y, hand.y, 1e-3);
+    input.Release({270, 400});
+    h.Frame();
+    EXPECT_FALSE(gm->_hand->ActiveSelf());
+}
+
+TEST_F(GameManagerTest, DisablingTheValvesWhileOneIsHeldStopsTheFlowAtOnce) {
+    Start();
+    gm->InitLevel(Drink({red}));
+    play.uiManager->_valveList.at(0)->Press();
+    ASSERT_TRUE(gm->isSpawningWater());
+    play.uiManager->DisableValvle();
+    EXPECT_FALSE(gm->isSpawningWater());
+    EXPECT_FALSE(play.uiManager->_valveList.at(0)->gameObject().ActiveSelf());
 }
 
 TEST_F(GameManagerTest, UnknownCupAndMissingDrinkAreRefusedWithALogLine) {
