@@ -228,17 +228,28 @@ TEST_F(GameManagerTest, UpsideDownWhileDrinkingZeroesTheGauges) {
 TEST_F(GameManagerTest, LevelRateOpensTheRatingOnTheFirstAndThirdLevels) {
     remote["Level_Rate"] = "1,3";
     Start();
+    EXPECT_FALSE(ratePopup->ActiveSelf());
     std::vector<bool> asked;
     for (int i = 0; i < 3; ++i) {
         gm->InitLevel(i == 0 ? Drink({red}) : nullptr);
-        asked.push_back(gm->CheckLevelRating(gm->_countTimePlay));
         gm->BackMenu();
+        asked.push_back(ratePopup->ActiveSelf());
+        ratePopup->SetActive(false);   // the player closes it
     }
     EXPECT_EQ(asked, (std::vector<bool>{true, false, true}));
     gm->_levelShowRate = game::IdList::Split("x, 2,,+4");
     EXPECT_TRUE(gm->CheckLevelRating(2));
     EXPECT_TRUE(gm->CheckLevelRating(4));
     EXPECT_FALSE(gm->CheckLevelRating(0));
+}
+
+TEST_F(GameManagerTest, BackGameRateZeroAsksOnTheVeryFirstStartOnly) {
+    remote["Back_Game_Rate"] = "x,0";
+    Start();
+    EXPECT_TRUE(ratePopup->ActiveSelf());
+    ratePopup->SetActive(false);
+    Restart();   // start number 1: not listed
+    EXPECT_FALSE(ratePopup->ActiveSelf());
 }
 
 TEST_F(GameManagerTest, TheStartCounterCountsFromZero) {

@@ -10,6 +10,9 @@
 #include "framework/ads/AdManager.h"
 #include "framework/analytics/FireBaseManager.h"
 #include "framework/core/MainThreadQueue.h"
+#include "framework/core/MasterLib.h"
+#include "framework/core/ZOLT3rdLib.h"
+#include "framework/rating/RateController.h"
 #include "game/audio/SoundManager.h"
 #include "game/play/GameManager.h"
 #include "sdk/common/Services.h"
@@ -70,6 +73,12 @@ void PlayFixture::BuildScene() {
     auto* firebase = scene.CreateGameObject("FireBaseManager")->AddComponent<ZOLT::FireBaseManager>();
     scene.CreateGameObject("AdManager")->AddComponent<ZOLT::AdManager>();
     ads = scene.CreateGameObject("Mediator")->AddComponent<FakeMediator>();
+    auto* root = scene.CreateGameObject("ZOLT3rdLib")->AddComponent<ZOLT::ZOLT3rdLib>();
+    root->_isAutoInit = false;   // the fixture starts its services itself
+    auto* popup = scene.CreateGameObject("RatePopup");
+    root->_popupRate = popup->AddComponent<ZOLT::RateController>();
+    popup->SetActive(false);
+    ratePopup = popup;
     scene.CreateGameObject("SoundManager")->AddComponent<game::SoundManager>();
     play = game::PlayScene::Build();
     gm = play.gameManager;

@@ -65,6 +65,7 @@ protected:
     FakeMediator* ads = nullptr;
     game::PlayScene play;
     game::GameManager* gm = nullptr;
+    engine::GameObject* ratePopup = nullptr;   ///< the rating popup: active while it asks
 
 private:
     void BuildScene();
