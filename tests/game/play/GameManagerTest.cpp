@@ -245,6 +245,7 @@ TEST_F(GameManagerTest, LevelRateOpensTheRatingOnTheFirstAndThirdLevels) {
 
 TEST_F(GameManagerTest, BackGameRateZeroAsksOnTheVeryFirstStartOnly) {
     remote["Back_Game_Rate"] = "x,0";
+    engine::PlayerPrefs::Open(h.DataDir() + "/prefs.sqlite");
     Start();
     EXPECT_TRUE(ratePopup->ActiveSelf());
     ratePopup->SetActive(false);
