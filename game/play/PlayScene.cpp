@@ -175,6 +175,10 @@ PlayScene PlayScene::Build() {
     spawnerObject->layer = ContentLibrary::kLiquidLayer;
     spawnerObject->transform().SetPosition({0, kSpawnerY, 0});
     s.spawner = spawnerObject->AddComponent<engine::LiquidSpawner>();
+    // Four particles per emission side by side at the liquid's rest spacing (0.2), so the stream
+    // leaves the valve as a calm column instead of bursting apart.
+    s.spawner->amount = 4;
+    s.spawner->width = 0.8f;
     gm._waterSpawner = s.spawner;
 
     auto* cupSpot = Node(scene, "CupSpot");

@@ -42,6 +42,21 @@ PlayFixture::PlayFixture() {
 }
 
 PlayFixture::~PlayFixture() {
+    // The scene goes first, while the systems its components talk to still exist; then the
+    // systems, each removed from the engine before it is destroyed.
+    h.engine.LoadScene("End", nullptr);
+    for (auto* g : h.scene().RootObjects()) engine::Destroy(g);
+    h.Frame();
+    h.engine.RemoveSystem(&input);
+    for (engine::System* s : std::initializer_list<engine::System*>{liquid.get(), audio.get(), ui.get(), tweens.get(),
+                                                                  physics.get()}) {
+        h.engine.RemoveSystem(s);
+    }
+    liquid.reset();
+    audio.reset();
+    ui.reset();
+    tweens.reset();
+    physics.reset();
     sdk::ResetAllServices();
     sdk::ServicesConfig::Reset();
     engine::PlayerPrefs::Close();
