@@ -1,10 +1,12 @@
 // Tilt & Sip: the command line, the app shell and the scene to run.
 #include "app/CommandLine.h"
 #include "app/RenderDemo.h"
+#include "app/ServicesDemo.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/AppShell.h"
 #include "engine/platform/DesktopApplication.h"
+#include "sdk/common/Services.h"
 #include "sdk/common/ServicesConfig.h"
 
 #include <cstdio>
@@ -23,6 +25,7 @@ using SceneBuilder = std::function<void(engine::AppShell&)>;
 const std::vector<std::pair<std::string, SceneBuilder>>& Demos() {
     static const std::vector<std::pair<std::string, SceneBuilder>> demos = {
         {"render", app::BuildRenderDemo},
+        {"services", app::BuildServicesDemo},
     };
     return demos;
 }
@@ -82,6 +85,8 @@ int main(int argc, char** argv) {
     options.launchUrls = true;
 
     engine::AppShell shell(options);
+    // The stand-ins' workers sleep on the shell's clock: stop them before the shell goes.
+    struct StopServices { ~StopServices() { sdk::ResetAllServices(); } } stopServices;
     if (!shell.Init()) {
         std::fprintf(stderr, "tiltandsip: the app could not start; see the log above\n");
         return 1;

@@ -12,30 +12,167 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <unordered_set>
+#include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 namespace {
 
-// Serials of the renderers alive now. Leaked on purpose: textures held by statics may ask
-// after it during exit.
-std::unordered_set<std::uint64_t>& AliveSet() {
-    static auto* set = new std::unordered_set<std::uint64_t>();
-    return *set;
-}
-std::uint64_t nextSerial = 1;
+static_assert(std::endian::native == std::endian::little, "pixels are packed as R, G, B, A bytes in a little-endian word");
 
-std::uint8_t To8(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
-SDL_Color ToSdl(const glm::vec4& c) { return SDL_Color{To8(c.r), To8(c.g), To8(c.b), To8(c.a)}; }
+std::uint32_t To8(float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+std::uint32_t Pack(const glm::vec4& c) { return To8(c.r) | (To8(c.g) << 8) | (To8(c.b) << 16) | (To8(c.a) << 24); }
+
+// x * y / 255, rounded, for x, y in 0..255.
+inline std::uint32_t Mul8(std::uint32_t x, std::uint32_t y) {
+    const std::uint32_t t = x * y + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// `src` (its alpha ignored) over `dst` with coverage `a` (1..254): two channels per multiply.
+inline std::uint32_t Blend(std::uint32_t dst, std::uint32_t src, std::uint32_t a) {
+    const std::uint32_t ia = 255 - a;
+    std::uint32_t rb = (src & 0x00FF00FFu) * a + (dst & 0x00FF00FFu) * ia + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    std::uint32_t ga = (((src >> 8) & 0xFFu) | 0x00FF0000u) * a + ((dst >> 8) & 0x00FF00FFu) * ia + 0x00800080u;
+    ga = ((ga + ((ga >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    return rb | (ga << 8);
+}
+
+// Calls span(row, x0, x1) for every row of the convex polygon `p` (real pixels, y down) inside
+// the clip, covering the pixels whose centres lie inside (top-left rule by rounding).
+template <class F>
+void ForEachSpan(const std::array<glm::vec2, 4>& p, int cx0, int cy0, int cx1, int cy1, F&& span) {
+    float minY = p[0].y, maxY = p[0].y;
+    for (const auto& q : p) {
+        minY = std::min(minY, q.y);
+        maxY = std::max(maxY, q.y);
+    }
+    const int y0 = std::max(cy0, static_cast<int>(std::ceil(minY - 0.5f)));
+    const int y1 = std::min(cy1, static_cast<int>(std::ceil(maxY - 0.5f)));
+    struct Edge { float y0, y1, x0, slope; };
+    Edge edges[4];
+    int n = 0;
+    for (int i = 0; i < 4; ++i) {
+        glm::vec2 a = p[i], b = p[(i + 1) % 4];
+        if (a.y == b.y) continue;
+        if (a.y > b.y) std::swap(a, b);
+        edges[n++] = {a.y, b.y, a.x, (b.x - a.x) / (b.y - a.y)};
+    }
+    for (int y = y0; y < y1; ++y) {
+        const float yc = static_cast<float>(y) + 0.5f;
+        float xl = 1e30f, xr = -1e30f;
+        for (int e = 0; e < n; ++e) {
+            if (yc < edges[e].y0 || yc >= edges[e].y1) continue;
+            const float x = edges[e].x0 + (yc - edges[e].y0) * edges[e].slope;
+            xl = std::min(xl, x);
+            xr = std::max(xr, x);
+        }
+        if (xl > xr) continue;
+        const int x0 = std::max(cx0, static_cast<int>(std::ceil(xl - 0.5f)));
+        const int x1 = std::min(cx1, static_cast<int>(std::ceil(xr - 0.5f)));
+        if (x0 < x1) span(y, x0, x1);
+    }
+}
+
+// The inner loop of a textured span, specialised on what it has to do per texel.
+struct SpanSampler {
+    const std::uint8_t* texels;
+    int tw, th;
+    std::uint32_t tr, tg, tb, ta;
+    long long du, dv;
+
+    template <bool FlatV>
+    std::uint32_t Fetch(const std::uint8_t* line, long long u, long long v) const {
+        const int tx = std::clamp(static_cast<int>(u >> 16), 0, tw - 1);
+        std::uint32_t t;
+        if constexpr (FlatV) {
+            std::memcpy(&t, line + static_cast<size_t>(tx) * 4, 4);
+        } else {
+            const int ty = std::clamp(static_cast<int>(v >> 16), 0, th - 1);
+            std::memcpy(&t, texels + (static_cast<size_t>(ty) * tw + tx) * 4, 4);
+        }
+        return t;
+    }
+
+    template <bool Tinted, bool Faded>
+    void One(std::uint32_t& out, std::uint32_t t) const {
+        std::uint32_t a = t >> 24;
+        if constexpr (Faded) a = Mul8(a, ta);
+        if (a == 0) return;
+        if constexpr (Tinted)
+            t = Mul8(t & 0xFFu, tr) | (Mul8((t >> 8) & 0xFFu, tg) << 8) | (Mul8((t >> 16) & 0xFFu, tb) << 16);
+        out = a == 255 ? (t | 0xFF000000u) : Blend(out, t, a);
+    }
+
+    template <bool Tinted, bool Faded, bool FlatV>
+    void Run(std::uint32_t* row, int x0, int x1, long long u, long long v) const {
+        const std::uint8_t* line = texels + static_cast<size_t>(std::clamp(static_cast<int>(v >> 16), 0, th - 1)) * tw * 4;
+        int x = x0;
+#if defined(__SSE2__)
+        // Four pixels at a time: texels are fetched one by one, the arithmetic runs on 16-bit lanes.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i c128 = _mm_set1_epi16(128), c255 = _mm_set1_epi16(255);
+        const __m128i rgbMask = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
+        const __m128i alphaFull = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+        const __m128i tint = _mm_set_epi16(255, static_cast<short>(tb), static_cast<short>(tg), static_cast<short>(tr), 255,
+                                           static_cast<short>(tb), static_cast<short>(tg), static_cast<short>(tr));
+        const __m128i fade = _mm_set1_epi16(static_cast<short>(ta));
+        auto div255 = [&](__m128i m) {
+            const __m128i t = _mm_add_epi16(m, c128);
+            return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        };
+        auto half = [&](__m128i s16, __m128i d16) {
+            __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+            if constexpr (Faded) a = div255(_mm_mullo_epi16(a, fade));
+            if constexpr (Tinted) s16 = div255(_mm_mullo_epi16(s16, tint));
+            s16 = _mm_or_si128(_mm_and_si128(s16, rgbMask), alphaFull);
+            const __m128i m = _mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, _mm_sub_epi16(c255, a)));
+            return div255(m);
+        };
+        for (; x + 4 <= x1; x += 4) {
+            std::uint32_t t[4];
+            for (int k = 0; k < 4; ++k, u += du) {
+                t[k] = Fetch<FlatV>(line, u, v);
+                if constexpr (!FlatV) v += dv;
+            }
+            const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
+            const __m128i alpha = _mm_srli_epi32(src, 24);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;  // all four transparent
+            __m128i* dst = reinterpret_cast<__m128i*>(row + x);
+            if constexpr (!Tinted && !Faded) {
+                if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xFFFF) {
+                    _mm_storeu_si128(dst, src);  // all four opaque
+                    continue;
+                }
+            }
+            const __m128i d = _mm_loadu_si128(dst);
+            const __m128i lo = half(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(d, zero));
+            const __m128i hi = half(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(d, zero));
+            _mm_storeu_si128(dst, _mm_packus_epi16(lo, hi));
+        }
+#endif
+        for (; x < x1; ++x, u += du) {
+            One<Tinted, Faded>(row[x], Fetch<FlatV>(line, u, v));
+            if constexpr (!FlatV) v += dv;
+        }
+    }
+};
 
 } // namespace
 
-bool Renderer::Alive(std::uint64_t serial) { return AliveSet().count(serial) > 0; }
-
-void Renderer::SetupCommon() {
-    serial_ = nextSerial++;
-    AliveSet().insert(serial_);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+bool Renderer::Allocate(int realW, int realH) {
+    if (realW <= 0 || realH <= 0 || static_cast<long long>(realW) * realH > (1LL << 28)) {
+        Log::Error(fmt::format("Renderer: cannot make a picture of {}x{} pixels", realW, realH));
+        return false;
+    }
+    realW_ = realW;
+    realH_ = realH;
+    frame_.assign(static_cast<size_t>(realW) * realH, 0xFF000000u);
+    ClearClip();
+    return true;
 }
 
 std::unique_ptr<Renderer> Renderer::CreateHeadless(int w, int h, int scale) {
@@ -44,21 +181,10 @@ std::unique_ptr<Renderer> Renderer::CreateHeadless(int w, int h, int scale) {
         return nullptr;
     }
     std::unique_ptr<Renderer> r(new Renderer());
-    r->surface_ = SDL_CreateRGBSurfaceWithFormat(0, w * scale, h * scale, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!r->surface_) {
-        Log::Error(std::string("Renderer: cannot create the headless surface: ") + SDL_GetError());
-        return nullptr;
-    }
-    r->renderer_ = SDL_CreateSoftwareRenderer(r->surface_);
-    if (!r->renderer_) {
-        Log::Error(std::string("Renderer: cannot create the software renderer: ") + SDL_GetError());
-        return nullptr;
-    }
     r->width_ = w;
     r->height_ = h;
     r->scale_ = static_cast<float>(scale);
-    SDL_RenderSetScale(r->renderer_, r->scale_, r->scale_);
-    r->SetupCommon();
+    if (!r->Allocate(w * scale, h * scale)) return nullptr;
     return r;
 }
 
@@ -66,46 +192,55 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window, bool vsy
     if (!window) return nullptr;
     std::unique_ptr<Renderer> r(new Renderer());
     r->window_ = window;
-    Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    r->renderer_ = SDL_CreateRenderer(window, -1, flags);
-    if (!r->renderer_) {
-        Log::Warning(std::string("Renderer: no accelerated renderer (") + SDL_GetError() + "), using software");
-        r->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    r->sdl_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+    if (!r->sdl_) {
+        Log::Warning(std::string("Renderer: no accelerated window renderer (") + SDL_GetError() + "), using software");
+        r->sdl_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
-    if (!r->renderer_) {
-        Log::Error(std::string("Renderer: cannot create a renderer for the window: ") + SDL_GetError());
+    if (!r->sdl_) {
+        Log::Error(std::string("Renderer: cannot draw into the window: ") + SDL_GetError());
         return nullptr;
     }
-    r->SetupCommon();
     r->RefreshSize();
+    if (r->frame_.empty()) return nullptr;
     return r;
 }
 
 Renderer::~Renderer() {
-    AliveSet().erase(serial_);
-    writeBack_.reset();
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (surface_) SDL_FreeSurface(surface_);
+    if (shown_) SDL_DestroyTexture(shown_);
+    if (sdl_) SDL_DestroyRenderer(sdl_);
 }
 
 void Renderer::RefreshSize() {
     if (!window_) return;
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    SDL_GetRendererOutputSize(sdl_, &ow, &oh);
     if (ww <= 0 || wh <= 0) return;
+    if (ow <= 0 || oh <= 0) {
+        ow = ww;
+        oh = wh;
+    }
     width_ = ww;
     height_ = wh;
-    scale_ = ow > 0 ? static_cast<float>(ow) / static_cast<float>(ww) : 1.0f;
-    SDL_RenderSetScale(renderer_, scale_, scale_);
+    scale_ = static_cast<float>(ow) / static_cast<float>(ww);
+    if (ow != realW_ || oh != realH_) Allocate(ow, oh);
 }
 
 void Renderer::Clear(const glm::vec4& color) {
-    SDL_Color c = ToSdl(color);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-    SDL_RenderClear(renderer_);
+    ClearClip();
+    std::fill(frame_.begin(), frame_.end(), Pack(color));
     drawCalls_ = 0;
+}
+
+void Renderer::Span(int y, int x0, int x1, std::uint32_t color) {
+    std::uint32_t* row = frame_.data() + static_cast<size_t>(y) * realW_;
+    const std::uint32_t a = color >> 24;
+    if (a == 255) {
+        std::fill(row + x0, row + x1, color);
+        return;
+    }
+    for (int x = x0; x < x1; ++x) row[x] = Blend(row[x], color, a);
 }
 
 void Renderer::DrawQuad(Texture* texture, const std::array<glm::vec2, 4>& corners,
@@ -114,61 +249,55 @@ void Renderer::DrawQuad(Texture* texture, const std::array<glm::vec2, 4>& corner
     const glm::vec2 d1 = corners[2] - corners[0], d2 = corners[3] - corners[1];
     if (std::abs(d1.x * d2.y - d1.y * d2.x) < 1e-4f) return;
     if (tint.a <= 0.0f) return;
-    SDL_Texture* tex = texture ? texture->ForRenderer(*this) : nullptr;
-    const SDL_Color c = ToSdl(tint);
-    const float h = static_cast<float>(height_);
     std::array<glm::vec2, 4> p;
-    for (int i = 0; i < 4; ++i) p[i] = {corners[i].x, h - corners[i].y};
+    for (int i = 0; i < 4; ++i) p[i] = ToReal(corners[i]);
     ++drawCalls_;
+    if (!texture || texture->Pixels().Empty()) {
+        const std::uint32_t c = Pack(tint);
+        if ((c >> 24) == 0) return;
+        ForEachSpan(p, clipX0_, clipY0_, clipX1_, clipY1_, [&](int y, int x0, int x1) { Span(y, x0, x1, c); });
+        return;
+    }
+    TexturedQuad(*texture, p, uv, tint);
+}
 
-    // Rectangles (turned or mirrored too) go through the copy path: it samples texels exactly and
-    // blits fast, where SDL's software triangles are off by up to a texel on small textures.
-    const glm::vec2 across = p[1] - p[0], down = p[0] - p[3];
-    const float lenA = glm::length(across), lenD = glm::length(down);
-    const bool uvAligned = uv[0].y == uv[1].y && uv[2].y == uv[3].y && uv[0].x == uv[3].x && uv[1].x == uv[2].x;
-    if (uvAligned && lenA > 0 && lenD > 0 && std::abs(glm::dot(across, down)) < 1e-3f * lenA * lenD &&
-        glm::length(p[2] - (p[1] - down)) < 0.05f) {
-        const float angle = std::atan2(across.y, across.x);
-        const glm::vec2 expectDown{-std::sin(angle), std::cos(angle)};
-        int flip = SDL_FLIP_NONE;
-        if (glm::dot(down, expectDown) < 0) flip ^= SDL_FLIP_VERTICAL;
-        if (uv[0].x > uv[1].x) flip ^= SDL_FLIP_HORIZONTAL;
-        if (uv[3].y > uv[0].y) flip ^= SDL_FLIP_VERTICAL;
-        const glm::vec2 centre = (p[0] + p[1] + p[2] + p[3]) * 0.25f;
-        const SDL_FRect dst{centre.x - lenA * 0.5f, centre.y - lenD * 0.5f, lenA, lenD};
-        const float degrees = glm::degrees(angle);
-        if (!tex) {
-            if (std::abs(degrees) < 1e-3f) {
-                SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-                SDL_RenderFillRectF(renderer_, &dst);
-                return;
-            }
-        } else {
-            const float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
-            const float u0 = std::min(uv[0].x, uv[1].x), u1 = std::max(uv[0].x, uv[1].x);
-            const float v0 = std::min(uv[0].y, uv[3].y), v1 = std::max(uv[0].y, uv[3].y);
-            const SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
-                               std::max(1, static_cast<int>(std::lround((u1 - u0) * tw))),
-                               std::max(1, static_cast<int>(std::lround((v1 - v0) * th)))};
-            SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-            SDL_SetTextureAlphaMod(tex, c.a);
-            if (std::abs(degrees) < 1e-3f && flip == SDL_FLIP_NONE)
-                SDL_RenderCopyF(renderer_, tex, &src, &dst);
-            else
-                SDL_RenderCopyExF(renderer_, tex, &src, &dst, degrees, nullptr, static_cast<SDL_RendererFlip>(flip));
-            SDL_SetTextureColorMod(tex, 255, 255, 255);
-            SDL_SetTextureAlphaMod(tex, 255);
-            return;
+void Renderer::TexturedQuad(const Texture& tex, const std::array<glm::vec2, 4>& p, const std::array<glm::vec2, 4>& uv,
+                            const glm::vec4& tint) {
+    const PixelBuffer& px = tex.Pixels();
+    const int tw = px.width, th = px.height;
+    // Texel coordinates as an affine function of the picture position, from corners 0, 1 and 3.
+    const glm::vec2 e1 = p[1] - p[0], e2 = p[3] - p[0];
+    const float det = e1.x * e2.y - e1.y * e2.x;
+    if (std::abs(det) < 1e-6f) return;
+    const float U0 = uv[0].x * tw, U1 = uv[1].x * tw, U3 = uv[3].x * tw;
+    const float V0 = uv[0].y * th, V1 = uv[1].y * th, V3 = uv[3].y * th;
+    const float dUdx = (e2.y * (U1 - U0) - e1.y * (U3 - U0)) / det;
+    const float dUdy = (-e2.x * (U1 - U0) + e1.x * (U3 - U0)) / det;
+    const float dVdx = (e2.y * (V1 - V0) - e1.y * (V3 - V0)) / det;
+    const float dVdy = (-e2.x * (V1 - V0) + e1.x * (V3 - V0)) / det;
+    const std::uint32_t tr = To8(tint.r), tg = To8(tint.g), tb = To8(tint.b), ta = To8(tint.a);
+    const bool tinted = tr != 255 || tg != 255 || tb != 255;
+    const std::uint8_t* texels = px.rgba.data();
+    const long long step = static_cast<long long>(std::llround(dUdx * 65536.0f));
+    const long long stepV = static_cast<long long>(std::llround(dVdx * 65536.0f));
+    const SpanSampler sampler{texels, tw, th, tr, tg, tb, ta, step, stepV};
+    const int mode = (tinted ? 1 : 0) | (ta != 255 ? 2 : 0) | (stepV == 0 ? 4 : 0);
+    ForEachSpan(p, clipX0_, clipY0_, clipX1_, clipY1_, [&](int y, int x0, int x1) {
+        const float cx = static_cast<float>(x0) + 0.5f - p[0].x, cy = static_cast<float>(y) + 0.5f - p[0].y;
+        const long long u = std::llround((U0 + dUdx * cx + dUdy * cy) * 65536.0f);
+        const long long v = std::llround((V0 + dVdx * cx + dVdy * cy) * 65536.0f);
+        std::uint32_t* row = frame_.data() + static_cast<size_t>(y) * realW_;
+        switch (mode) {
+        case 0: sampler.Run<false, false, false>(row, x0, x1, u, v); break;
+        case 1: sampler.Run<true, false, false>(row, x0, x1, u, v); break;
+        case 2: sampler.Run<false, true, false>(row, x0, x1, u, v); break;
+        case 3: sampler.Run<true, true, false>(row, x0, x1, u, v); break;
+        case 4: sampler.Run<false, false, true>(row, x0, x1, u, v); break;
+        case 5: sampler.Run<true, false, true>(row, x0, x1, u, v); break;
+        case 6: sampler.Run<false, true, true>(row, x0, x1, u, v); break;
+        default: sampler.Run<true, true, true>(row, x0, x1, u, v); break;
         }
-    }
-    SDL_Vertex v[4];
-    for (int i = 0; i < 4; ++i) {
-        v[i].position = SDL_FPoint{p[i].x, p[i].y};
-        v[i].color = c;
-        v[i].tex_coord = SDL_FPoint{uv[i].x, uv[i].y};
-    }
-    static const int indices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer_, tex, v, 4, indices, 6);
+    });
 }
 
 void Renderer::DrawQuad(Texture* texture, const std::array<glm::vec2, 4>& corners, const glm::vec4& tint) {
@@ -206,11 +335,7 @@ void Renderer::DrawSprite(const Sprite& sprite, const Rect& dst, const glm::vec4
 
 void Renderer::FillRect(const Rect& r, const glm::vec4& color) {
     if (r.width <= 0 || r.height <= 0 || color.a <= 0.0f) return;
-    const SDL_Color c = ToSdl(color);
-    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
-    const SDL_FRect fr{r.x, static_cast<float>(height_) - r.yMax(), r.width, r.height};
-    SDL_RenderFillRectF(renderer_, &fr);
-    ++drawCalls_;
+    DrawQuad(nullptr, RectCorners(r, 0.0f, {}), color);
 }
 
 void Renderer::DrawRect(const Rect& r, const glm::vec4& color, float thickness) {
@@ -245,48 +370,51 @@ void Renderer::DrawText(const TextRequest& request, const Rect& box) {
 }
 
 void Renderer::SetClip(const Rect& r) {
-    const SDL_Rect c{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(static_cast<float>(height_) - r.yMax())),
-                     static_cast<int>(std::ceil(r.width)), static_cast<int>(std::ceil(r.height))};
-    SDL_RenderSetClipRect(renderer_, &c);
+    const glm::vec2 a = ToReal({r.x, r.yMax()}), b = ToReal({r.xMax(), r.y});
+    clipX0_ = std::clamp(static_cast<int>(std::ceil(a.x - 0.5f)), 0, realW_);
+    clipY0_ = std::clamp(static_cast<int>(std::ceil(a.y - 0.5f)), 0, realH_);
+    clipX1_ = std::clamp(static_cast<int>(std::ceil(b.x - 0.5f)), clipX0_, realW_);
+    clipY1_ = std::clamp(static_cast<int>(std::ceil(b.y - 0.5f)), clipY0_, realH_);
 }
 
-void Renderer::ClearClip() { SDL_RenderSetClipRect(renderer_, nullptr); }
+void Renderer::ClearClip() {
+    clipX0_ = clipY0_ = 0;
+    clipX1_ = realW_;
+    clipY1_ = realH_;
+}
 
 PixelBuffer Renderer::ReadPixels() const {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    PixelBuffer out(w, h);
-    if (out.Empty()) return out;
-    // Read-back ignores the logical scale, so take the whole output in real pixels.
-    float sx = 1, sy = 1;
-    SDL_RenderGetScale(renderer_, &sx, &sy);
-    SDL_RenderSetScale(renderer_, 1, 1);
-    SDL_Rect all{0, 0, w, h};
-    if (SDL_RenderReadPixels(renderer_, &all, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), w * 4) != 0) {
-        Log::Error(std::string("Renderer: cannot read the picture back: ") + SDL_GetError());
-        std::fill(out.rgba.begin(), out.rgba.end(), 0);
-    }
-    SDL_RenderSetScale(renderer_, sx, sy);
+    PixelBuffer out(realW_, realH_);
+    if (!out.Empty()) std::memcpy(out.rgba.data(), frame_.data(), out.rgba.size());
     return out;
 }
 
 void Renderer::WritePixels(const PixelBuffer& pixels) {
-    if (pixels.Empty()) return;
-    if (!writeBack_) {
-        writeBack_ = Texture::FromPixels(pixels, "frame");
-        writeBack_->SetSmooth(false);
-    } else {
-        writeBack_->SetPixels(pixels);
+    if (pixels.width != realW_ || pixels.height != realH_ || pixels.Empty()) {
+        Log::Error(fmt::format("Renderer: a picture of {}x{} cannot replace one of {}x{}", pixels.width, pixels.height,
+                               realW_, realH_));
+        return;
     }
-    SDL_Texture* t = writeBack_->ForRenderer(*this);
-    if (!t) return;
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_RenderCopy(renderer_, t, nullptr, nullptr);
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    std::memcpy(frame_.data(), pixels.rgba.data(), frame_.size() * 4);
 }
 
-void Renderer::Present() { SDL_RenderPresent(renderer_); }
+void Renderer::Present() {
+    if (!sdl_) return;
+    if (!shown_ || shownW_ != realW_ || shownH_ != realH_) {
+        if (shown_) SDL_DestroyTexture(shown_);
+        shown_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, realW_, realH_);
+        shownW_ = realW_;
+        shownH_ = realH_;
+        if (!shown_) {
+            Log::Error(std::string("Renderer: cannot show the picture: ") + SDL_GetError());
+            return;
+        }
+    }
+    SDL_UpdateTexture(shown_, nullptr, frame_.data(), realW_ * 4);
+    SDL_RenderClear(sdl_);
+    SDL_RenderCopy(sdl_, shown_, nullptr, nullptr);
+    SDL_RenderPresent(sdl_);
+}
 
 bool SavePng(const PixelBuffer& pixels, const std::string& path) {
     if (pixels.Empty()) {

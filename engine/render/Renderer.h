@@ -1,5 +1,6 @@
 #pragma once
-// The drawing surface: a window's renderer or, headless, SDL's software renderer on a surface.
+// The drawing surface: a picture in memory, drawn by our own span rasteriser and shown in a
+// window through SDL, or kept in memory when headless.
 #include "engine/render/PixelBuffer.h"
 #include "engine/render/Rect.h"
 #include "engine/render/TextAnchor.h"
@@ -12,10 +13,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct SDL_Renderer;
 struct SDL_Window;
-struct SDL_Surface;
+struct SDL_Texture;
 
 namespace engine {
 
@@ -25,13 +27,19 @@ class Texture;
 /// Every coordinate here is in screen pixels of the logical size Width() × Height() with the
 /// origin at the lower-left corner and y up, the same convention as Camera, Input and the UI.
 /// Corner arrays run lower-left, lower-right, upper-right, upper-left. Colours are r, g, b, a
-/// in 0..1 and blend over what is drawn already. Headless and window renderers give the same
-/// pixels for the same calls. Owns its SDL renderer (and the surface when headless), and the
-/// text rasteriser. Main thread only.
+/// in 0..1 and blend over what is drawn already ("over", straight alpha).
+///
+/// The picture is drawn on the CPU (nearest-texel sampling, pixel centres, a convex quad per
+/// call with affine texture mapping from its first, second and last corners — exact for the
+/// parallelograms that sprites and UI rectangles project to), so headless and window runs give
+/// exactly the same pixels; a window run uploads the finished picture to the window's SDL
+/// renderer in Present. SDL's software renderer was measured several times slower for the
+/// game's frames (mostly tinted and scaled blits). Owns the picture, the window's SDL renderer
+/// and the text rasteriser. Main thread only.
 class Renderer {
 public:
-    /// Software rendering into memory: w × h logical pixels, `scale` × that many real pixels
-    /// (integer super-sampling for captures). Returns nullptr with an error line on failure.
+    /// Rendering into memory: w × h logical pixels, `scale` × that many real pixels (captures at
+    /// a multiple of the screen size). Returns nullptr with an error line on failure.
     static std::unique_ptr<Renderer> CreateHeadless(int w, int h, int scale = 1);
     /// Draws into `window` (owned by the caller, must outlive the renderer). The logical size
     /// is the window size; a high-DPI window has more real pixels. nullptr on failure.
@@ -46,7 +54,7 @@ public:
     int Height() const { return height_; }
     /// Real pixels per logical pixel.
     float Scale() const { return scale_; }
-    bool Headless() const { return surface_ != nullptr; }
+    bool Headless() const { return window_ == nullptr; }
     /// Follows a window resize (call when the window's size changed).
     void RefreshSize();
 
@@ -80,29 +88,31 @@ public:
     PixelBuffer ReadPixels() const;
     /// Replaces the picture with `pixels` (after a post effect); the size must match ReadPixels.
     void WritePixels(const PixelBuffer& pixels);
-    /// Presents the picture (a window) — headless renderers keep it for ReadPixels.
+    /// Shows the picture in the window; headless renderers keep it for ReadPixels.
     void Present();
 
     TextRasterizer& Text() { return text_; }
-    SDL_Renderer* Sdl() const { return renderer_; }
-    /// Unique per renderer for the life of the process (textures key their GPU copies on it).
-    std::uint64_t Serial() const { return serial_; }
-    /// True while a renderer with this serial exists.
-    static bool Alive(std::uint64_t serial);
-    /// Quads drawn since the last Clear.
+    /// Quads and rectangles drawn since the last Clear.
     int DrawCalls() const { return drawCalls_; }
 
 private:
     Renderer() = default;
-    void SetupCommon();
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Surface* surface_ = nullptr;
+    bool Allocate(int realW, int realH);
+    void Span(int y, int x0, int x1, std::uint32_t color);
+    void TexturedQuad(const Texture& tex, const std::array<glm::vec2, 4>& p, const std::array<glm::vec2, 4>& uv,
+                      const glm::vec4& tint);
+    glm::vec2 ToReal(glm::vec2 logical) const { return {logical.x * scale_, (static_cast<float>(height_) - logical.y) * scale_}; }
+
+    std::vector<std::uint32_t> frame_;   // realW × realH pixels, rows top to bottom, bytes R G B A
+    int realW_ = 0, realH_ = 0;
+    int clipX0_ = 0, clipY0_ = 0, clipX1_ = 0, clipY1_ = 0;  // real pixels, exclusive upper bounds
     SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    struct SDL_Texture* shown_ = nullptr;
+    int shownW_ = 0, shownH_ = 0;
     int width_ = 0, height_ = 0;
     float scale_ = 1.0f;
-    std::uint64_t serial_ = 0;
     int drawCalls_ = 0;
-    std::shared_ptr<Texture> writeBack_;
     TextRasterizer text_;
 };
 

@@ -1,11 +1,11 @@
 #include "engine/render/Texture.h"
 
-#include "engine/render/Renderer.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace engine {
 
@@ -53,10 +53,6 @@ std::shared_ptr<Texture> Texture::Placeholder() {
     return placeholder;
 }
 
-Texture::~Texture() {
-    if (gpu_ && Renderer::Alive(gpuRenderer_)) SDL_DestroyTexture(gpu_);
-}
-
 void Texture::SetPixels(const PixelBuffer& pixels) {
     if (pixels.Empty()) return;
     pixels_ = pixels;
@@ -67,31 +63,6 @@ void Texture::SetPixels(PixelBuffer&& pixels) {
     if (pixels.Empty()) return;
     pixels_ = std::move(pixels);
     ++version_;
-}
-
-SDL_Texture* Texture::ForRenderer(Renderer& r) {
-    if (gpu_ && gpuRenderer_ == r.Serial() && gpuVersion_ == version_) return gpu_;
-    if (gpu_ && gpuRenderer_ != r.Serial()) {
-        // A texture dies with its SDL renderer; only destroy copies whose renderer still exists.
-        if (Renderer::Alive(gpuRenderer_)) SDL_DestroyTexture(gpu_);
-        gpu_ = nullptr;
-    }
-    if (gpu_ && (gpuW_ != pixels_.width || gpuH_ != pixels_.height)) {
-        SDL_DestroyTexture(gpu_);
-        gpu_ = nullptr;
-    }
-    if (!gpu_) {
-        gpu_ = SDL_CreateTexture(r.Sdl(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, pixels_.width, pixels_.height);
-        if (!gpu_) return nullptr;
-        SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
-        gpuW_ = pixels_.width;
-        gpuH_ = pixels_.height;
-        gpuRenderer_ = r.Serial();
-    }
-    SDL_SetTextureScaleMode(gpu_, smooth_ ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    SDL_UpdateTexture(gpu_, nullptr, pixels_.rgba.data(), pixels_.width * 4);
-    gpuVersion_ = version_;
-    return gpu_;
 }
 
 } // namespace engine

@@ -6,18 +6,14 @@
 #include <memory>
 #include <string>
 
-struct SDL_Texture;
 struct SDL_Surface;
 
 namespace engine {
 
-class Renderer;
-
-/// Owns its pixels (RGBA) and, per renderer, the GPU copy made the first time it is drawn there.
-/// Shared through std::shared_ptr: sprites, images and the resource cache hold the same texture.
-/// A texture can be made before any renderer exists (loading, tests). Changing the pixels with
-/// SetPixels marks the texture dirty; the next draw re-uploads it (the liquid does this each
-/// frame). Main thread only.
+/// Owns its pixels (RGBA); the renderer samples them directly, so a texture can be made before
+/// any renderer exists (loading, tests) and SetPixels takes effect at the next draw (the liquid
+/// does this each frame). Shared through std::shared_ptr: sprites, images and the resource cache
+/// hold the same texture. Main thread only.
 class Texture {
 public:
     /// A texture of w × h pixels from `pixels` (copied). Empty sizes give a 1×1 placeholder.
@@ -29,7 +25,7 @@ public:
     /// The magenta picture shown in place of an image that is missing or could not be read.
     static std::shared_ptr<Texture> Placeholder();
 
-    ~Texture();
+    ~Texture() = default;
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
@@ -45,15 +41,13 @@ public:
     /// Replaces the pixels (the size may change); uploaded again at the next draw.
     void SetPixels(const PixelBuffer& pixels);
     void SetPixels(PixelBuffer&& pixels);
-    /// Bilinear filtering when scaled (default) or nearest pixel.
-    void SetSmooth(bool on) { smooth_ = on; ++version_; }
+    /// A hint kept for platforms that filter scaled textures; the software renderer samples the
+    /// nearest texel either way.
+    void SetSmooth(bool on) { smooth_ = on; }
     bool Smooth() const { return smooth_; }
 
     /// Changes each time the pixels change; lets caches notice.
     std::uint64_t Version() const { return version_; }
-
-    /// The renderer's copy, created or refreshed as needed. Used by Renderer only.
-    SDL_Texture* ForRenderer(Renderer& r);
 
 private:
     Texture() = default;
@@ -62,12 +56,6 @@ private:
     bool placeholder_ = false;
     bool smooth_ = true;
     std::uint64_t version_ = 1;
-
-    // One GPU copy, for the renderer that drew it last (normally the only one).
-    SDL_Texture* gpu_ = nullptr;
-    std::uint64_t gpuRenderer_ = 0;   // Renderer::Serial() of the owner of gpu_
-    std::uint64_t gpuVersion_ = 0;
-    int gpuW_ = 0, gpuH_ = 0;
 };
 
 } // namespace engine

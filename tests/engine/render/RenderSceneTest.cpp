@@ -107,6 +107,32 @@ TEST_F(RenderScene, BackgroundTintAndLayersFollowTheCamera) {
     EXPECT_EQ(At(100, 100).b, 255) << "an inactive sprite was drawn";
 }
 
+TEST_F(RenderScene, TranslucentSpritesBlendOverWhatIsBelow) {
+    cam->backgroundColor = {0, 0, 1, 1};
+    // Half of the texture is half transparent; the sprite is also faded and tinted.
+    PixelBuffer p(8, 1);
+    for (int x = 0; x < 8; ++x) {
+        auto* q = p.At(x, 0);
+        q[0] = q[1] = q[2] = 255;
+        q[3] = x < 4 ? 255 : 128;
+    }
+    auto* g = h.Create("glass");
+    auto* s = g->AddComponent<SpriteRenderer>();
+    s->sprite = Sprite::Create(Texture::FromPixels(p), 8.0f);  // one unit wide, 100 px
+    s->color = {1, 0, 0, 1};
+    Draw();
+    EXPECT_EQ(At(60, 100).r, 255);
+    EXPECT_EQ(At(60, 100).b, 0);
+    EXPECT_NEAR(At(140, 100).r, 128, 1);
+    EXPECT_NEAR(At(140, 100).b, 127, 1);
+    s->color = {1, 0, 0, 0.5f};
+    Draw();
+    EXPECT_NEAR(At(60, 100).r, 128, 1);
+    EXPECT_NEAR(At(141, 100).r, 64, 1);
+    EXPECT_NEAR(At(141, 100).b, 191, 1);
+    EXPECT_EQ(At(141, 100).a, 255);
+}
+
 TEST_F(RenderScene, SortingOrderDecidesWhatIsOnTop) {
     // Created first but ordered later: red must end up on top; then the orders swap.
     auto* red = AddSprite("red", {1, 0, 0, 1}, 2);

@@ -16,6 +16,7 @@
 #include "framework/ServicesScene.h"
 
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <stdexcept>
 
@@ -316,6 +317,48 @@ TEST_F(ZOLT3rdLibTest, NoInternetIndicatorFollowsTheNetwork) {
     sdk::network::Network::Get().SetOnline(true);
     h->Frame();
     EXPECT_FALSE(indicator->ActiveSelf());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ZOLT3rdLibTest, GetSubLibKeepsOnlyChildLibrariesInOrder) {
+    BuildRoot({{"A", FakeLib::Mode::Now}}, false);
+    auto& holder = master->gameObject().transform();
+    h->Create("NotALib", &holder);
+    h->Create("B", &holder)->AddComponent<FakeLib>();
+    root->_childLibs.clear();
+    root->_isAutoInit = false;
+    h->Frame();
+    root->GetSubLib();
+    h->Frame();
+    std::vector<std::string> names;
+    for (auto& lib : root->ChildLibs()) names.push_back(lib->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(holder.ChildCount(), 2);
+}
+
+TEST(ZOLT3rdLibDesignToolsTest, FirebaseFilesBelowTheDataFolder) {
+    engine::LogCapture log;
+    const auto dir = std::filesystem::temp_directory_path() / ("zolt-tools-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "a");
+    std::filesystem::create_directories(dir / "b");
+    EXPECT_FALSE(ZOLT3rdLib::CheckFirebaseJS(dir.string()));
+    EXPECT_TRUE(log.Contains("==>Project doesnt contain google-services.json. Firebase may not work!!!!!<=="));
+    std::ofstream(dir / "a" / "google-services.json") << "{}";
+    std::ofstream(dir / "a" / "my-google-services.xml") << "<x/>";
+    EXPECT_TRUE(ZOLT3rdLib::CheckFirebaseJS(dir.string()));
+    EXPECT_EQ(ZOLT3rdLib::CheckFirebaseXml(dir.string()), (dir / "a" / "my-google-services.xml").generic_string());
+    std::ofstream(dir / "b" / "google-services.json") << "{}";
+    std::ofstream(dir / "b" / "google-services.xml") << "<x/>";
+    log.Clear();
+    EXPECT_FALSE(ZOLT3rdLib::CheckFirebaseJS(dir.string()));
+    EXPECT_TRUE(log.Contains("==>Project contain more than one file google-services.json: \n"));
+    EXPECT_EQ(ZOLT3rdLib::CheckFirebaseXml(dir.string()), "");
+    EXPECT_TRUE(log.Contains("==>Project error google-services.xml. Firebase may not work wrong!!!!!<=="));
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

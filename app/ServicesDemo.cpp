@@ -1,0 +1,144 @@
+#include "app/ServicesDemo.h"
+
+#include "framework/analytics/FireBaseManager.h"
+#include "framework/core/CONSTANT.h"
+#include "framework/core/Debug.h"
+#include "framework/core/LoadingManager.h"
+#include "framework/core/MainThreadQueue.h"
+#include "framework/core/MasterLib.h"
+#include "framework/core/Observer.h"
+#include "framework/core/ZOLT3rdLib.h"
+#include "framework/localisation/LanguageChild.h"
+#include "framework/localisation/LanguageManager.h"
+#include "framework/rating/RateController.h"
+
+#include "engine/core/Engine.h"
+#include "engine/platform/AppShell.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+
+#include <fmt/format.h>
+
+#include <any>
+#include <string>
+
+namespace app {
+namespace {
+
+/// The demo's start-up wiring: declares the loading conditions as the game's screen helpers do
+/// (0: the language manager exists, 1: the first language notification arrived).
+class ServicesDemoWiring : public engine::Component {
+    ENGINE_COMPONENT(ServicesDemoWiring)
+public:
+    void Awake() override {
+        if (auto* observer = ZOLT::Observer::Instant())
+            observer->Subcribe(ZOLT::CONSTANT::LAN_1ST, [](const std::any&) {
+                if (auto* loading = ZOLT::LoadingManager::Instant()) loading->DoneCondition(1);
+            });
+    }
+    void Start() override {
+        auto* loading = ZOLT::LoadingManager::Instant();
+        if (!loading) return;
+        loading->DoneConditionSelf(0, [] { return ZOLT::LanguageManager::_instant.Get() != nullptr; })
+            ->SetMaxTimeLoading(5)
+            ->Init(2, [](const std::vector<bool>& flags) {
+                std::string text;
+                for (bool f : flags) text += f ? "1" : "0";
+                ZOLT::Debug::Log(fmt::format("Services demo: loading ended, conditions {}", text));
+            });
+    }
+    unsigned FrameCalls() const override { return 0; }
+};
+
+engine::RectTransform* Rect(engine::GameObject* g, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 size = {0, 0},
+                            glm::vec2 pos = {0, 0}) {
+    auto* r = g->AddComponent<engine::RectTransform>();
+    r->SetAnchorMin(anchorMin);
+    r->SetAnchorMax(anchorMax);
+    r->SetSizeDelta(size);
+    r->SetAnchoredPosition(pos);
+    return r;
+}
+
+engine::Text* Label(engine::Scene& scene, const std::string& name, engine::Transform* parent, glm::vec2 pos, int size,
+                    const std::string& key = "") {
+    auto* g = scene.CreateGameObject(name, parent);
+    Rect(g, {0.5f, 0.5f}, {0.5f, 0.5f}, {900, 120}, pos);
+    auto* text = g->AddComponent<engine::Text>();
+    text->fontSize = size;
+    text->alignment = engine::TextAnchor::MiddleCenter;
+    text->color = {1, 1, 1, 1};
+    if (!key.empty()) g->AddComponent<ZOLT::LanguageChild>()->_key = key;
+    return text;
+}
+
+} // namespace
+
+void BuildServicesScene(engine::Scene& scene) {
+    auto* services = scene.CreateGameObject("Services");
+    services->AddComponent<ZOLT::MainThreadQueue>();
+    services->AddComponent<ZOLT::Observer>();
+
+    // The framework root, its initialiser and the one child library of this scene.
+    auto* rootObject = scene.CreateGameObject("ZOLT3rdLib");
+    auto* root = rootObject->AddComponent<ZOLT::ZOLT3rdLib>();
+    auto* masterObject = scene.CreateGameObject("MasterLib", &rootObject->transform());
+    masterObject->AddComponent<ZOLT::MasterLib>()->_isInitByOrder = true;
+    auto* firebaseObject = scene.CreateGameObject("FireBaseManager", &masterObject->transform());
+    firebaseObject->AddComponent<ZOLT::FireBaseManager>();
+    root->_childLibs.emplace_back(firebaseObject);
+
+    // The loading popup on a screen canvas.
+    auto* canvasObject = scene.CreateGameObject("Canvas");
+    canvasObject->AddComponent<engine::RectTransform>();
+    canvasObject->AddComponent<engine::Canvas>();
+    auto* popup = scene.CreateGameObject("LoadingPopUp", &canvasObject->transform());
+    Rect(popup, {0, 0}, {1, 1});
+    popup->AddComponent<engine::Image>()->color = {0.12f, 0.1f, 0.2f, 1};
+    popup->SetActive(false);
+    auto* barObject = scene.CreateGameObject("LoadingBar", &popup->transform());
+    Rect(barObject, {0.5f, 0.5f}, {0.5f, 0.5f}, {800, 60}, {0, -200});
+    barObject->AddComponent<engine::Image>()->color = {0.3f, 0.3f, 0.35f, 1};
+    auto* fill = scene.CreateGameObject("Fill", &barObject->transform());
+    auto* fillRect = Rect(fill, {0, 0}, {0, 1});
+    fill->AddComponent<engine::Image>()->color = {0.3f, 0.85f, 0.5f, 1};
+    auto* bar = barObject->AddComponent<engine::Slider>();
+    bar->fillRect = fillRect;
+    bar->SetMaxValue(100);
+    bar->interactable = false;
+
+    auto* loadingObject = scene.CreateGameObject("LoadingManager", &canvasObject->transform());
+    auto* loading = loadingObject->AddComponent<ZOLT::LoadingManager>();
+    loading->_loadingPopUp = popup;
+    loading->_loading = bar;
+    loading->_loadingText = Label(scene, "Percent", &popup->transform(), {0, -300}, 48);
+    loading->_versionText = Label(scene, "Version", &popup->transform(), {0, -800}, 36);
+    Label(scene, "LoadingLabel", &popup->transform(), {0, 0}, 72, "loading");
+
+    // Languages: the table and the setting screen's state, no buttons in this scene.
+    auto* language = scene.CreateGameObject("LanguageManager");
+    language->AddComponent<ZOLT::LanguageManager>();
+
+    // The rating popup, hidden until someone offers it.
+    auto* rate = scene.CreateGameObject("RatePopup", &canvasObject->transform());
+    rate->AddComponent<ZOLT::RateController>();
+    rate->SetActive(false);
+    root->_popupRate = rate->GetComponent<ZOLT::RateController>();
+
+    scene.CreateGameObject("Wiring")->AddComponent<ServicesDemoWiring>();
+}
+
+void BuildServicesDemo(engine::AppShell& shell) {
+    engine::Scene& scene = shell.engine().scene();
+    auto* camObj = scene.CreateGameObject("Main Camera");
+    camObj->tag = "MainCamera";
+    camObj->transform().SetPosition({0, 0, -10});
+    camObj->AddComponent<engine::Camera>()->backgroundColor = {0.12f, 0.1f, 0.2f, 1};
+    BuildServicesScene(scene);
+}
+
+} // namespace app

@@ -1,0 +1,107 @@
+// Cost of one headless frame at 540×960: 200 world sprites, 100 UI images and 40 text labels.
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/ManualClock.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/SpriteRenderer.h"
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <random>
+
+namespace {
+
+using namespace engine;
+
+std::shared_ptr<Texture> Ball(int size, float r, float g, float b) {
+    PixelBuffer p(size, size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = x - size / 2.0f, dy = y - size / 2.0f;
+            auto* q = p.At(x, y);
+            q[0] = static_cast<std::uint8_t>(r * 255);
+            q[1] = static_cast<std::uint8_t>(g * 255);
+            q[2] = static_cast<std::uint8_t>(b * 255);
+            q[3] = dx * dx + dy * dy < size * size / 4.0f ? 255 : 0;
+        }
+    return Texture::FromPixels(p);
+}
+
+struct Frame {
+    ManualClock clock;
+    Application app;
+    Engine engine{clock, &app};
+    std::unique_ptr<Renderer> renderer = Renderer::CreateHeadless(540, 960);
+    RenderSystem system{*renderer};
+    std::vector<std::shared_ptr<Sprite>> uiSprites;
+    std::vector<TextRequest> labels;
+    int changing = -1;  // index of a label rewritten every frame, or -1
+
+    Frame() {
+        Log::SetStderr(false);
+        engine.AddSystem(&system);
+        auto* cam = engine.scene().CreateGameObject("Main Camera");
+        cam->tag = "MainCamera";
+        cam->transform().SetPosition({0, 0, -10});
+        cam->AddComponent<Camera>()->orthographicSize = 5;
+        std::mt19937 rng(7);
+        std::uniform_real_distribution<float> x(-2.8f, 2.8f), y(-5, 5), angle(0, 360), u(0, 1);
+        std::vector<std::shared_ptr<Sprite>> sprites;
+        for (int i = 0; i < 4; ++i) sprites.push_back(Sprite::Create(Ball(64, u(rng), u(rng), u(rng)), 100.0f));
+        for (int i = 0; i < 200; ++i) {
+            auto* g = engine.scene().CreateGameObject("sprite");
+            g->transform().SetPosition({x(rng), y(rng), 0});
+            // A quarter of them turned in the plane, a quarter about the vertical axis.
+            if (i % 4 == 1) g->transform().SetEulerAngles({0, 0, angle(rng)});
+            if (i % 4 == 2) g->transform().SetEulerAngles({0, angle(rng), 0});
+            auto* s = g->AddComponent<SpriteRenderer>();
+            s->sprite = sprites[i % 4];
+            s->sortingOrder = i % 7;
+            s->color = {1, 1, 1, 0.9f};
+        }
+        for (int i = 0; i < 3; ++i) uiSprites.push_back(Sprite::Create(Ball(96, u(rng), u(rng), u(rng)), 100.0f));
+        for (int i = 0; i < 40; ++i) {
+            TextRequest t;
+            t.text = i % 4 == 2 ? fmt::format("स्तर {} — पेय चुनें", i) : fmt::format("<color=yellow>Level {}</color> choose a drink", i);
+            t.fontSize = 18 + i % 3 * 4;
+            t.alignment = TextAnchor::MiddleCenter;
+            labels.push_back(t);
+        }
+        system.AddOverlay(RenderSystem::kOverlayUI, [this](Renderer& r) {
+            for (int i = 0; i < 100; ++i) {
+                const float px = static_cast<float>(i % 10) * 54.0f, py = static_cast<float>(i / 10) * 96.0f;
+                r.DrawSprite(*uiSprites[i % 3], {px, py, 50, 50}, {1, 1, 1, 0.8f});
+            }
+            for (int i = 0; i < 40; ++i) {
+                const float py = 940.0f - static_cast<float>(i) * 23.0f;
+                r.DrawText(labels[i], {20, py - 22, 500, 22});
+            }
+        });
+    }
+
+    void Run() {
+        if (changing >= 0) labels[changing].text = fmt::format("Ads break in {}", engine.frameCount);
+        clock.AdvanceSeconds(1.0 / 60.0);
+        engine.Frame();
+    }
+};
+
+void BM_RenderFrame(benchmark::State& state) {
+    Frame f;
+    f.changing = static_cast<int>(state.range(0)) ? 0 : -1;
+    f.Run();  // first frame rasterises the labels and uploads the textures
+    const auto before = f.renderer->Text().RasterCount();
+    for (auto _ : state) f.Run();
+    state.counters["rasters_per_frame"] =
+        benchmark::Counter(static_cast<double>(f.renderer->Text().RasterCount() - before) / static_cast<double>(state.iterations()));
+    state.counters["quads"] = f.renderer->DrawCalls();
+}
+BENCHMARK(BM_RenderFrame)->Arg(0)->ArgName("one_label_changing")->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
