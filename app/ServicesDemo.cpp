@@ -8,6 +8,7 @@
 #include "framework/core/MasterLib.h"
 #include "framework/core/Observer.h"
 #include "framework/core/ZOLT3rdLib.h"
+#include "framework/core/ZOLT_Data.h"
 #include "framework/localisation/LanguageChild.h"
 #include "framework/localisation/LanguageManager.h"
 #include "framework/rating/RateController.h"
@@ -89,8 +90,14 @@ void BuildServicesScene(engine::Scene& scene) {
     auto* masterObject = scene.CreateGameObject("MasterLib", &rootObject->transform());
     masterObject->AddComponent<ZOLT::MasterLib>()->_isInitByOrder = true;
     auto* firebaseObject = scene.CreateGameObject("FireBaseManager", &masterObject->transform());
-    firebaseObject->AddComponent<ZOLT::FireBaseManager>();
+    auto* firebase = firebaseObject->AddComponent<ZOLT::FireBaseManager>();
     root->_childLibs.emplace_back(firebaseObject);
+    // The attribution event tokens are build configuration: they come from the data asset.
+    ZOLT::ZOLT_Data data;
+    if (ZOLT::ZOLT_Data::Load(data)) {
+        firebase->_adValue = data.EventsToken_AdValue;
+        firebase->_adjsutLevelAchived = data.EventsToken_LevelAchives;
+    }
 
     // The loading popup on a screen canvas.
     auto* canvasObject = scene.CreateGameObject("Canvas");

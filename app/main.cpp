@@ -1,11 +1,14 @@
 // Tilt & Sip: the command line, the app shell and the scene to run.
+#include "app/AdsDemo.h"
 #include "app/CommandLine.h"
+#include "app/GameScene.h"
 #include "app/RenderDemo.h"
 #include "app/ServicesDemo.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/AppShell.h"
 #include "engine/platform/DesktopApplication.h"
+#include "engine/ui/UIRuntime.h"
 #include "sdk/common/Services.h"
 #include "sdk/common/ServicesConfig.h"
 
@@ -24,7 +27,9 @@ using SceneBuilder = std::function<void(engine::AppShell&)>;
 // Scenes --demo can pick; the first one is what runs without --demo.
 const std::vector<std::pair<std::string, SceneBuilder>>& Demos() {
     static const std::vector<std::pair<std::string, SceneBuilder>> demos = {
+        {"game", app::BuildGameScene},
         {"render", app::BuildRenderDemo},
+        {"ads", app::BuildAdsDemo},
         {"services", app::BuildServicesDemo},
     };
     return demos;
@@ -66,10 +71,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tiltandsip: unknown demo '%s' (known:%s)\n", demo.c_str(), names.c_str());
         return 2;
     }
-    if (!cl.scriptFile.empty()) {
-        std::fprintf(stderr, "tiltandsip: --script: scripted input is not part of this build yet\n");
-        return 2;
-    }
 
     engine::AppShellOptions options;
     options.headless = cl.headless;
@@ -96,6 +97,8 @@ int main(int argc, char** argv) {
     sdk::ServicesConfig::SetDataDir(shell.app().PersistentDataPath());
     if (!cl.servicesFile.empty()) sdk::ServicesConfig::LoadFile(cl.servicesFile);
 
+    // Live input, or the --script replay, and the UI overlay.
+    engine::UIRuntime input(shell.engine(), shell.clock(), cl.scriptFile);
     (*build)(shell);
     const int rc = shell.Run();
     if (shell.options().headless || !cl.captureDir.empty()) {

@@ -65,7 +65,10 @@ GameObject* HandlerOf(GameObject* g) {
 
 EventSystem* EventSystem::current() {
     Engine* e = Engine::Current();
-    return e ? e->scene().FindObjectOfType<EventSystem>() : nullptr;
+    if (!e) return nullptr;
+    if (auto* es = e->scene().FindObjectOfType<EventSystem>()) return es;
+    UISystem* ui = e->GetSystem<UISystem>();
+    return ui ? &ui->FallbackEventSystem() : nullptr;
 }
 
 void EventSystem::RaycastAll(glm::vec2 p, std::vector<RaycastResult>& results) const {

@@ -30,7 +30,8 @@ class EventSystem : public Component {
 public:
     int pixelDragThreshold = 10;
 
-    /// The active, enabled EventSystem of the current engine's scene, or nullptr.
+    /// The active, enabled EventSystem of the current engine's scene; failing that the current
+    /// UISystem's built-in one; nullptr without either.
     static EventSystem* current();
 
     /// Every raycast-target graphic whose rectangle contains the screen point (inside its

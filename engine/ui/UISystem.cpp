@@ -57,6 +57,7 @@ void UISystem::BeginFrame(Engine& engine) {
     if (EventSystem* es = EventSystem::current()) es->Process();
 }
 
+
 void UISystem::LateFrame(Engine& engine, float) { Refresh(engine); }
 
 void UISystem::Refresh(Engine& engine) {

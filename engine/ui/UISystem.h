@@ -1,6 +1,7 @@
 #pragma once
 // The UI's part of the frame: pointer events, layout, tints and drawing of the canvases.
 #include "engine/core/System.h"
+#include "engine/ui/EventSystem.h"
 
 #include <glm/glm.hpp>
 
@@ -19,8 +20,9 @@ class UIPainter;
 /// it rebuilds the layout of every canvas and applies the controls' tints. When the engine has
 /// a RenderSystem it registers itself as the UI overlay there (RenderSystem::kOverlayUI), so
 /// the canvases are drawn after the cameras; Draw paints them through any UIPainter.
-/// Without a UISystem, canvases measure the screen as 540 × 960 and the EventSystem does its
-/// work in its own Update.
+/// A scene without an EventSystem of its own uses the UISystem's built-in one (so
+/// EventSystem::current() answers whenever a UISystem is registered). Without a UISystem,
+/// canvases measure the screen as 540 × 960 and an EventSystem does its work in its own Update.
 class UISystem : public System {
 public:
     /// The screen is the renderer's (Screen::Width/Height).
@@ -51,6 +53,9 @@ public:
     /// Draws every screen-space root canvas of the engine's scene, lowest sorting order first.
     void Draw(Engine& engine, UIPainter& painter);
 
+    /// The event system used when the scene has none.
+    EventSystem& FallbackEventSystem() { return fallback_; }
+
     /// Active root canvases in draw order.
     static std::vector<Canvas*> RootCanvasesInOrder(Engine& engine);
 
@@ -60,6 +65,7 @@ private:
     std::function<glm::vec2()> provider_;
     RenderSystem* overlayOwner_ = nullptr;
     int overlayId_ = 0;
+    EventSystem fallback_;
 };
 
 } // namespace engine

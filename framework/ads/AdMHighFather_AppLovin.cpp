@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/resources/Resources.h"
 #include "framework/ads/AdNativeObject.h"
+#include "framework/ads/ItemAdTemplate.h"
 #include "framework/analytics/FireBaseManager.h"
 #include "framework/core/Debug.h"
 #include "framework/core/ErrorText.h"
@@ -144,6 +145,7 @@ void AdMHighFather_AppLovin::Init(std::function<void()> onInitDone) {
         _NativeAdID = ::ZOLT::ZOLT_Data::Load(again) ? again.AppLovin_NativeAdIDs : std::vector<std::string>{};
     }
     if (!adNativeObject) {
+        RegisterItemAdTemplate();
         if (auto* g = engine::Resources::LoadTemplate("item_ad")) adNativeObject = g->GetComponent<AdNativeObject>();
     }
     _nativeAd.assign(_NativeAdID.size(), nullptr);

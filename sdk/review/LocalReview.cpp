@@ -46,6 +46,8 @@ std::shared_ptr<ReviewOperation<Nothing>> LocalReview::LaunchReviewFlow(const Pl
         PostAfter(workers_, 0, [op] { op->Complete(ReviewErrorCode::InvalidRequest); });
         return op;
     }
+    if (!overlay_)
+        overlay_ = std::make_unique<ReviewDialog>([this] { return DialogVisible(); }, [this] { DismissDialog(); });
     {
         std::lock_guard lock(mutex_);
         if (open_) open_->Complete(launchError_);  // a newer dialog replaces the old one

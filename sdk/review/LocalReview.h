@@ -5,6 +5,7 @@
 #include "sdk/common/CallRecorder.h"
 #include "engine/core/Worker.h"
 #include "sdk/review/Review.h"
+#include "sdk/review/ReviewDialog.h"
 
 #include <nlohmann/json.hpp>
 
@@ -36,6 +37,7 @@ private:
     std::mutex mutex_;
     std::shared_ptr<ReviewOperation<Nothing>> open_;
     std::atomic<ReviewOperation<Nothing>*> dialog_{nullptr};
+    std::unique_ptr<ReviewDialog> overlay_;  // made on the first launch, on the main thread
     CallRecorder calls_;
     engine::Worker workers_;  // last: stopped first, while everything above is still alive
 };

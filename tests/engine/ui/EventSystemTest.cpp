@@ -198,6 +198,19 @@ TEST(EventSystemTest, EachFingerIsItsOwnPointerAndACancelledTouchDoesNotClick) {
     EXPECT_FALSE(a->IsPressed());
 }
 
+TEST(EventSystemTest, WithoutAnEventSystemInTheSceneTheUISystemRoutesThePointer) {
+    UITestScene s;
+    Destroy(s.h.scene().Find("EventSystem"));
+    auto* button = s.Element("Play", {270, 480}, {100, 100})->AddComponent<Button>();
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+    s.h.Frame();
+    EXPECT_EQ(EventSystem::current(), &s.ui.FallbackEventSystem());
+    s.Press({270, 480});
+    s.Release({270, 480});
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST(EventSystemTest, ButtonClicksOnlyWhenInteractableAndListenersAreGuarded) {
     UITestScene s;
     auto* go = s.Element("Play", {270, 480}, {100, 100});

@@ -166,3 +166,53 @@ TEST_F(NativeAdsTest, ClickGoesToAnalyticsAndTheClickCallbackAndAThrowingOneIsLo
     EXPECT_TRUE(h.log.Contains("[Kestan3rdLib]==> Faild invoke click inter callback, error: native click boom <=="));
     EXPECT_EQ(Count(AdEvents("native"), "native/success/click"), 1);
 }
+
+#include "engine/resources/Resources.h"
+#include "engine/ui/AspectRatioFitter.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Text.h"
+#include "framework/ads/ItemAdTemplate.h"
+
+namespace {
+
+class ItemAdPanelTest : public AdsFixture {
+protected:
+    void Configure() override {
+        ZOLT::RegisterItemAdTemplate();
+        auto* tmpl = engine::Resources::LoadTemplate("item_ad");
+        ASSERT_NE(tmpl, nullptr);
+        for (int i = 0; i < 4; ++i) {
+            auto* copy = engine::Instantiate(tmpl, &m->transform());
+            m->_adNativePanel.push_back(copy->GetComponent<ZOLT::AdNativeObject>());
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(ItemAdPanelTest, TemplatePanelGetsTheTextsImagesOfRealAspectAndTheOverlayCanvasWarning) {
+    sdk::TestMobileAdsConfig::NativeAdSpec spec;
+    spec.images = {{1200, 627}, {627, 1200}};
+    mobileConfig.nativeAds = {spec};
+    Start();
+    facade->LoadNativeADsAsync({1});
+    Run(1.0);
+    auto* panel = m->_adNativePanel[1].Get();
+    EXPECT_EQ(panel->AssetText(A::Headline), spec.headline);
+    EXPECT_EQ(panel->AssetText(A::CallToAction), spec.callToAction);
+    auto fitters = panel->adBGManager()->GetComponentsInChildren<engine::AspectRatioFitter>(true);
+    ASSERT_EQ(fitters.size(), 2u) << "one image view per ad image";
+    EXPECT_NEAR(fitters[0]->aspectRatio(), 1200.0f / 627.0f, 1e-4);
+    EXPECT_NEAR(fitters[1]->aspectRatio(), 0.5225f, 1e-4);
+    auto* ad = dynamic_cast<sdk::TestNativeAd*>(m->_nativeAd[1].get());
+    ASSERT_NE(ad, nullptr);
+    EXPECT_EQ(ad->Registered().size(), 9u) << "every asset view registered";
+    // Shown with no canvas above it: it cannot be clicked, and it says so in red.
+    facade->ShowNativeAsync(1, nullptr);
+    Run(0.3);
+    EXPECT_TRUE(panel->gameObject().ActiveSelf());
+    auto* headline = dynamic_cast<engine::Text*>(panel->headLine.Get());
+    ASSERT_NE(headline, nullptr);
+    EXPECT_NE(headline->GetText().find("screen-space overlay"), std::string::npos);
+    EXPECT_EQ(headline->color, glm::vec4(1, 0, 0, 1));
+}

@@ -3,7 +3,10 @@
 #include "framework/rating/RateController.h"
 #include "sdk/review/Review.h"
 
+#include "engine/input/InputBackend.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/render/Screen.h"
+#include "sdk/review/LocalReview.h"
 
 #include "framework/ServicesScene.h"
 
@@ -132,6 +135,37 @@ TEST_F(RateControllerTest, HidingEarlyCancelsTheDelayedNoThanks) {
     EXPECT_FALSE(noThanks->gameObject().ActiveSelf());
     h->RunSeconds(0.6);
     EXPECT_TRUE(noThanks->gameObject().ActiveSelf());
+}
+
+class Pointer : public engine::InputBackend {
+public:
+    engine::InputState& Feed() { return state_; }
+};
+
+TEST_F(RateControllerTest, TappingTheReviewDialogClosesIt) {
+    Pointer pointer;
+    h->engine.AddSystem(&pointer);
+    Build(R"({"review": {"dialog_seconds": 60}})");
+    Show();
+    rc->submitRate();
+    h->RunSeconds(0.5);
+    auto* review = dynamic_cast<sdk::review::LocalReview*>(&sdk::review::Review::Get());
+    ASSERT_NE(review, nullptr);
+    ASSERT_TRUE(review->DialogVisible());
+    EXPECT_FALSE(h->log.Contains("RequestReviews-----7"));
+    const glm::vec2 outside{5, 5};
+    pointer.Feed().MouseButton(0, true, outside);
+    pointer.Feed().MouseButton(0, false, outside);
+    h->Frame();
+    EXPECT_TRUE(review->DialogVisible());
+    const auto panel = sdk::review::ReviewDialog::PanelRect(engine::Screen::Width(), engine::Screen::Height());
+    pointer.Feed().MouseButton(0, true, panel.center());
+    pointer.Feed().MouseButton(0, false, panel.center());
+    h->RunFrames(2);
+    EXPECT_FALSE(review->DialogVisible());
+    EXPECT_EQ(h->log.Count("[Kestan3rdLib]==> RequestReviews-----9 <=="), 1);
+    sdk::ResetAllServices();  // the dialog leaves the engine before the input backend goes
+    h->engine.RemoveSystem(&pointer);
 }
 
 } // namespace

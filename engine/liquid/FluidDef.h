@@ -1,0 +1,39 @@
+#pragma once
+// Settings of a particle fluid, given once when the solver is made.
+#include <glm/vec2.hpp>
+
+namespace engine {
+
+/// Definition of a FluidSolver. Lengths are world units, times seconds. The defaults are the
+/// game's water: particles of radius 0.1 that rest 0.2 apart. FluidSolver clamps every value that
+/// would break the simulation (zero or negative sizes, a capacity below one) and logs a warning.
+struct FluidDef {
+    /// Collision radius of one particle against shapes (cup walls, toppings).
+    float particleRadius = 0.1f;
+    /// Distance between neighbouring particles at rest density (square packing).
+    float restSpacing = 0.2f;
+    /// Neighbours closer than this push and drag each other.
+    float interactionRadius = 0.4f;
+    /// Density relaxation passes per step: more keeps a deep column closer to its rest volume.
+    int iterations = 2;
+    /// Softening of the density correction (larger = softer, steadier).
+    float relaxation = 1.0f;
+    /// Scale of each density correction (1 = a full Newton step).
+    float overRelaxation = 0.6f;
+    /// Share of the difference to its neighbours' mean velocity a particle takes on each step
+    /// (0 = none, 1 = moves as one with them). Damps splashes and makes the liquid settle.
+    float viscosity = 0.1f;
+    /// Particles never move faster than this (keeps the neighbour search and collisions sound).
+    float maxSpeed = 15.0f;
+    /// Tangential damping on contact with a shape (0 = slides freely, 1 = sticks).
+    float friction = 0.05f;
+    /// Normal bounce on contact with a shape.
+    float restitution = 0.0f;
+    /// Mass per unit area; one particle weighs density × restSpacing². Toppings are pushed with it.
+    float density = 1.0f;
+    /// Maximum number of live particles.
+    int capacity = 3000;
+    glm::vec2 gravity{0.0f, -9.81f};
+};
+
+} // namespace engine

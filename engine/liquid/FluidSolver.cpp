@@ -1,0 +1,564 @@
+#include "engine/liquid/FluidSolver.h"
+
+#include "engine/core/Log.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+constexpr int kEntriesPerParticle = 48;
+constexpr uint32_t kGridW = 128;  // table columns (a power of two)
+constexpr float kSlop = 1e-4f;
+
+bool Finite(glm::vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+
+float Positive(const char* name, float value, float fallback) {
+    if (std::isfinite(value) && value > 0.0f) return value;
+    Log::Warning(fmt::format("FluidSolver: {} must be positive (got {}); using {}", name, value, fallback));
+    return fallback;
+}
+
+float NonNegative(const char* name, float value, float fallback) {
+    if (std::isfinite(value) && value >= 0.0f) return value;
+    Log::Warning(fmt::format("FluidSolver: {} must not be negative (got {}); using {}", name, value, fallback));
+    return fallback;
+}
+
+} // namespace
+
+FluidSolver::FluidSolver(const FluidDef& in) : def_(in) {
+    const FluidDef d{};
+    def_.particleRadius = Positive("particleRadius", def_.particleRadius, d.particleRadius);
+    def_.restSpacing = Positive("restSpacing", def_.restSpacing, d.restSpacing);
+    def_.interactionRadius = Positive("interactionRadius", def_.interactionRadius, def_.restSpacing * 2.25f);
+    if (def_.interactionRadius <= def_.restSpacing) {
+        Log::Warning(fmt::format("FluidSolver: interactionRadius {} must exceed restSpacing {}; using {}",
+                                 def_.interactionRadius, def_.restSpacing, def_.restSpacing * 2.25f));
+        def_.interactionRadius = def_.restSpacing * 2.25f;
+    }
+    if (def_.iterations < 1 || def_.iterations > 16) {
+        Log::Warning(fmt::format("FluidSolver: iterations must be 1..16 (got {}); using {}", def_.iterations,
+                                 d.iterations));
+        def_.iterations = d.iterations;
+    }
+    def_.relaxation = Positive("relaxation", def_.relaxation, d.relaxation);
+    def_.overRelaxation = std::clamp(Positive("overRelaxation", def_.overRelaxation, d.overRelaxation), 0.1f, 1.9f);
+    def_.viscosity = std::clamp(NonNegative("viscosity", def_.viscosity, d.viscosity), 0.0f, 1.0f);
+    def_.maxSpeed = Positive("maxSpeed", def_.maxSpeed, d.maxSpeed);
+    def_.friction = std::clamp(NonNegative("friction", def_.friction, d.friction), 0.0f, 1.0f);
+    def_.restitution = std::clamp(NonNegative("restitution", def_.restitution, d.restitution), 0.0f, 1.0f);
+    def_.density = Positive("density", def_.density, d.density);
+    if (def_.capacity < 1) {
+        Log::Warning(fmt::format("FluidSolver: capacity must be at least 1 (got {}); using {}", def_.capacity,
+                                 d.capacity));
+        def_.capacity = d.capacity;
+    }
+    if (!Finite(def_.gravity)) {
+        Log::Warning("FluidSolver: gravity is not finite; using (0, -9.81)");
+        def_.gravity = d.gravity;
+    }
+
+    const float h = def_.interactionRadius, s = def_.restSpacing;
+    invH_ = 1.0f / h;
+    mass_ = def_.density * s * s;
+    const int reach = static_cast<int>(std::ceil(h / s));
+    for (int a = -reach; a <= reach; ++a)
+        for (int b = -reach; b <= reach; ++b) {
+            if (a == 0 && b == 0) continue;
+            float r = s * std::sqrt(float(a * a + b * b));
+            if (r < h) restDensity_ += (1.0f - r / h) * (1.0f - r / h);
+        }
+
+    const size_t n = static_cast<size_t>(def_.capacity);
+    for (auto* v : {&x_, &y_, &vx_, &vy_, &ox_, &oy_, &lambda_, &dx_, &dy_, &tmpF_}) v->assign(n, 0.0f);
+    for (auto* v : {&ids_, &cx_, &cy_, &tmpI_}) v->assign(n, 0);
+    cellOf_.assign(n, 0);
+    order_.assign(n, 0);
+    touched_.reserve(n);
+    slotOf_.assign(n, -1);
+    freeIds_.resize(n);
+    for (size_t i = 0; i < n; ++i) freeIds_[i] = static_cast<int32_t>(n - 1 - i);
+    gridH_ = std::max<uint32_t>(32, std::bit_ceil(static_cast<uint32_t>(2 * n / kGridW + 1)));
+    start_.assign(kGridW * gridH_ + 1, 0);
+    first_.assign(n + 1, 0);
+    maxEntries_ = n * kEntriesPerParticle;
+    nbr_.assign(maxEntries_, 0);
+    for (auto* v : {&gnx_, &gny_, &w_}) v->assign(maxEntries_, 0.0f);
+}
+
+int FluidSolver::Add(glm::vec2 p, glm::vec2 v) {
+    if (!Finite(p) || !Finite(v)) {
+        Log::Warning(fmt::format("FluidSolver: refused a particle at ({}, {}) moving ({}, {}): not finite", p.x,
+                                 p.y, v.x, v.y));
+        return -1;
+    }
+    if (freeIds_.empty()) return -1;
+    int id = freeIds_.back();
+    freeIds_.pop_back();
+    size_t k = live_++;
+    x_[k] = p.x;
+    y_[k] = p.y;
+    vx_[k] = v.x;
+    vy_[k] = v.y;
+    ox_[k] = p.x;
+    oy_[k] = p.y;
+    ids_[k] = id;
+    slotOf_[id] = static_cast<int32_t>(k);
+    return id;
+}
+
+void FluidSolver::RemoveAt(size_t k) {
+    int id = ids_[k];
+    size_t last = --live_;
+    if (k != last) {
+        x_[k] = x_[last];
+        y_[k] = y_[last];
+        vx_[k] = vx_[last];
+        vy_[k] = vy_[last];
+        ox_[k] = ox_[last];
+        oy_[k] = oy_[last];
+        ids_[k] = ids_[last];
+        slotOf_[ids_[k]] = static_cast<int32_t>(k);
+    }
+    slotOf_[id] = -1;
+    freeIds_.push_back(id);
+}
+
+void FluidSolver::Remove(int id) {
+    if (!Alive(id)) return;
+    RemoveAt(static_cast<size_t>(slotOf_[id]));
+}
+
+void FluidSolver::Clear() {
+    while (live_ > 0) RemoveAt(live_ - 1);
+    pairs_ = 0;
+}
+
+bool FluidSolver::Alive(int id) const {
+    return id >= 0 && id < def_.capacity && slotOf_[id] >= 0;
+}
+
+glm::vec2 FluidSolver::Position(int id) const {
+    if (!Alive(id)) return glm::vec2(0.0f);
+    int k = slotOf_[id];
+    return {x_[k], y_[k]};
+}
+
+glm::vec2 FluidSolver::Velocity(int id) const {
+    if (!Alive(id)) return glm::vec2(0.0f);
+    int k = slotOf_[id];
+    return {vx_[k], vy_[k]};
+}
+
+bool FluidSolver::SetPosition(int id, glm::vec2 p) {
+    if (!Alive(id) || !Finite(p)) {
+        Log::Warning(fmt::format("FluidSolver: refused position ({}, {}) for particle {}", p.x, p.y, id));
+        return false;
+    }
+    int k = slotOf_[id];
+    x_[k] = ox_[k] = p.x;
+    y_[k] = oy_[k] = p.y;
+    return true;
+}
+
+bool FluidSolver::SetVelocity(int id, glm::vec2 v) {
+    if (!Alive(id) || !Finite(v)) {
+        Log::Warning(fmt::format("FluidSolver: refused velocity ({}, {}) for particle {}", v.x, v.y, id));
+        return false;
+    }
+    int k = slotOf_[id];
+    vx_[k] = v.x;
+    vy_[k] = v.y;
+    return true;
+}
+
+bool FluidSolver::SetGravity(glm::vec2 g) {
+    if (!Finite(g)) {
+        Log::Warning(fmt::format("FluidSolver: refused gravity ({}, {}): not finite", g.x, g.y));
+        return false;
+    }
+    def_.gravity = g;
+    return true;
+}
+
+void FluidSolver::Step(float dt, std::span<FluidShape> shapes) {
+    if (!(dt > 0.0f && dt <= 1.0f)) return;
+    for (auto& s : shapes) {
+        s.impulse = glm::vec2(0.0f);
+        s.angularImpulse = 0.0f;
+    }
+    if (live_ == 0) return;
+    const size_t n = live_;
+    const float gx = def_.gravity.x * dt, gy = def_.gravity.y * dt;
+    const float vmax = def_.maxSpeed, vmax2 = vmax * vmax;
+    for (size_t k = 0; k < n; ++k) {
+        float vx = vx_[k] + gx, vy = vy_[k] + gy;
+        float v2 = vx * vx + vy * vy;
+        if (v2 > vmax2) {
+            float f = vmax / std::sqrt(v2);
+            vx *= f;
+            vy *= f;
+        }
+        vx_[k] = vx;
+        vy_[k] = vy;
+    }
+    // Neighbours are found at the start-of-step positions; they move at most maxSpeed * dt.
+    BuildGrid();
+    FindNeighbours();
+    for (size_t k = 0; k < n; ++k) {
+        ox_[k] = x_[k];
+        oy_[k] = y_[k];
+        x_[k] += vx_[k] * dt;
+        y_[k] += vy_[k] * dt;
+    }
+    Relax();
+    const float inv = 1.0f / dt;
+    for (size_t k = 0; k < n; ++k) {
+        float vx = (x_[k] - ox_[k]) * inv, vy = (y_[k] - oy_[k]) * inv;
+        float v2 = vx * vx + vy * vy;
+        if (v2 > vmax2) {
+            float f = vmax / std::sqrt(v2);
+            vx *= f;
+            vy *= f;
+            x_[k] = ox_[k] + vx * dt;
+            y_[k] = oy_[k] + vy * dt;
+        }
+        vx_[k] = vx;
+        vy_[k] = vy;
+    }
+    ApplyViscosity();
+    Collide(dt, shapes);
+    DropNonFinite();
+}
+
+void FluidSolver::BuildGrid() {
+    const size_t n = live_;
+    const uint32_t hmask = gridH_ - 1, wmask = kGridW - 1;
+    for (size_t k = 0; k < n; ++k) {
+        // Clamp far-away coordinates so the cell index cannot overflow; such particles only
+        // lose neighbours they could never have had.
+        float fx = std::clamp(x_[k] * invH_, -1e9f, 1e9f), fy = std::clamp(y_[k] * invH_, -1e9f, 1e9f);
+        cx_[k] = static_cast<int32_t>(std::floor(fx));
+        cy_[k] = static_cast<int32_t>(std::floor(fy));
+        cellOf_[k] = (static_cast<uint32_t>(cy_[k]) & hmask) * kGridW + (static_cast<uint32_t>(cx_[k]) & wmask);
+    }
+    std::fill(start_.begin(), start_.end(), 0u);
+    for (size_t k = 0; k < n; ++k) ++start_[cellOf_[k]];
+    uint32_t sum = 0;
+    for (auto& c : start_) {
+        uint32_t cnt = c;
+        c = sum;
+        sum += cnt;
+    }
+    // start_[slot] is now the first index of the slot; fill order_ (sorted -> old) with a
+    // cursor that ends at the next slot's start, then step the starts back.
+    for (size_t k = 0; k < n; ++k) order_[start_[cellOf_[k]]++] = static_cast<uint32_t>(k);
+    for (size_t s = start_.size() - 1; s > 0; --s) start_[s] = start_[s - 1];
+    start_[0] = 0;
+
+    auto permuteF = [&](std::vector<float>& a) {
+        for (size_t k = 0; k < n; ++k) tmpF_[k] = a[order_[k]];
+        std::swap(a, tmpF_);
+    };
+    auto permuteI = [&](std::vector<int32_t>& a) {
+        for (size_t k = 0; k < n; ++k) tmpI_[k] = a[order_[k]];
+        std::swap(a, tmpI_);
+    };
+    permuteF(x_);
+    permuteF(y_);
+    permuteF(vx_);
+    permuteF(vy_);
+    permuteI(ids_);
+    permuteI(cx_);
+    permuteI(cy_);
+    for (size_t k = 0; k < n; ++k) slotOf_[ids_[k]] = static_cast<int32_t>(k);
+}
+
+template <class F> void FluidSolver::ForCellsIn(glm::vec2 lower, glm::vec2 upper, F&& f) const {
+    // Calls f(k) once for every particle binned in a cell of the box (cells by start positions).
+    // Each table row and column slot is visited at most once, so aliased cells cannot repeat.
+    const float lo = -1e9f, hi = 1e9f;
+    const int32_t x0 = static_cast<int32_t>(std::floor(std::clamp(lower.x * invH_, lo, hi)));
+    const int32_t x1 = static_cast<int32_t>(std::floor(std::clamp(upper.x * invH_, lo, hi)));
+    const int32_t y0 = static_cast<int32_t>(std::floor(std::clamp(lower.y * invH_, lo, hi)));
+    const int32_t y1 = static_cast<int32_t>(std::floor(std::clamp(upper.y * invH_, lo, hi)));
+    const uint32_t hmask = gridH_ - 1, wmask = kGridW - 1;
+    if (double(y1) - y0 + 1 >= gridH_ && double(x1) - x0 + 1 >= kGridW) {
+        for (size_t k = 0; k < live_; ++k)
+            if (cx_[k] >= x0 && cx_[k] <= x1 && cy_[k] >= y0 && cy_[k] <= y1) f(k);
+        return;
+    }
+    const int64_t rows = std::min<int64_t>(int64_t(y1) - y0 + 1, gridH_);
+    const bool wholeRows = int64_t(x1) - x0 + 1 >= int64_t(kGridW);
+    for (int64_t r = 0; r < rows; ++r) {
+        const int32_t cy = static_cast<int32_t>(y0 + r);
+        const uint32_t row = (static_cast<uint32_t>(cy) & hmask) * kGridW;
+        auto span = [&](uint32_t a, uint32_t b) {  // slots [a, b] of this row
+            for (uint32_t k = start_[row + a], e = start_[row + b + 1]; k < e; ++k)
+                if (cx_[k] >= x0 && cx_[k] <= x1 && cy_[k] >= y0 && cy_[k] <= y1) f(k);
+        };
+        if (wholeRows) {
+            span(0, kGridW - 1);
+            continue;
+        }
+        const uint32_t a = static_cast<uint32_t>(x0) & wmask, b = static_cast<uint32_t>(x1) & wmask;
+        if (a <= b) {
+            span(a, b);
+        } else {
+            span(a, kGridW - 1);
+            span(0, b);
+        }
+    }
+}
+
+void FluidSolver::FindNeighbours() {
+    const size_t n = live_;
+    const float h2 = def_.interactionRadius * def_.interactionRadius;
+    const uint32_t hmask = gridH_ - 1, wmask = kGridW - 1;
+    size_t e = 0;
+    bool dropped = false;
+    for (size_t i = 0; i < n; ++i) {
+        first_[i] = static_cast<uint32_t>(e);
+        const int32_t cx = cx_[i], cy = cy_[i];
+        const float xi = x_[i], yi = y_[i];
+        const uint32_t a = static_cast<uint32_t>(cx - 1) & wmask, b = static_cast<uint32_t>(cx + 1) & wmask;
+        for (int32_t dy = -1; dy <= 1; ++dy) {
+            const int32_t ny = cy + dy;
+            const uint32_t row = (static_cast<uint32_t>(ny) & hmask) * kGridW;
+            auto scan = [&](uint32_t s0, uint32_t s1) {
+                const uint32_t j0 = start_[row + s0], j1 = start_[row + s1 + 1];
+                if (e + (j1 - j0) > maxEntries_) {
+                    dropped = true;
+                    return;
+                }
+                // Branch-free: every candidate is written, the cursor only moves for neighbours.
+                for (uint32_t j = j0; j < j1; ++j) {
+                    float ddx = x_[j] - xi, ddy = y_[j] - yi;
+                    bool near = (ddx * ddx + ddy * ddy < h2) & (cy_[j] == ny) &
+                                (static_cast<uint32_t>(cx_[j] - cx + 1) <= 2u) & (j != i);
+                    nbr_[e] = j;
+                    e += near;
+                }
+            };
+            if (a < b) {
+                scan(a, b);
+            } else {
+                scan(a, kGridW - 1);
+                scan(0, b);
+            }
+        }
+    }
+    first_[n] = static_cast<uint32_t>(e);
+    pairs_ = e / 2;
+    if (dropped && !warnedPairs_) {
+        warnedPairs_ = true;
+        Log::Warning(fmt::format("FluidSolver: more than {} neighbour entries; the fluid is packed far too "
+                                 "tight and some neighbours are ignored",
+                                 maxEntries_));
+    }
+}
+
+void FluidSolver::Relax() {
+    // Position-based density constraint (Macklin and Mueller): each particle's density, the sum
+    // of (1 - r/h)^2 over its neighbours, is pulled back towards the rest density by a damped
+    // Newton step on rho / rho0 - 1 = 0. The constraint only pushes (it is clamped at zero), so
+    // the free surface neither clumps nor sticks.
+    const size_t n = live_;
+    const float invH = invH_, twoInvH = 2.0f * invH_, invRho0 = 1.0f / restDensity_;
+    const float eps = def_.relaxation, scale = def_.overRelaxation * invRho0;
+    for (int it = 0; it < def_.iterations; ++it) {
+        for (size_t i = 0; i < n; ++i) {
+            const float xi = x_[i], yi = y_[i];
+            float rho = 0.0f, sgx = 0.0f, sgy = 0.0f, sg2 = 0.0f;
+            for (uint32_t e = first_[i], end = first_[i + 1]; e < end; ++e) {
+                const uint32_t j = nbr_[e];
+                float ddx = x_[j] - xi, ddy = y_[j] - yi;
+                float r = std::sqrt(ddx * ddx + ddy * ddy);
+                float w = std::max(1.0f - r * invH, 0.0f);
+                float g = r > 1e-6f ? twoInvH * w / r : 0.0f;  // |grad of w^2| / r
+                float gx = g * ddx, gy = g * ddy;
+                gnx_[e] = gx;
+                gny_[e] = gy;
+                w_[e] = w;
+                rho += w * w;
+                sgx += gx;
+                sgy += gy;
+                sg2 += gx * gx + gy * gy;
+            }
+            float c = rho * invRho0 - 1.0f;
+            float grad = (sgx * sgx + sgy * sgy + sg2) * invRho0 * invRho0;
+            lambda_[i] = c > 0.0f ? -c / (grad + eps) : 0.0f;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const float li = lambda_[i];
+            float sx = 0.0f, sy = 0.0f;
+            for (uint32_t e = first_[i], end = first_[i + 1]; e < end; ++e) {
+                float l = li + lambda_[nbr_[e]];
+                sx += l * gnx_[e];
+                sy += l * gny_[e];
+            }
+            // gn points towards the neighbour; a negative lambda pushes away from it.
+            dx_[i] = sx * scale;
+            dy_[i] = sy * scale;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            x_[i] += dx_[i];
+            y_[i] += dy_[i];
+        }
+    }
+}
+
+void FluidSolver::ApplyViscosity() {
+    // XSPH-style smoothing: each particle moves part of the way towards the weighted mean
+    // velocity of its neighbours (weights from the last relaxation pass).
+    const float c = def_.viscosity;
+    if (c <= 0.0f) return;
+    const size_t n = live_;
+    for (size_t i = 0; i < n; ++i) {
+        float sw = 0.0f, svx = 0.0f, svy = 0.0f;
+        for (uint32_t e = first_[i], end = first_[i + 1]; e < end; ++e) {
+            const uint32_t j = nbr_[e];
+            float w = w_[e];
+            sw += w;
+            svx += w * vx_[j];
+            svy += w * vy_[j];
+        }
+        if (sw <= 0.0f) {
+            dx_[i] = vx_[i];
+            dy_[i] = vy_[i];
+            continue;
+        }
+        float f = c * std::min(sw, 1.0f);
+        dx_[i] = vx_[i] + f * (svx / sw - vx_[i]);
+        dy_[i] = vy_[i] + f * (svy / sw - vy_[i]);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        vx_[i] = dx_[i];
+        vy_[i] = dy_[i];
+    }
+}
+
+namespace {
+
+/// Where the disk going p0 -> p1 first meets the shape: `t` orders hits along the path (0 for a
+/// start that already overlaps), `c` is the centre at contact and `n` the outward normal.
+struct Hit {
+    float t;
+    glm::vec2 c, n;
+};
+
+bool Probe(const FluidShape& s, glm::vec2 p0, glm::vec2 p1, float r, Hit& hit) {
+    if (std::max(p0.x, p1.x) + r < s.lower.x || std::min(p0.x, p1.x) - r > s.upper.x ||
+        std::max(p0.y, p1.y) + r < s.lower.y || std::min(p0.y, p1.y) - r > s.upper.y)
+        return false;
+    // A start already overlapping the shape (a body moved into it, or a corner) is first put
+    // back on the surface, so the path is always swept from outside and a thin wall can never
+    // be crossed.
+    glm::vec2 start = p0;
+    bool overlapped = false;
+    if (s.Contains(p0, r)) {
+        glm::vec2 o, on;
+        if (s.PushOut(p0, r, p0 - p1, o, on)) {
+            start = o + on * kSlop;
+            overlapped = true;
+        }
+    }
+    float t;
+    glm::vec2 n;
+    if (s.Sweep(start, p1, r, t, n)) {
+        hit = {overlapped ? 0.0f : t, start + (p1 - start) * t, n};
+        return true;
+    }
+    glm::vec2 c;
+    if (s.PushOut(p1, r, start - p1, c, n)) {
+        hit = {overlapped ? 0.0f : 1.0f, c, n};
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void FluidSolver::Collide(float dt, std::span<FluidShape> shapes) {
+    if (shapes.empty()) return;
+    touched_.clear();
+    const float r = def_.particleRadius;
+    // Moves are capped at maxSpeed * dt, so only particles that started this close can touch.
+    const float reach = r + def_.maxSpeed * dt + 0.01f;
+    auto mark = [&](size_t k, const FluidShape& s) {
+        Hit h;
+        if (Probe(s, {ox_[k], oy_[k]}, {x_[k], y_[k]}, r, h)) touched_.push_back(static_cast<uint32_t>(k));
+    };
+    for (auto& s : shapes) {
+        // Particles were binned by their start-of-step position; only those that started
+        // within `reach` of the shape's bounds can touch it.
+        ForCellsIn(s.lower - glm::vec2(reach), s.upper + glm::vec2(reach), [&](size_t k) { mark(k, s); });
+    }
+    // Each touched particle meets its shapes in path order: the earliest contact first, then the
+    // rest of its (deflected) path again, so a slide along the floor still stops at a wall.
+    std::sort(touched_.begin(), touched_.end());
+    touched_.erase(std::unique(touched_.begin(), touched_.end()), touched_.end());
+    for (uint32_t k : touched_) {
+        for (int pass = 0; pass < 4; ++pass) {
+            glm::vec2 p0{ox_[k], oy_[k]}, p1{x_[k], y_[k]};
+            Hit best{2.0f, {}, {}};
+            FluidShape* bs = nullptr;
+            for (auto& s : shapes) {
+                Hit h;
+                if (Probe(s, p0, p1, r, h) && h.t < best.t) {
+                    best = h;
+                    bs = &s;
+                }
+            }
+            if (!bs) break;
+            Respond(k, *bs, best.c, best.n, p1);
+        }
+    }
+}
+
+void FluidSolver::Respond(size_t k, FluidShape& s, glm::vec2 c, glm::vec2 n, glm::vec2 p1) {
+    glm::vec2 rem = p1 - c;
+    float into = rem.x * n.x + rem.y * n.y;
+    if (into < 0.0f) rem -= into * n;
+    glm::vec2 pos = c + rem * (1.0f - def_.friction) + n * kSlop;
+    glm::vec2 v{vx_[k], vy_[k]};
+    glm::vec2 vs = s.VelocityAt(c);
+    glm::vec2 rel = v - vs;
+    float vn = rel.x * n.x + rel.y * n.y;
+    glm::vec2 nv = v;
+    if (vn < 0.0f) {
+        glm::vec2 relT = rel - vn * n;
+        nv = vs + relT * (1.0f - def_.friction) - def_.restitution * vn * n;
+    }
+    if (s.dynamic) {
+        glm::vec2 j = -mass_ * (nv - v);
+        s.impulse += j;
+        glm::vec2 arm = c - s.bodyCenter;
+        s.angularImpulse += arm.x * j.y - arm.y * j.x;
+    }
+    x_[k] = pos.x;
+    y_[k] = pos.y;
+    vx_[k] = nv.x;
+    vy_[k] = nv.y;
+    ox_[k] = c.x + n.x * kSlop;
+    oy_[k] = c.y + n.y * kSlop;
+}
+
+void FluidSolver::DropNonFinite() {
+    for (size_t k = live_; k-- > 0;) {
+        if (std::isfinite(x_[k]) && std::isfinite(y_[k]) && std::isfinite(vx_[k]) && std::isfinite(vy_[k]))
+            continue;
+        Log::Error(fmt::format("FluidSolver: particle {} became non-finite and was removed", ids_[k]));
+        RemoveAt(k);
+    }
+}
+
+} // namespace engine

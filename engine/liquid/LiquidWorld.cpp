@@ -1,0 +1,301 @@
+#include "engine/liquid/LiquidWorld.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/liquid/LiquidParticle.h"
+#include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+
+#include <box2d/box2d.h>
+#include <fmt/format.h>
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+bool Finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+LiquidWorldDef Checked(LiquidWorldDef d) {
+    if (d.layer < 0 || d.layer >= LayerMask::kLayerCount) {
+        Log::Warning(fmt::format("LiquidWorld: layer {} is out of range; using 4 (Water)", d.layer));
+        d.layer = 4;
+    }
+    if (d.renderDivisor < 1 || d.renderDivisor > 8) {
+        Log::Warning(fmt::format("LiquidWorld: renderDivisor {} must be 1..8; using 1", d.renderDivisor));
+        d.renderDivisor = 1;
+    }
+    return d;
+}
+
+} // namespace
+
+LiquidWorld::LiquidWorld(const LiquidWorldDef& def) : def_(Checked(def)), solver_(def_.fluid) {
+    def_.fluid = solver_.Def();
+    slots_.resize(static_cast<size_t>(solver_.Capacity()));
+    particles_.reserve(slots_.size());
+    inside_.reserve(256);
+    insideNext_.reserve(256);
+}
+
+LiquidWorld::~LiquidWorld() {
+    for (LiquidParticle* p : particles_) {
+        p->world_ = nullptr;
+        p->id_ = -1;
+    }
+    if (physics_ && PhysicsWorld::Get() == physics_ && providerId_) physics_->RemoveRaycastProvider(providerId_);
+    if (render_ && RenderSystem::Get() == render_ && drawableId_ >= 0) render_->RemoveWorldDrawable(drawableId_);
+}
+
+LiquidWorld* LiquidWorld::Get() {
+    Engine* e = Engine::Current();
+    return e ? e->GetSystem<LiquidWorld>() : nullptr;
+}
+
+LiquidParticle* LiquidWorld::Acquire(const glm::vec4& fill, const glm::vec4& stroke, glm::vec2 velocity) {
+    LiquidParticle* p = nullptr;
+    for (LiquidParticle* c : particles_)
+        if (!c->gameObject().ActiveSelf() && !c->IsDestroyed() && !c->gameObject().IsDestroyed()) {
+            p = c;
+            break;
+        }
+    if (!p && particles_.size() < slots_.size()) {
+        GameObject* g = GameObject::Create("Metaball_liquid");
+        if (!g) return nullptr;
+        g->SetActive(false);  // the collider must be marked before it is enabled
+        g->tag = "Metaball_liquid";
+        g->layer = def_.layer;
+        auto* col = g->AddComponent<CircleCollider2D>();
+        col->radius = def_.fluid.particleRadius;
+        col->externallySimulated = true;
+        p = g->AddComponent<LiquidParticle>();
+        p->world_ = this;
+        particles_.push_back(p);
+    }
+    if (!p) {
+        // At the cap: the oldest particle in the fluid makes room.
+        LiquidParticle* oldest = nullptr;
+        for (int k = 0; k < solver_.LiveCount(); ++k) {
+            LiquidParticle* c = slots_[solver_.LiveId(k)].particle;
+            if (c && (!oldest || c->serial_ < oldest->serial_)) oldest = c;
+        }
+        if (!oldest) return nullptr;
+        oldest->gameObject().SetActive(false);
+        p = oldest;
+    }
+    p->fill_ = fill;
+    p->stroke_ = stroke;
+    p->launch_ = std::isfinite(velocity.x) && std::isfinite(velocity.y) ? velocity : glm::vec2(0.0f);
+    return p;
+}
+
+void LiquidWorld::Activate(LiquidParticle& p) {
+    if (p.id_ >= 0) return;
+    glm::vec3 pos = p.transform().Position();
+    if (!Finite(pos)) {
+        Log::Warning(fmt::format("LiquidWorld: particle '{}' is at a position that is not finite; it stays out "
+                                 "of the liquid",
+                                 p.gameObject().name),
+                     &p.gameObject());
+        return;
+    }
+    if (solver_.Full()) {
+        LiquidParticle* oldest = nullptr;
+        for (int k = 0; k < solver_.LiveCount(); ++k) {
+            LiquidParticle* c = slots_[solver_.LiveId(k)].particle;
+            if (c && c != &p && (!oldest || c->serial_ < oldest->serial_)) oldest = c;
+        }
+        if (oldest) oldest->gameObject().SetActive(false);
+    }
+    int id = solver_.Add({pos.x, pos.y}, p.launch_);
+    p.launch_ = glm::vec2(0.0f);
+    if (id < 0) {
+        Log::Warning("LiquidWorld: the liquid is full; a particle stays out of it", &p.gameObject());
+        return;
+    }
+    p.id_ = id;
+    p.serial_ = ++serial_;
+    Slot& s = slots_[id];
+    s.particle = &p;
+    s.collider = p.GetComponent<Collider2D>();
+    s.fill = p.fill_;
+    s.stroke = p.stroke_;
+}
+
+void LiquidWorld::Deactivate(LiquidParticle& p) {
+    if (p.id_ < 0) return;
+    const int id = p.id_;
+    solver_.Remove(id);
+    slots_[id] = Slot{};
+    p.id_ = -1;
+    std::erase_if(inside_, [id](const Inside& e) { return e.id == id; });
+}
+
+void LiquidWorld::Forget(LiquidParticle& p) {
+    Deactivate(p);
+    std::erase(particles_, &p);
+    p.world_ = nullptr;
+}
+
+void LiquidWorld::ColorChanged(LiquidParticle& p) {
+    if (p.id_ < 0) return;
+    slots_[p.id_].fill = p.fill_;
+    slots_[p.id_].stroke = p.stroke_;
+}
+
+void LiquidWorld::Attach(PhysicsWorld* physics) {
+    physics_ = physics;
+    providerId_ = 0;
+    coupling_.reset();
+    coupledWorld_ = nullptr;
+    if (!physics) return;
+    providerId_ = physics->AddRaycastProvider([this](const RaycastQuery2D& q) { return Raycast(q); });
+    coupledWorld_ = &physics->World();
+    coupling_ = std::make_unique<Box2DFluidCoupling>(*coupledWorld_);
+    const int layer = def_.layer;
+    coupling_->SetFilter([physics, layer](const b2Fixture& f) {
+        Collider2D* c = PhysicsWorld::ColliderOf(&f);
+        if (!c) return true;  // a fixture made outside the components: it collides
+        return physics->LayersCollide(layer, c->gameObject().layer);
+    });
+}
+
+void LiquidWorld::FixedStep(Engine& /*engine*/, float dt) {
+    PhysicsWorld* physics = PhysicsWorld::Get();
+    if (physics != physics_) Attach(physics);
+    if (physics) solver_.SetGravity(physics->Gravity());
+    if (solver_.LiveCount() == 0) {
+        inside_.clear();
+        return;
+    }
+    if (coupling_) {
+        coupling_->Gather(solver_, dt);
+        solver_.Step(dt, coupling_->Solids());
+        coupling_->Apply();
+    } else {
+        solver_.Step(dt);
+    }
+    SyncTransforms();
+    if (physics && coupling_) DetectTriggers(*physics);
+}
+
+void LiquidWorld::SyncTransforms() {
+    for (int k = 0; k < solver_.LiveCount(); ++k) {
+        const Slot& s = slots_[solver_.LiveId(k)];
+        if (!s.particle) continue;
+        Transform& t = s.particle->transform();
+        glm::vec2 p = solver_.LivePosition(k);
+        if (t.Parent()) {
+            t.SetPosition({p.x, p.y, t.Position().z});
+        } else {
+            glm::vec3 lp = t.LocalPosition();
+            t.SetLocalPosition({p.x, p.y, lp.z});
+        }
+    }
+}
+
+void LiquidWorld::DetectTriggers(PhysicsWorld& physics) {
+    insideNext_.clear();
+    auto sensors = coupling_->Sensors();
+    const float r = solver_.Def().particleRadius;
+    for (size_t i = 0; i < sensors.size(); ++i) {
+        const FluidShape& s = sensors[i];
+        Collider2D* trigger = PhysicsWorld::ColliderOf(coupling_->SensorFixture(i));
+        if (!trigger || !physics.LayersCollide(def_.layer, trigger->gameObject().layer)) continue;
+        for (int k = 0; k < solver_.LiveCount(); ++k) {
+            glm::vec2 p = solver_.LivePosition(k);
+            if (p.x + r < s.lower.x || p.x - r > s.upper.x || p.y + r < s.lower.y || p.y - r > s.upper.y) continue;
+            if (s.Contains(p, r)) insideNext_.push_back({trigger, solver_.LiveId(k)});
+        }
+    }
+    std::sort(insideNext_.begin(), insideNext_.end());
+    insideNext_.erase(std::unique(insideNext_.begin(), insideNext_.end()), insideNext_.end());
+    // Entered = inside now, not before. inside_ is sorted too.
+    size_t a = 0;
+    for (const Inside& e : insideNext_) {
+        while (a < inside_.size() && inside_[a] < e) ++a;
+        if (a < inside_.size() && inside_[a] == e) continue;
+        const Slot& s = slots_[e.id];
+        if (s.collider) physics.NotifyTriggerEnter(e.trigger, s.collider);
+    }
+    std::swap(inside_, insideNext_);
+}
+
+RaycastHit2D LiquidWorld::Raycast(const RaycastQuery2D& q) const {
+    RaycastHit2D best;
+    if (!LayerMask(q.layerMask).Contains(def_.layer)) return best;
+    if (!(q.length > 0.0f) || !std::isfinite(q.length)) return best;
+    const float r = solver_.Def().particleRadius, r2 = r * r;
+    const glm::vec2 o = q.origin, d = q.direction;
+    float bestT = q.length;
+    int bestK = -1;
+    for (int k = 0; k < solver_.LiveCount(); ++k) {
+        glm::vec2 m = o - solver_.LivePosition(k);
+        float b = glm::dot(m, d);
+        float c = glm::dot(m, m) - r2;
+        if (c > 0.0f && b > 0.0f) continue;
+        float disc = b * b - c;
+        if (disc < 0.0f) continue;
+        float t = c <= 0.0f ? 0.0f : -b - std::sqrt(disc);
+        if (t < 0.0f || t > bestT) continue;
+        if (t == bestT && bestK >= 0) continue;
+        bestT = t;
+        bestK = k;
+    }
+    if (bestK < 0) return best;
+    const Slot& s = slots_[solver_.LiveId(bestK)];
+    if (!s.collider) return best;
+    best.collider = s.collider;
+    best.distance = bestT;
+    best.point = o + d * bestT;
+    glm::vec2 n = best.point - solver_.LivePosition(bestK);
+    float len = glm::length(n);
+    best.normal = len > 1e-6f ? n / len : -d;
+    best.fraction = bestT / q.length;
+    return best;
+}
+
+void LiquidWorld::RasterizeInto(PixelBuffer& out, glm::vec2 viewMin, glm::vec2 viewSize) {
+    drawList_.clear();
+    for (int k = 0; k < solver_.LiveCount(); ++k) {
+        const Slot& s = slots_[solver_.LiveId(k)];
+        drawList_.push_back({solver_.LivePosition(k), s.fill, s.stroke});
+    }
+    rasterizer_.Rasterize(out, drawList_.data(), static_cast<int>(drawList_.size()), viewMin, viewSize);
+}
+
+void LiquidWorld::AttachRenderer(RenderSystem* rs) {
+    render_ = rs;
+    drawableId_ = -1;
+    if (!rs) return;
+    drawableId_ = rs->AddWorldDrawable(
+        def_.sortingOrder, [this](Renderer& r, const Camera& cam) { Draw(r, cam); }, def_.layer);
+}
+
+void LiquidWorld::Render(Engine& /*engine*/) {
+    RenderSystem* rs = RenderSystem::Get();
+    if (rs != render_) AttachRenderer(rs);
+}
+
+void LiquidWorld::Draw(Renderer& r, const Camera& cam) {
+    if (solver_.LiveCount() == 0) return;
+    const int w = std::max(1, r.Width() / def_.renderDivisor), h = std::max(1, r.Height() / def_.renderDivisor);
+    if (picture_.width != w || picture_.height != h) picture_ = PixelBuffer(w, h);
+    Rect view = cam.WorldRect();
+    RasterizeInto(picture_, view.position(), view.size());
+    if (!texture_) texture_ = Texture::FromPixels(picture_, "liquid");
+    else texture_->SetPixels(picture_);
+    const float W = static_cast<float>(r.Width()), H = static_cast<float>(r.Height());
+    r.DrawQuad(texture_.get(), {glm::vec2(0, 0), glm::vec2(W, 0), glm::vec2(W, H), glm::vec2(0, H)}, glm::vec4(1.0f));
+}
+
+} // namespace engine

@@ -1,0 +1,52 @@
+#pragma once
+// Turns liquid particles into a picture: a smooth field summed on a coarse grid, thresholded,
+// filled with the particles' blended colours and outlined in their blended stroke colours.
+#include "engine/render/PixelBuffer.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+/// One particle as the rasteriser sees it: world position, fill and outline colour (0..1).
+struct MetaballParticle {
+    glm::vec2 position;
+    glm::vec4 fill;
+    glm::vec4 stroke;
+};
+
+/// Rasterises into a plain RGBA PixelBuffer (transparent where there is no liquid), so it serves
+/// the renderer, tests and the benchmark alike. The field is summed at every `gridStep`-th pixel
+/// and interpolated in between; cells wholly inside or outside the liquid are filled or skipped
+/// in one go, so the cost follows the particle count and the length of the outline more than the
+/// picture size. Keeps its grid between frames: after the first frame of a size nothing is
+/// allocated. Not thread-safe; one per drawing surface.
+class MetaballRasterizer {
+public:
+    /// Radius of one particle's influence, in world units; the visible blob of a lone particle
+    /// is about half of it.
+    float influenceRadius = 0.25f;
+    /// Field value at the liquid's surface (a lone particle's centre has 1).
+    float threshold = 0.5f;
+    /// Width of the outline, in field units below the threshold (0: no outline).
+    float strokeBand = 0.22f;
+    /// Pixels between field samples (1..16).
+    int gridStep = 4;
+
+    /// Draws `count` particles seen through the world rectangle (left, bottom, width, height)
+    /// into `out`, which is cleared first. Particles whose position is not finite are skipped.
+    /// An empty buffer or an empty view draws nothing.
+    void Rasterize(PixelBuffer& out, const MetaballParticle* particles, int count, glm::vec2 viewMin,
+                   glm::vec2 viewSize);
+
+private:
+    int gw_ = 0, gh_ = 0;
+    // Per grid node: field, fill colour * field, stroke colour * field (premultiplied by weight).
+    std::vector<float> field_;
+    std::vector<glm::vec4> fill_, stroke_;
+};
+
+} // namespace engine

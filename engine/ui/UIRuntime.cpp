@@ -1,0 +1,30 @@
+#include "engine/ui/UIRuntime.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/input/SdlInput.h"
+#include "engine/ui/UISystem.h"
+
+namespace engine {
+
+UIRuntime::UIRuntime(Engine& engine, Clock& clock, const std::string& scriptFile) : engine_(engine) {
+    if (scriptFile.empty()) {
+        input_ = std::make_unique<SdlInput>(clock);
+    } else {
+        auto s = std::make_unique<ScriptedInput>(clock);
+        if (s->LoadFile(scriptFile)) Log::Info("Input: replaying the script " + scriptFile);
+        script_ = s.get();
+        input_ = std::move(s);
+    }
+    ui_ = std::make_unique<UISystem>();
+    engine_.AddSystem(input_.get());
+    engine_.AddSystem(ui_.get());
+}
+
+UIRuntime::~UIRuntime() {
+    engine_.RemoveSystem(ui_.get());
+    engine_.RemoveSystem(input_.get());
+}
+
+} // namespace engine

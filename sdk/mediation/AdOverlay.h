@@ -1,0 +1,59 @@
+#pragma once
+// Draws what the test ad network has on the screen, above the game, and lets a player (or a
+// script) close and click it.
+#include "engine/core/System.h"
+#include "engine/render/Rect.h"
+#include "sdk/mediation/AdSurface.h"
+
+#include <vector>
+
+namespace engine {
+class Renderer;
+class RenderSystem;
+}
+
+namespace sdk {
+
+class TestMediationSdk;
+class TestMobileAds;
+
+/// Overlays for the two ad stand-ins: a full-screen ad with a close control (a rewarded ad with
+/// its watch countdown first), the bottom banner (a collapsible one opens large, then collapses),
+/// the mediation banner, the MREC, and the mediation debugger listing every ad unit. Drawn
+/// through the render system's overlay list (ads at kOverlayAds, the debugger at kOverlayDebug).
+/// Each frame, after input, a press on the close control closes the ad, a press elsewhere on an
+/// ad clicks it, a press on the debugger closes it. The SDKs are not owned and must outlive it;
+/// either may be null. Register it as a System of the Engine, after the input system.
+class AdOverlay final : public engine::System {
+public:
+    AdOverlay(TestMediationSdk* mediation, TestMobileAds* mobileAds);
+    ~AdOverlay() override;
+    AdOverlay(const AdOverlay&) = delete;
+    AdOverlay& operator=(const AdOverlay&) = delete;
+
+    /// Registers the drawing with `rs` (once).
+    void Attach(engine::RenderSystem& rs);
+
+    void BeginFrame(engine::Engine&) override;
+    int Order() const override { return -500; }
+
+    /// Where things are drawn on a screen of w × h pixels (origin lower-left).
+    static engine::Rect BannerRect(int w, int h, bool expanded);
+    static engine::Rect MRecRect(int w, int h);
+    static engine::Rect CloseRect(int w, int h);
+
+    /// Handles a press at screen point (x, y); true when it hit an ad. Used by BeginFrame.
+    bool Press(float x, float y, int w, int h);
+
+private:
+    void Draw(engine::Renderer& r);
+    void DrawDebugger(engine::Renderer& r);
+
+    TestMediationSdk* mediation_;
+    TestMobileAds* mobile_;
+    engine::RenderSystem* rs_ = nullptr;
+    int overlayId_ = -1, debuggerId_ = -1;
+    int width_ = 540, height_ = 960;
+};
+
+} // namespace sdk

@@ -1,0 +1,255 @@
+#include "engine/core/Log.h"
+#include "engine/liquid/Box2DFluidCoupling.h"
+#include "engine/liquid/FluidSolver.h"
+
+#include <box2d/box2d.h>
+#include <glm/geometric.hpp>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using engine::FluidDef;
+using engine::FluidShape;
+using engine::FluidSolver;
+
+constexpr float kDt = 0.02f;
+
+// The reference cup: floor (-3, 0)-(3, 0), walls up to (-3.5, 10) and (3.5, 10).
+std::vector<FluidShape> Cup() {
+    return {FluidShape::Segment({-3, 0}, {3, 0}), FluidShape::Segment({-3, 0}, {-3.5f, 10}),
+            FluidShape::Segment({3, 0}, {3.5f, 10})};
+}
+
+void FillRows(FluidSolver& s, int n) {
+    for (int i = 0; i < n; ++i) s.Add({-2.5f + 0.2f * float(i % 25), 0.2f + 0.2f * float(i / 25)});
+}
+
+bool InCup(glm::vec2 p) {
+    const float wall = 3.0f + 0.05f * p.y;  // walls lean out by 0.5 over 10
+    return p.y > 0.0f && p.y < 10.5f && std::abs(p.x) < wall;
+}
+
+// Height of the liquid surface: the 98th percentile of particle heights plus a radius, so a few
+// splashing drops do not count.
+float Surface(const FluidSolver& s) {
+    std::vector<float> ys;
+    for (int k = 0; k < s.LiveCount(); ++k) ys.push_back(s.LivePosition(k).y);
+    std::sort(ys.begin(), ys.end());
+    return ys[ys.size() * 98 / 100] + s.Def().particleRadius;
+}
+
+TEST(FluidSolver, ReferenceCupSettlesKeepsEveryParticleAndHoldsItsVolume) {
+    engine::LogCapture log;
+    FluidSolver s;
+    auto cup = Cup();
+    FillRows(s, 1000);
+    float at3 = 0.0f;
+    int escaped = 0;
+    for (int step = 1; step <= 500; ++step) {
+        s.Step(kDt, cup);
+        for (int k = 0; k < s.LiveCount(); ++k) escaped += InCup(s.LivePosition(k)) ? 0 : 1;
+        if (step == 150) at3 = Surface(s);
+    }
+    const float at10 = Surface(s);
+    // Packed at rest spacing (one particle per 0.2 x 0.2), 1,000 particles cover 40 square units;
+    // the cup is 6 + 0.1 y wide, so they would stand H high with 6 H + 0.05 H^2 = 40.
+    const float packed = (-6.0f + std::sqrt(36.0f + 4.0f * 0.05f * 40.0f)) / (2.0f * 0.05f);
+    EXPECT_EQ(s.LiveCount(), 1000);
+    EXPECT_EQ(escaped, 0) << "particle-steps outside the cup";
+    EXPECT_NEAR(at10, packed, 0.15f * packed);
+    EXPECT_NEAR(at3, at10, 0.05f * at10) << "not settled after 3 s";
+    double speed2 = 0;
+    for (int k = 0; k < s.LiveCount(); ++k) {
+        glm::vec2 v = s.LiveVelocity(k);
+        speed2 += v.x * v.x + v.y * v.y;
+    }
+    EXPECT_LT(std::sqrt(speed2 / s.LiveCount()), 0.3) << "still moving after 10 s";
+    EXPECT_EQ(log.Count("", engine::LogLevel::Error), 0) << log.Text();
+}
+
+TEST(FluidSolver, SidewaysGravityEmptiesTheCupOverItsRim) {
+    FluidSolver s;
+    auto cup = Cup();
+    FillRows(s, 300);
+    for (int i = 0; i < 50; ++i) s.Step(kDt, cup);
+    ASSERT_TRUE(s.SetGravity({9.81f, 0.0f}));  // phone tilted fully to the right
+    for (int i = 0; i < 300; ++i) s.Step(kDt, cup);
+    // What stays is a film on the right wall (now the floor): a row or two of particles.
+    int inside = 0, throughWall = 0, offWall = 0;
+    for (int k = 0; k < s.LiveCount(); ++k) {
+        glm::vec2 p = s.LivePosition(k);
+        const float wall = 3.0f + 0.05f * p.y;
+        if (InCup(p)) {
+            ++inside;
+            if (wall - p.x > 0.5f) ++offWall;
+        } else if (p.y < 10.0f && p.x > wall - 0.1f && p.x < wall + 0.5f) {
+            ++throughWall;  // left through the wall instead of over the rim
+        }
+    }
+    EXPECT_LT(inside, 300 * 2 / 5) << "most of the liquid should have run out";
+    EXPECT_EQ(offWall, 0) << "particles still standing in the cup";
+    EXPECT_EQ(throughWall, 0);
+}
+
+struct WallCase {
+    const char* name;
+    FluidShape wall;
+};
+
+TEST(FluidSolver, ThinWallsHoldParticlesAtTheSpeedLimit) {
+    // Walls 0.1 thick (or a bare segment) at x = 1; particles fired at them at full speed from
+    // every angle must stay on their side.
+    // Walls long enough that nothing can fly round their ends within the test.
+    glm::vec2 box[4] = {{0.95f, -50}, {1.05f, -50}, {1.05f, 50}, {0.95f, 50}};
+    const WallCase cases[] = {
+        {"segment", FluidShape::Segment({1, -50}, {1, 50})},
+        {"box", FluidShape::Polygon(box, 4)},
+        {"skinned box", FluidShape::Polygon(box, 4, 0.01f)},
+        {"tilted box", FluidShape::Box({1.0f, 0.0f}, {0.05f, 50.0f}, 0.3f)},
+    };
+    for (const auto& c : cases) {
+        FluidDef def;
+        def.gravity = {0, 0};
+        def.capacity = 64;
+        FluidSolver s(def);
+        std::vector<FluidShape> shapes{c.wall};
+        for (int i = 0; i < 40; ++i) {
+            float a = -1.2f + 2.4f * float(i) / 39.0f;
+            s.Add({0.0f, -2.0f + 0.1f * float(i)}, {100.0f * std::cos(a), 100.0f * std::sin(a)});
+        }
+        for (int step = 0; step < 50; ++step) s.Step(kDt, shapes);
+        // Every particle must still be on the side of the wall's middle line it started on.
+        const glm::vec2 mid = 0.5f * (c.wall.vertices[0] + c.wall.vertices[c.wall.count / 2]);
+        const glm::vec2 normal = c.wall.normals[c.wall.type == FluidShape::Type::Segment ? 0 : 1];
+        const float startSide = glm::dot(glm::vec2(0.0f, 0.0f) - mid, normal);
+        for (int k = 0; k < s.LiveCount(); ++k)
+            EXPECT_GT(glm::dot(s.LivePosition(k) - mid, normal) * startSide, 0.0f)
+                << c.name << ": particle " << s.LiveId(k) << " crossed";
+    }
+}
+
+TEST(FluidSolver, RefusesInputThatIsNotFinite) {
+    engine::LogCapture log;
+    FluidDef def;
+    def.capacity = 4;
+    FluidSolver s(def);
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(s.Add({nan, 0}), -1);
+    EXPECT_EQ(s.Add({0, 0}, {0, inf}), -1);
+    int id = s.Add({0, 1});
+    ASSERT_GE(id, 0);
+    EXPECT_FALSE(s.SetPosition(id, {inf, 0}));
+    EXPECT_FALSE(s.SetVelocity(id, {0, nan}));
+    EXPECT_FALSE(s.SetGravity({nan, -9.81f}));
+    EXPECT_EQ(s.Gravity(), glm::vec2(0.0f, -9.81f));
+    s.Step(kDt);
+    s.Step(std::numeric_limits<float>::quiet_NaN());  // ignored
+    glm::vec2 p = s.Position(id);
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+    EXPECT_EQ(s.LiveCount(), 1);
+    EXPECT_GE(log.Count("not finite", engine::LogLevel::Warning) + log.Count("refused", engine::LogLevel::Warning), 6)
+        << log.Text();
+}
+
+TEST(FluidSolver, ClampsBrokenSettingsWithAWarning) {
+    struct Case {
+        const char* what;
+        void (*apply)(FluidDef&);
+        bool (*ok)(const FluidDef&);
+    };
+    const Case cases[] = {
+        {"particleRadius", [](FluidDef& d) { d.particleRadius = -1; }, [](const FluidDef& d) { return d.particleRadius > 0; }},
+        {"restSpacing", [](FluidDef& d) { d.restSpacing = 0; }, [](const FluidDef& d) { return d.restSpacing > 0; }},
+        {"interactionRadius", [](FluidDef& d) { d.interactionRadius = 0.1f; },
+         [](const FluidDef& d) { return d.interactionRadius > d.restSpacing; }},
+        {"capacity", [](FluidDef& d) { d.capacity = 0; }, [](const FluidDef& d) { return d.capacity >= 1; }},
+        {"maxSpeed", [](FluidDef& d) { d.maxSpeed = std::numeric_limits<float>::quiet_NaN(); },
+         [](const FluidDef& d) { return d.maxSpeed > 0; }},
+        {"iterations", [](FluidDef& d) { d.iterations = -3; }, [](const FluidDef& d) { return d.iterations >= 1; }},
+        {"viscosity", [](FluidDef& d) { d.viscosity = -0.5f; }, [](const FluidDef& d) { return d.viscosity >= 0; }},
+    };
+    for (const auto& c : cases) {
+        engine::LogCapture log;
+        FluidDef def;
+        c.apply(def);
+        FluidSolver s(def);
+        EXPECT_TRUE(c.ok(s.Def())) << c.what;
+        EXPECT_TRUE(log.Count(c.what, engine::LogLevel::Warning) >= 1) << c.what << "\n" << log.Text();
+        FillRows(s, std::min(s.Capacity(), 10));
+        s.Step(kDt);  // still runs
+    }
+}
+
+TEST(FluidSolver, FullSolverRefusesMoreAndReusesFreedIds) {
+    FluidDef def;
+    def.capacity = 3;
+    FluidSolver s(def);
+    int a = s.Add({0, 0}), b = s.Add({1, 0}), c = s.Add({2, 0});
+    EXPECT_TRUE(s.Full());
+    EXPECT_EQ(s.Add({3, 0}), -1);
+    s.Remove(b);
+    EXPECT_FALSE(s.Alive(b));
+    s.Step(kDt);  // packed order changes; ids stay
+    int d = s.Add({5, 5});
+    EXPECT_EQ(d, b);
+    EXPECT_EQ(s.Position(d), glm::vec2(5, 5));
+    EXPECT_NEAR(s.Position(c).x, 2.0f, 1e-3f);
+    EXPECT_NEAR(s.Position(a).x, 0.0f, 1e-3f);
+    s.Remove(99);  // unknown ids are ignored
+    s.Remove(-1);
+    EXPECT_EQ(s.LiveCount(), 3);
+}
+
+TEST(FluidSolver, FloatingBodyIsHeldUpByTheLiquidAndPushesItAside) {
+    // A narrow Box2D tank of liquid; a light box dropped on it must come to rest on the surface
+    // instead of sinking to the floor, and the particles must give way around it.
+    b2World world(b2Vec2(0, -9.81f));
+    b2BodyDef bd;
+    b2Body* tank = world.CreateBody(&bd);
+    b2EdgeShape e;
+    e.SetTwoSided({-1.5f, 0}, {1.5f, 0});
+    tank->CreateFixture(&e, 0);
+    e.SetTwoSided({-1.5f, 0}, {-1.5f, 6});
+    tank->CreateFixture(&e, 0);
+    e.SetTwoSided({1.5f, 0}, {1.5f, 6});
+    tank->CreateFixture(&e, 0);
+
+    FluidDef def;
+    def.capacity = 300;
+    FluidSolver s(def);
+    for (int i = 0; i < 300; ++i) s.Add({-1.4f + 0.2f * float(i % 15), 0.1f + 0.2f * float(i / 15)});
+    engine::Box2DFluidCoupling coupling(world);
+    auto step = [&] {
+        coupling.Gather(s, kDt);
+        s.Step(kDt, coupling.Solids());
+        coupling.Apply();
+        world.Step(kDt, 8, 3);
+    };
+    for (int i = 0; i < 60; ++i) step();
+    float surface = Surface(s);
+
+    b2BodyDef boxDef;
+    boxDef.type = b2_dynamicBody;
+    boxDef.position.Set(0.0f, surface + 1.0f);
+    b2Body* box = world.CreateBody(&boxDef);
+    b2PolygonShape shape;
+    shape.SetAsBox(0.3f, 0.2f);
+    box->CreateFixture(&shape, 0.5f);  // half as dense as the liquid
+    for (int i = 0; i < 150; ++i) step();
+
+    EXPECT_GT(box->GetPosition().y, surface * 0.6f) << "the box sank (surface " << surface << ")";
+    EXPECT_LT(box->GetPosition().y, surface + 0.5f) << "the box never reached the liquid";
+    for (int k = 0; k < s.LiveCount(); ++k) {
+        glm::vec2 p = s.LivePosition(k);
+        EXPECT_FALSE(FluidShape::Box({box->GetPosition().x, box->GetPosition().y}, {0.3f, 0.2f}, box->GetAngle())
+                         .Contains(p, 0.05f))
+            << "particle inside the box at " << p.x << ", " << p.y;
+    }
+}
+
+} // namespace
