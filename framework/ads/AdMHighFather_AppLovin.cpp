@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/resources/Resources.h"
+#include "engine/ui/Button.h"
 #include "framework/ads/AdNativeObject.h"
 #include "framework/ads/ItemAdTemplate.h"
 #include "framework/analytics/FireBaseManager.h"
@@ -14,10 +15,6 @@
 #include "sdk/attribution/Attribution.h"
 #include "sdk/network/Network.h"
 
-#if __has_include("engine/ui/Button.h")
-#include "engine/ui/Button.h"
-#define TS_HAS_UI_BUTTON 1
-#endif
 
 #include <fmt/format.h>
 
@@ -103,11 +100,7 @@ void AdMHighFather_AppLovin::ClickEvent(AD_TYPE type, const std::string& network
 }
 
 void AdMHighFather_AppLovin::SetRewardButtonInteractable(bool on) {
-#ifdef TS_HAS_UI_BUTTON
     if (auto* b = dynamic_cast<engine::Button*>(btnAdReward.Get())) b->interactable = on;
-#else
-    (void)on;
-#endif
 }
 
 // --- start-up ------------------------------------------------------------------------------
@@ -362,6 +355,7 @@ void AdMHighFather_AppLovin::OnRewardDisplayFailed(const sdk::MaxAdEvent& e) {
         if (cb) cb(RewardVideoState::None);
     });
     isShowingAD = false;
+    if (btnAdReward) SetRewardButtonInteractable(true);  // the ad never showed: the button works again
 }
 
 void AdMHighFather_AppLovin::OnRewardDisplayed(const sdk::MaxAdEvent& e) {
@@ -438,14 +432,14 @@ void AdMHighFather_AppLovin::ShowRewardVideo(RewardCallback callback, bool showN
 }
 
 void AdMHighFather_AppLovin::ShowRewardVideo(RewardCallback callback, bool showNoAds, engine::Button* btnShowAd) {
-#ifdef TS_HAS_UI_BUTTON
     btnAdReward = btnShowAd;
-#else
-    (void)btnShowAd;
-    btnAdReward = nullptr;
-#endif
     if (btnAdReward) SetRewardButtonInteractable(false);
+    const bool wasShowing = isShowingAD;
     ShowRewardVideo(std::move(callback), showNoAds);
+    // Answered at once (no ad loaded, or the position is off): nothing will re-enable the button
+    // later, so it is given back now. A request dropped because another ad shows keeps it
+    // disabled until that ad is hidden.
+    if (!wasShowing && !isShowingAD && btnAdReward) SetRewardButtonInteractable(true);
 }
 
 bool AdMHighFather_AppLovin::InterstitialIsLoaded() {
