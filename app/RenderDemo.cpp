@@ -8,6 +8,19 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
+
+#include <fmt/format.h>
 
 #include <glm/glm.hpp>
 
@@ -152,6 +165,105 @@ engine::GameObject* SpriteObject(engine::Scene& scene, const std::string& name, 
     return g;
 }
 
+// A UI element under `parent`, placed by its centre relative to the parent's centre.
+engine::GameObject* Element(engine::Scene& scene, const std::string& name, engine::GameObject* parent, glm::vec2 centre,
+                            glm::vec2 size, glm::vec4 color) {
+    auto* g = scene.CreateGameObject(name, &parent->transform());
+    auto* rt = g->AddComponent<engine::RectTransform>();
+    rt->SetSizeDelta(size);
+    rt->SetAnchoredPosition(centre);
+    if (color.a > 0) g->AddComponent<engine::Image>()->color = color;
+    return g;
+}
+
+engine::Text* Label(engine::Scene& scene, engine::GameObject* parent, const std::string& text, int size,
+                    glm::vec4 color = {1, 1, 1, 1}) {
+    auto* g = scene.CreateGameObject("Label", &parent->transform());
+    auto* rt = g->AddComponent<engine::RectTransform>();
+    rt->SetAnchorMin({0, 0});
+    rt->SetAnchorMax({1, 1});
+    rt->SetSizeDelta({0, 0});
+    auto* t = g->AddComponent<engine::Text>();
+    t->SetText(text);
+    t->fontSize = size;
+    t->color = color;
+    t->alignment = engine::TextAnchor::MiddleCenter;
+    t->raycastTarget = false;
+    return t;
+}
+
+// The UI kit on a 540 × 960 canvas: a horizontal scroll view of drink tiles, a slider that sets
+// the big cup's opacity and a button that counts its presses.
+void BuildUi(engine::Scene& scene, engine::SpriteRenderer* cup) {
+    auto* root = scene.CreateGameObject("Canvas");
+    root->AddComponent<engine::RectTransform>();
+    auto* canvas = root->AddComponent<engine::Canvas>();
+    canvas->referenceResolution = {540, 960};
+    scene.CreateGameObject("EventSystem")->AddComponent<engine::EventSystem>();
+
+    // Centre of the canvas is (0, 0); screen y = 480 + centre.y.
+    auto* view = Element(scene, "Scroll View", root, {0, 84}, {492, 84}, {0, 0, 0, 0.35f});
+    view->AddComponent<engine::RectMask2D>();
+    auto* scroll = view->AddComponent<engine::ScrollRect>();
+    scroll->vertical = false;
+    auto* content = scene.CreateGameObject("Content", &view->transform());
+    auto* crt = content->AddComponent<engine::RectTransform>();
+    crt->SetAnchorMin({0, 0});
+    crt->SetAnchorMax({0, 1});
+    crt->SetPivot({0, 0.5f});
+    crt->SetSizeDelta({0, 0});
+    auto* row = content->AddComponent<engine::HorizontalLayoutGroup>();
+    row->childForceExpandWidth = false;
+    row->spacing = 8;
+    content->AddComponent<engine::ContentSizeFitter>()->horizontalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
+    const char* drinks[] = {"Cola", "Lemon", "Mango", "Berry", "Mint", "Peach", "Grape", "Melon", "Kiwi", "Cocoa"};
+    for (int i = 0; i < 10; ++i) {
+        const float h = static_cast<float>(i) / 10.0f;
+        auto* tile = Element(scene, drinks[i], content, {0, 0}, {96, 72},
+                             {0.5f + 0.5f * std::sin(6.28f * h), 0.5f + 0.5f * std::sin(6.28f * h + 2.1f),
+                              0.5f + 0.5f * std::sin(6.28f * h + 4.2f), 1});
+        tile->AddComponent<engine::Button>();
+        Label(scene, tile, drinks[i], 20, {0.05f, 0.05f, 0.1f, 1});
+    }
+    scroll->content = crt;
+
+    auto* slider = Element(scene, "Opacity", root, {0, -2}, {220, 24}, {0.1f, 0.1f, 0.15f, 0.9f});
+    auto* fillArea = Element(scene, "Fill Area", slider, {0, 0}, {0, 0}, {0, 0, 0, 0});
+    auto* farea = fillArea->GetComponent<engine::RectTransform>();
+    farea->SetAnchorMin({0, 0});
+    farea->SetAnchorMax({1, 1});
+    auto* fill = Element(scene, "Fill", fillArea, {0, 0}, {0, 0}, {1.0f, 0.55f, 0.25f, 1});
+    // The slider sets the anchors along its axis; across it fill and handle span the whole bar.
+    fill->GetComponent<engine::RectTransform>()->SetAnchorMin({0, 0});
+    fill->GetComponent<engine::RectTransform>()->SetAnchorMax({1, 1});
+    auto* handleArea = Element(scene, "Handle Area", slider, {0, 0}, {0, 0}, {0, 0, 0, 0});
+    auto* harea = handleArea->GetComponent<engine::RectTransform>();
+    harea->SetAnchorMin({0, 0});
+    harea->SetAnchorMax({1, 1});
+    auto* handle = Element(scene, "Handle", handleArea, {0, 0}, {20, 12}, {1, 1, 1, 1});
+    handle->GetComponent<engine::RectTransform>()->SetAnchorMin({0, 0});
+    handle->GetComponent<engine::RectTransform>()->SetAnchorMax({0, 1});
+    auto* s = slider->AddComponent<engine::Slider>();
+    s->fillRect = fill->GetComponent<engine::RectTransform>();
+    s->handleRect = handle->GetComponent<engine::RectTransform>();
+    s->targetGraphic = handle->GetComponent<engine::Image>();
+    s->SetValue(0.8f);
+    cup->color.a = 0.25f + 0.75f * 0.8f;
+    engine::Ref<engine::SpriteRenderer> cupRef(cup);
+    s->onValueChanged.AddListener([cupRef](float v) {
+        if (auto* c = cupRef.Get()) c->color.a = 0.25f + 0.75f * v;
+    });
+
+    auto* button = Element(scene, "Pour", root, {-196, -316}, {110, 56}, {0.25f, 0.55f, 1.0f, 1});
+    auto* label = Label(scene, button, "Pour", 24);
+    auto* b = button->AddComponent<engine::Button>();
+    auto presses = std::make_shared<int>(0);
+    engine::Ref<engine::Text> labelRef(label);
+    b->onClick.AddListener([labelRef, presses] {
+        if (auto* t = labelRef.Get()) t->SetText(fmt::format("Pour {}", ++*presses));
+    });
+}
+
 } // namespace
 
 void BuildRenderDemo(engine::AppShell& shell) {
@@ -178,19 +290,20 @@ void BuildRenderDemo(engine::AppShell& shell) {
     }
 
     auto cup = Sprite::Create(Cup(200, 260), 100.0f, "cup");
-    SpriteObject(scene, "Cup", cup, {0, -2.9f, 0}, {1, 1, 1, 1}, 2);
+    auto* bigCup = SpriteObject(scene, "Cup", cup, {0, -2.9f, 0}, {1, 1, 1, 1}, 2);
 
     // Turning about the vertical axis: the coin narrows to a line and widens mirrored.
-    auto* coin = SpriteObject(scene, "Coin", disc, {-1.8f, 0.6f, 0}, {1.0f, 0.8f, 0.2f, 1}, 4);
+    auto* coin = SpriteObject(scene, "Coin", disc, {-1.8f, -0.1f, 0}, {1.0f, 0.8f, 0.2f, 1}, 4);
     coin->AddComponent<Spin>()->degreesPerSecond = {0, 120, 0};
     // A straw spinning in the plane, drawn flipped on the right.
     auto straw = Sprite::Create(Texture::Solid(16, 160, 1, 1, 1, 1, "straw"), 100.0f, "straw");
-    auto* s1 = SpriteObject(scene, "Straw", straw, {1.8f, 0.6f, 0}, {0.9f, 0.2f, 0.3f, 1}, 4);
+    auto* s1 = SpriteObject(scene, "Straw", straw, {2.0f, -0.1f, 0}, {0.9f, 0.2f, 0.3f, 1}, 4);
     s1->AddComponent<Spin>()->degreesPerSecond = {0, 0, -90};
     auto* mirrored = SpriteObject(scene, "Mirrored cup", cup, {1.8f, -3.4f, 0}, {1, 1, 1, 0.8f}, 2);
     mirrored->transform().SetLocalScale({-0.5f, 0.5f, 1});
 
     scene.CreateGameObject("Labels")->AddComponent<DemoLabels>();
+    BuildUi(scene, bigCup->GetComponent<engine::SpriteRenderer>());
 }
 
 } // namespace app

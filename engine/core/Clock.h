@@ -22,11 +22,10 @@ public:
     /// when advanced, so a sleeper there wakes exactly when a test advances it far enough.
     virtual bool SleepFor(Duration d, const std::atomic<bool>* cancel = nullptr) = 0;
 
-    /// As SleepFor, up to the absolute time `deadline` (on this clock). Unlike SleepFor it cannot
-    /// overshoot when the clock moves between reading Now() and starting to sleep.
-    virtual bool SleepUntil(Duration deadline, const std::atomic<bool>* cancel = nullptr) {
-        return SleepFor(deadline - Now(), cancel);
-    }
+    /// Blocks until Now() reaches `deadline` (a time on this clock), or until `cancel` reads
+    /// true. Prefer this when the deadline was computed earlier: a relative sleep started late
+    /// would oversleep by however far the clock moved in between.
+    virtual bool SleepUntil(Duration deadline, const std::atomic<bool>* cancel = nullptr) = 0;
 
     /// Wakes sleepers so they re-check their cancel flag.
     virtual void WakeAll() = 0;

@@ -8,8 +8,10 @@ Clock::Duration RealClock::Now() const {
     return std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now() - start_);
 }
 
-bool RealClock::SleepFor(Duration d, const std::atomic<bool>* cancel) {
-    const auto until = std::chrono::steady_clock::now() + d;
+bool RealClock::SleepFor(Duration d, const std::atomic<bool>* cancel) { return SleepUntil(Now() + d, cancel); }
+
+bool RealClock::SleepUntil(Duration deadline, const std::atomic<bool>* cancel) {
+    const auto until = start_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(deadline);
     std::unique_lock lock(mutex_);
     while (std::chrono::steady_clock::now() < until) {
         if (cancel && cancel->load()) return false;

@@ -12,6 +12,7 @@ public:
     RealClock();
     Duration Now() const override;
     bool SleepFor(Duration d, const std::atomic<bool>* cancel = nullptr) override;
+    bool SleepUntil(Duration deadline, const std::atomic<bool>* cancel = nullptr) override;
     void WakeAll() override;
 
 private:

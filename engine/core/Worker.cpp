@@ -70,11 +70,11 @@ void Worker::Run() {
             idleCv_.notify_all();
             continue;
         }
-        const Clock::Duration due = jobs_.top().due;
+        // Sleep to the job's own deadline: the clock may move before the sleep begins.
+        Clock::Duration due = jobs_.top().due;
         interrupt_ = false;
         idleCv_.notify_all();
         lock.unlock();
-        // Until the job's own time: a clock advanced meanwhile must not push the job later.
         clock_.SleepUntil(due, &interrupt_);
         lock.lock();
     }

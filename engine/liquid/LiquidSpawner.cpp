@@ -58,7 +58,8 @@ void LiquidSpawner::Sanitize() {
 
 void LiquidSpawner::StartSpawning() {
     Sanitize();
-    if (!spawning_) pending_ = 1.0f;  // the first emission leaves at the next step
+    // The first emission leaves at the next step, the following ones at the rate.
+    if (!spawning_) pending_ = std::max(0.0f, 1.0f - rate * Time::kFixedStep);
     spawning_ = true;
 }
 

@@ -18,14 +18,25 @@ float Cross(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
 RectTransform* RectTransform::ParentRect() const {
     if (!HasOwner()) return nullptr;
     Transform* p = gameObject().transform().Parent();
-    return p ? p->gameObject().GetComponent<RectTransform>() : nullptr;
+    if (!p) return nullptr;
+    // The last parent rectangle found is kept while it lives and is still the parent's.
+    if (p == cachedParent_)
+        if (RectTransform* rt = cachedParentRect_.Get()) return rt;
+    RectTransform* rt = p->gameObject().GetComponent<RectTransform>();
+    cachedParent_ = p;
+    cachedParentRect_ = rt;
+    return rt;
 }
 
 glm::vec2 RectTransform::Size() const {
-    if (HasOwner()) {
-        if (auto* c = gameObject().GetComponent<Canvas>(); c && c->IsScreenSpace() && c->IsRootCanvas()) c->FitIfNeeded();
+    RectTransform* parent = ParentRect();
+    if (!parent) {
+        // Only an object without a parent rectangle can be a root canvas.
+        if (HasOwner())
+            if (auto* c = gameObject().GetComponent<Canvas>(); c && c->IsScreenSpace() && c->IsRootCanvas()) c->FitIfNeeded();
+        return sizeDelta_;
     }
-    return ParentSize() * (anchorMax_ - anchorMin_) + sizeDelta_;
+    return parent->Size() * (anchorMax_ - anchorMin_) + sizeDelta_;
 }
 
 glm::vec2 RectTransform::ParentSize() const {
@@ -77,12 +88,13 @@ glm::vec2 RectTransform::AnchoredPosition() const {
 void RectTransform::SetAnchoredPosition(glm::vec2 v) {
     if (!Finite(v)) return;
     Sync();
+    if (v == anchoredPosition_) return;
     anchoredPosition_ = v;
     Sync();
 }
 
 void RectTransform::SetAnchorMin(glm::vec2 v) {
-    if (!Finite(v)) return;
+    if (!Finite(v) || v == anchorMin_) return;
     Sync();
     anchorMin_ = v;
     Sync();
@@ -90,7 +102,7 @@ void RectTransform::SetAnchorMin(glm::vec2 v) {
 }
 
 void RectTransform::SetAnchorMax(glm::vec2 v) {
-    if (!Finite(v)) return;
+    if (!Finite(v) || v == anchorMax_) return;
     Sync();
     anchorMax_ = v;
     Sync();
@@ -98,7 +110,7 @@ void RectTransform::SetAnchorMax(glm::vec2 v) {
 }
 
 void RectTransform::SetPivot(glm::vec2 v) {
-    if (!Finite(v)) return;
+    if (!Finite(v) || v == pivot_) return;
     Sync();
     pivot_ = v;
     Sync();
@@ -106,7 +118,7 @@ void RectTransform::SetPivot(glm::vec2 v) {
 }
 
 void RectTransform::SetSizeDelta(glm::vec2 v) {
-    if (!Finite(v)) return;
+    if (!Finite(v) || v == sizeDelta_) return;
     Sync();
     sizeDelta_ = v;
     Sync();
@@ -129,9 +141,9 @@ std::array<glm::vec3, 4> RectTransform::GetWorldCorners() const {
     Sync();
     Rect r = LocalRect();
     if (!HasOwner()) return {};
-    const Transform& t = gameObject().transform();
-    return {t.TransformPoint({r.xMin(), r.yMin(), 0.0f}), t.TransformPoint({r.xMax(), r.yMin(), 0.0f}),
-            t.TransformPoint({r.xMax(), r.yMax(), 0.0f}), t.TransformPoint({r.xMin(), r.yMax(), 0.0f})};
+    glm::mat4 m = gameObject().transform().LocalToWorldMatrix();
+    auto at = [&](float x, float y) { return glm::vec3(m * glm::vec4(x, y, 0.0f, 1.0f)); };
+    return {at(r.xMin(), r.yMin()), at(r.xMax(), r.yMin()), at(r.xMax(), r.yMax()), at(r.xMin(), r.yMax())};
 }
 
 Rect RectTransform::WorldRect() const {

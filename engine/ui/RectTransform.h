@@ -1,6 +1,7 @@
 #pragma once
 // The rectangle of a UI element, placed relative to its parent's rectangle by anchors.
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 
 #include <glm/glm.hpp>
 
@@ -73,6 +74,8 @@ private:
     mutable glm::vec2 anchoredPosition_{0.0f};
     mutable glm::vec2 written_{0.0f};
     mutable bool hasWritten_ = false;
+    mutable Transform* cachedParent_ = nullptr;
+    mutable Ref<RectTransform> cachedParentRect_;
 };
 
 } // namespace engine

@@ -36,15 +36,16 @@ struct Walker {
                 if (enter) enter(clip);
             }
         }
-        // Copy: a visit may add components (a text label making its cache) but not remove.
-        auto comps = g.Components();
-        for (auto& c : comps) {
-            auto* gr = dynamic_cast<Graphic*>(c.get());
+        // By index: drawing and ray casts change no hierarchy, but stay safe if one grew it.
+        const auto& comps = g.Components();
+        for (size_t i = 0; i < comps.size(); ++i) {
+            Component* c = comps[i].get();
+            auto* gr = dynamic_cast<Graphic*>(c);
             if (!gr || c->IsDestroyed() || !gr->Enabled()) continue;
             visit(UIWalker::Visit{gr, &clips});
         }
-        auto children = g.transform().Children();
-        for (Transform* child : children) Go(child->gameObject());
+        const auto& children = g.transform().Children();
+        for (size_t i = 0; i < children.size(); ++i) Go(children[i]->gameObject());
         if (masked) {
             clips.pop_back();
             if (leave) leave();

@@ -3,6 +3,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/UILocator.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,35 @@ TEST(ScriptedInputTest, TapOnANamedButtonClicksIt) {
     EXPECT_EQ(other, 1);
     EXPECT_EQ(s.h.log.Count("script:3: no active UI element named 'Missing'", LogLevel::Error), 1);
     EXPECT_TRUE(s.input.Finished());
+}
+
+TEST(ScriptedInputTest, NamesMayCarryTheirParentsAndOnlyActiveElementsCount) {
+    ScriptScene s;
+    GameObject* menu = s.h.Create("Menu", &s.root->transform());
+    menu->AddComponent<RectTransform>()->SetSizeDelta({540, 960});
+    GameObject* shop = s.h.Create("Shop", &s.root->transform());
+    shop->AddComponent<RectTransform>()->SetSizeDelta({540, 960});
+    int inMenu = 0, inShop = 0;
+    auto add = [&](GameObject* parent, glm::vec2 at, int& count) {
+        GameObject* g = s.h.Create("Buy", &parent->transform());
+        auto* rt = g->AddComponent<RectTransform>();
+        rt->SetSizeDelta({80, 80});
+        rt->SetAnchoredPosition(at);
+        g->AddComponent<Image>();
+        g->AddComponent<Button>()->onClick.AddListener([&count] { ++count; });
+        return g;
+    };
+    GameObject* first = add(menu, {-100, 0}, inMenu);
+    add(shop, {100, 0}, inShop);
+    s.input.Load("0.1 tap Shop/Buy\n0.4 tap Buy\n0.7 tap Buy\n");
+    s.h.RunFrames(6);
+    EXPECT_EQ(inShop, 1);
+    EXPECT_EQ(inMenu, 1) << "a plain name takes the first in creation order";
+    first->SetActive(false);
+    s.h.RunFrames(4);
+    EXPECT_EQ(inShop, 2) << "an inactive element is not found";
+    EXPECT_EQ(UILocator::Find("Menu/Buy"), nullptr);
+    EXPECT_EQ(UILocator::ScreenPointOf("Shop/Buy"), glm::vec2(370, 480));
 }
 
 TEST(ScriptedInputTest, HoldKeepsThePointerDownForItsDurationAndPressesLastAFrame) {

@@ -1,5 +1,6 @@
 #include "engine/resources/Resources.h"
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
@@ -144,6 +145,26 @@ TEST_F(ResourcesTest, TemplatesAreBuiltOnceIntoTheTemplateStore) {
     Resources::RegisterTemplate("Ads/throws", [](GameObject&) { throw std::runtime_error("no art"); });
     EXPECT_EQ(Resources::LoadTemplate("Ads/throws"), nullptr);
     EXPECT_EQ(h.log.Count("no art", LogLevel::Error), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The packaged sounds, through the audio layer's loader.
+TEST(ResourcesAudio, LoadsTheSoundFolderByName) {
+    engine::LogCapture log;
+    auto clips = Resources::LoadAllAudioClips("Sound");
+    ASSERT_GE(clips.size(), 3u);
+    std::vector<std::string> names;
+    for (const auto& c : clips) names.push_back(c->name());
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_NE(std::find(names.begin(), names.end(), "btn_click"), names.end());
+    EXPECT_GT(Resources::LoadAudioClip("Sound/water_pour")->length(), 0.0f);
+    EXPECT_EQ(Resources::LoadAudioClip("Sound/no_such_sound"), nullptr);
+    EXPECT_TRUE(log.Contains("Sound/no_such_sound"));
+    EXPECT_EQ(Resources::LoadAudioClip("../Sound/btn_click"), nullptr);
+    EXPECT_TRUE(log.Contains("refused"));
 }
 
 } // namespace
