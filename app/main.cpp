@@ -1,5 +1,7 @@
 // Tilt & Sip: the command line, the app shell and the scene to run.
+#include "app/AdsDemo.h"
 #include "app/CommandLine.h"
+#include "app/GameScene.h"
 #include "app/RenderDemo.h"
 #include "app/ServicesDemo.h"
 #include "engine/core/Engine.h"
@@ -25,7 +27,9 @@ using SceneBuilder = std::function<void(engine::AppShell&)>;
 // Scenes --demo can pick; the first one is what runs without --demo.
 const std::vector<std::pair<std::string, SceneBuilder>>& Demos() {
     static const std::vector<std::pair<std::string, SceneBuilder>> demos = {
+        {"game", app::BuildGameScene},
         {"render", app::BuildRenderDemo},
+        {"ads", app::BuildAdsDemo},
         {"services", app::BuildServicesDemo},
     };
     return demos;

@@ -1,10 +1,15 @@
 #pragma once
-// The play screen's manager of on-screen controls: the settings toggles and language highlight
-// (this part), and the valves of the pouring screen.
+// The play screen's manager of on-screen controls: the valve row (one valve per liquid colour,
+// the automatic pour of `Drink` mode), the settings toggles and the language highlight.
+#include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"
 #include "framework/core/Singleton.h"
+#include "game/pouring/ValveItem.h"
+
+#include <glm/vec4.hpp>
 
 #include <memory>
 #include <vector>
@@ -12,6 +17,10 @@
 namespace game {
 
 /// One instance in the game scene, reached as UIManager::Instant().
+///
+/// Valves come from the object pool and return to it by deactivation; `_valveList` holds the
+/// valves of the current level in colour order and keeps its entries after DisableValvle until
+/// the next InitValve.
 ///
 /// Settings: two toggles kept in the preference store, "SOUND" and "VIBRA" (integers, 1 when
 /// absent; 0 means off). Their icons show what a tap will do: the "off" picture while the setting
@@ -23,6 +32,24 @@ namespace game {
 class UIManager : public ZOLT::Singleton<UIManager> {
     ENGINE_COMPONENT(UIManager)
 public:
+    // --- Valves ---
+    engine::Ref<engine::GameObject> _valveTemplate;   ///< carries a ValveItem
+    engine::Ref<engine::GameObject> _valveManager;    ///< parent of the valves; lays them out
+    std::vector<engine::Ref<ValveItem>> _valveList;
+    engine::Ref<engine::GameObject> objectTable;      ///< buffet table scenery
+
+    engine::GameObject* ValueManager() const { return _valveManager.Get(); }
+    engine::GameObject* Table() const { return objectTable.Get(); }
+
+    /// Builds the valve row, one valve per colour; in `Drink` mode the valves then pour by
+    /// themselves, one after the other, 1.5 s in all. A previous automatic pour is stopped first.
+    void InitValve(const std::vector<glm::vec4>& colors);
+    /// Recolours the existing valves from `c`, index by index, while both have an entry.
+    void Init_ColorWhite(const std::vector<glm::vec4>& c);
+    /// Releases (stopping any flow and its sound) and hides every valve; stops the automatic
+    /// pour, so a level left or rebuilt early pours nothing more.
+    void DisableValvle();
+
     // --- Settings screen ---
     engine::Ref<engine::Image> _sound_icon;
     engine::Ref<engine::Image> _vibra_icon;
@@ -43,6 +70,10 @@ public:
 
     void Start() override;
     unsigned FrameCalls() const override { return 0; }
+
+private:
+    engine::Routine AutoPour();
+    engine::RoutineHandle _autoPour;
 };
 
 } // namespace game

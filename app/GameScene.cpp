@@ -1,0 +1,134 @@
+#include "app/GameScene.h"
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/liquid/LiquidWorld.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/AppShell.h"
+#include "engine/platform/DesktopApplication.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/tween/TweenSystem.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "framework/ads/AdMHighFather_AppLovin.h"
+#include "framework/ads/AdManager.h"
+#include "framework/ads/AdNativeObject.h"
+#include "framework/analytics/FireBaseManager.h"
+#include "framework/core/MainThreadQueue.h"
+#include "framework/core/MasterLib.h"
+#include "framework/core/ZOLT3rdLib.h"
+#include "framework/rating/RateController.h"
+#include "game/audio/SoundManager.h"
+#include "game/play/GameManager.h"
+#include "game/play/PlayScene.h"
+
+#include <memory>
+#include <vector>
+
+namespace app {
+
+namespace {
+
+/// The systems of the game scene; kept for the life of the process, like the shell's own.
+struct GameSystems {
+    std::unique_ptr<engine::PhysicsWorld> physics;
+    std::unique_ptr<engine::TweenSystem> tweens;
+    std::unique_ptr<engine::AudioSystem> audio;
+    std::unique_ptr<engine::LiquidWorld> liquid;
+};
+
+GameSystems& Systems() {
+    static GameSystems s;
+    return s;
+}
+
+/// The drink chooser: one tile per drink of the first page; a tile starts its level and hides
+/// the chooser, the back control brings it back.
+void BuildChooser(engine::Scene& scene, game::PlayScene& play) {
+    auto* root = scene.CreateGameObject("DrinkChooser", &play.canvas->transform());
+    auto* rect = root->AddComponent<engine::RectTransform>();
+    rect->SetAnchorMin({0, 0});
+    rect->SetAnchorMax({1, 1});
+    rect->SetSizeDelta({0, 0});
+    auto* title = scene.CreateGameObject("ChooserTitle", &root->transform());
+    auto* titleRect = title->AddComponent<engine::RectTransform>();
+    titleRect->SetAnchorMin({0.5f, 1});
+    titleRect->SetAnchorMax({0.5f, 1});
+    titleRect->SetSizeDelta({900, 120});
+    titleRect->SetAnchoredPosition({0, -200});
+    auto* titleText = title->AddComponent<engine::Text>();
+    titleText->SetText("Pick a drink");
+    titleText->fontSize = 72;
+    titleText->alignment = engine::TextAnchor::MiddleCenter;
+    titleText->color = {0.23f, 0.16f, 0.29f, 1};
+
+    engine::Ref<engine::GameObject> chooser(root);
+    const int columns = 3;
+    const size_t count = std::min<size_t>(play.levels.size(), 9);
+    for (size_t i = 0; i < count; ++i) {
+        auto level = play.levels[i];
+        auto* tile = scene.CreateGameObject("Drink " + std::to_string(level->ID), &root->transform());
+        auto* r = tile->AddComponent<engine::RectTransform>();
+        r->SetAnchorMin({0.5f, 0.5f});
+        r->SetAnchorMax({0.5f, 0.5f});
+        r->SetSizeDelta({260, 260});
+        const int col = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;
+        r->SetAnchoredPosition({(col - 1) * 300.0f, 300.0f - row * 300.0f});
+        auto* image = tile->AddComponent<engine::Image>();
+        image->sprite = level->PreviewImage;
+        auto* button = tile->AddComponent<engine::Button>();
+        button->targetGraphic = image;
+        engine::Ref<game::GameManager> gm(play.gameManager);
+        button->onClick.AddListener([gm, chooser, level] {
+            if (!gm) return;
+            gm->showiInterSequance();
+            gm->InitLevel(level);
+            if (chooser) chooser->SetActive(false);
+        });
+    }
+    play.backButton->onClick.AddListener([chooser] {
+        if (chooser) chooser->SetActive(true);
+    });
+}
+
+} // namespace
+
+void BuildGameScene(engine::AppShell& shell) {
+    engine::Engine& e = shell.engine();
+    GameSystems& s = Systems();
+    s.physics = std::make_unique<engine::PhysicsWorld>();
+    s.tweens = std::make_unique<engine::TweenSystem>();
+    s.audio = std::make_unique<engine::AudioSystem>();
+    s.liquid = std::make_unique<engine::LiquidWorld>();
+    // Input and the UI system come with the app (UIRuntime).
+    for (engine::System* sys : std::initializer_list<engine::System*>{s.physics.get(), s.tweens.get(), s.audio.get(),
+                                                                    s.liquid.get()})
+        e.AddSystem(sys);
+
+    engine::PlayerPrefs::Open(shell.app().PersistentDataPath() + "/prefs.sqlite");
+    engine::Scene& scene = e.scene();
+    scene.CreateGameObject("MainThreadQueue")->AddComponent<ZOLT::MainThreadQueue>();
+    // The framework root starts its child libraries (analytics and remote configuration, then
+    // the ad mediator) on its first frame.
+    auto* rootObject = scene.CreateGameObject("ZOLT3rdLib");
+    auto* root = rootObject->AddComponent<ZOLT::ZOLT3rdLib>();
+    auto* master = scene.CreateGameObject("MasterLib", &rootObject->transform());
+    master->AddComponent<ZOLT::MasterLib>();
+    auto* firebase = scene.CreateGameObject("FireBaseManager", &master->transform());
+    firebase->AddComponent<ZOLT::FireBaseManager>();
+    auto* mediator = scene.CreateGameObject("AdMediator", &master->transform());
+    mediator->AddComponent<ZOLT::AdMHighFather_AppLovin>();
+    root->_childLibs = {firebase, mediator};
+    scene.CreateGameObject("AdManager")->AddComponent<ZOLT::AdManager>();
+    scene.CreateGameObject("SoundManager")->AddComponent<game::SoundManager>();
+    game::PlayScene play = game::PlayScene::Build();
+    BuildChooser(scene, play);
+    engine::Log::Info("Game scene: " + std::to_string(play.levels.size()) + " drinks, " +
+                      std::to_string(play.cups.size()) + " cups");
+}
+
+} // namespace app

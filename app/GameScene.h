@@ -1,0 +1,17 @@
+#pragma once
+// The game scene: the play screen with its managers, the framework's services around it and a
+// plain drink chooser that starts levels, on the app shell's engine.
+#include <string>
+
+namespace engine {
+class AppShell;
+}
+
+namespace app {
+
+/// Builds the game scene into the shell's engine and registers the systems it needs (physics,
+/// liquid, tweens, audio; input and UI come with the app). The systems live until the process
+/// ends.
+void BuildGameScene(engine::AppShell& shell);
+
+} // namespace app

@@ -1,0 +1,59 @@
+#include "game/play/AnimDrink.h"
+
+#include "engine/skeletal/SkeletonAnimation.h"
+#include "framework/core/Debug.h"
+#include "game/items/CupManager.h"
+#include "game/items/StrawManager.h"
+#include "game/menus/BuffetControler.h"
+#include "game/play/GameManager.h"
+#include "game/play/GameRandom.h"
+
+namespace game {
+
+void AnimDrink::SetOff_Item() {
+    if (item) item->SetActive(false);
+}
+
+void AnimDrink::ActionShowAnim() {
+    if (auto* cups = CupManager::Instant()) cups->AddCupInList();
+    if (auto* straws = StrawManager::Instant()) straws->AddCupInList();
+    if (item) item->SetActive(true);
+    SetAnimation();
+}
+
+std::string AnimDrink::feeling() const {
+    if (anim.empty()) return {};
+    return anim[static_cast<size_t>(GameRandom::Range(0, static_cast<int>(anim.size())))];
+}
+
+void AnimDrink::SetAnimation() {
+    if (!skeleton) {
+        ZOLT::Debug::LogError("AnimDrink: no skeletal animation, the character cannot drink");
+        return;
+    }
+    auto& state = skeleton->AnimationState();
+    engine::Ref<AnimDrink> self(this);
+    if (auto* entry = state.SetAnimation(0, animStart, false))
+        entry->OnComplete([self](engine::TrackEntry&) {
+            if (self && self->skeleton) self->skeleton->AnimationState().SetAnimation(0, self->feeling(), true);
+        });
+    state.OnEvent([self](engine::TrackEntry&, const engine::SkeletonEvent& e) {
+        if (!self || e.Name() != "event") return;
+        if (auto* gm = GameManager::Instant()) gm->ClearModel();
+        if (auto* cups = CupManager::Instant()) cups->DestroyCup();
+        if (auto* straws = StrawManager::Instant()) straws->DestoyStraw();
+        self->StartCoroutine(self->ShowItemAtEndOfFrame());
+    });
+    // The buffet menu's replay control comes first at every completion; the buffet menu itself
+    // is not part of this scene yet, so only the copies are cleared here.
+    state.OnComplete([](engine::TrackEntry&) {
+        if (auto* buffet = BuffetControler::Instant()) buffet->ClearItem();
+    });
+}
+
+engine::Routine AnimDrink::ShowItemAtEndOfFrame() {
+    co_await engine::WaitForEndOfFrame();
+    if (auto* buffet = BuffetControler::Instant()) buffet->ShowItem();
+}
+
+} // namespace game

@@ -1,0 +1,40 @@
+#pragma once
+// The drinking character of buffet mode: plays its drinking animation, swaps the real cup, straw
+// and toppings for the copies in its hands at the animation's "event" mark, then idles.
+#include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Routine.h"
+#include "engine/skeletal/SkeletonAnimation.h"
+
+#include <string>
+#include <vector>
+
+namespace game {
+
+/// `cupPepe`, `straw` and `topping` are the anchors under which the cup, straw and topping
+/// managers make their hidden copies. Listeners are added to the rig's animation state at every
+/// SetAnimation and stay for the life of the rig.
+class AnimDrink : public engine::Component {
+    ENGINE_COMPONENT(AnimDrink)
+public:
+    engine::Ref<engine::SkeletonAnimation> skeleton;
+    std::vector<std::string> anim;   ///< idle "feeling" animations
+    std::string animStart;           ///< the drinking animation
+    engine::Ref<engine::GameObject> item;   ///< the held items shown while drinking
+    engine::Ref<engine::GameObject> cupPepe;
+    engine::Ref<engine::GameObject> straw;
+    engine::Ref<engine::GameObject> topping;
+
+    void ActionShowAnim();
+    void SetOff_Item();
+    void SetAnimation();
+    /// A uniformly drawn entry of `anim` ("" when there is none).
+    std::string feeling() const;
+    unsigned FrameCalls() const override { return 0; }
+
+private:
+    engine::Routine ShowItemAtEndOfFrame();
+};
+
+} // namespace game

@@ -1,0 +1,219 @@
+#include "game/play/ContentLibrary.h"
+
+#include "engine/core/Scene.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/CircleCollider2D.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/PolygonCollider2D.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/resources/Resources.h"
+#include "framework/core/Debug.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace game {
+
+namespace {
+
+void Bad(const std::string& file, const std::string& what) { ZOLT::Debug::LogError(file + ": " + what); }
+
+std::vector<nlohmann::json> Entries(const std::string& path) {
+    auto j = engine::Resources::LoadJson(path);
+    if (!j) return {};
+    if (!j->is_array()) {
+        Bad(path, "not a list, nothing loaded");
+        return {};
+    }
+    return std::vector<nlohmann::json>(j->begin(), j->end());
+}
+
+bool Name(const nlohmann::json& e, const std::string& file, std::string& out) {
+    if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || e["name"].get<std::string>().empty() ||
+        e["name"].get<std::string>().find('/') != std::string::npos) {
+        Bad(file, "entry " + e.dump() + " has no usable \"name\", skipped");
+        return false;
+    }
+    out = e["name"].get<std::string>();
+    return true;
+}
+
+float Number(const nlohmann::json& e, const char* key, float fallback, float min, float max, const std::string& file) {
+    if (!e.contains(key)) return fallback;
+    if (!e[key].is_number() || !std::isfinite(e[key].get<double>()) || e[key].get<double>() < min ||
+        e[key].get<double>() > max) {
+        Bad(file, std::string("\"") + key + "\" of " + e.value("name", std::string("?")) + " is out of range, " +
+                      std::to_string(fallback) + " used");
+        return fallback;
+    }
+    return e[key].get<float>();
+}
+
+std::shared_ptr<engine::Sprite> SpriteOf(const nlohmann::json& e) {
+    if (!e.contains("sprite") || !e["sprite"].is_string()) return nullptr;
+    return engine::Resources::LoadSprite(e["sprite"].get<std::string>(), ContentLibrary::kPixelsPerUnit);
+}
+
+const char* kCups = "Cups/cups.json";
+const char* kToppings = "Toppings/toppings.json";
+const char* kStraws = "Straws/straws.json";
+
+} // namespace
+
+void ContentLibrary::NameLayers() {
+    if (engine::LayerMask::LayerToName(kCupLayer).empty()) engine::LayerMask::SetLayerName(kCupLayer, "Cup");
+    if (engine::LayerMask::LayerToName(kTopingLayer).empty()) engine::LayerMask::SetLayerName(kTopingLayer, "Toping");
+}
+
+void ContentLibrary::RegisterTemplates() {
+    NameLayers();
+    for (const auto& e : Entries(kCups)) {
+        std::string name;
+        if (!Name(e, kCups, name)) continue;
+        const float top = Number(e, "topWidth", 5.0f, 1.0f, 20.0f, kCups);
+        const float bottom = Number(e, "bottomWidth", 4.0f, 1.0f, 20.0f, kCups);
+        const float height = Number(e, "height", 8.0f, 1.0f, 20.0f, kCups);
+        const float wall = Number(e, "wall", 0.3f, 0.05f, 2.0f, kCups);
+        nlohmann::json entry = e;
+        // The cup's origin is the middle of its floor; its first child is the drawn glass.
+        engine::Resources::RegisterTemplate("Cups/" + name, [=](engine::GameObject& root) {
+            root.name = name;
+            root.layer = kCupLayer;
+            auto* glass = root.scene()->CreateGameObject("Glass", &root.transform());
+            glass->transform().SetLocalPosition({0.0f, height / 2.0f, 0.0f});
+            auto* sr = glass->AddComponent<engine::SpriteRenderer>();
+            sr->sprite = SpriteOf(entry);
+            sr->sortingOrder = 2;
+            // Walls and floor as convex pieces: they hold the liquid's particles as well as
+            // the toppings.
+            const float t = wall;
+            auto piece = [&](std::vector<glm::vec2> points) {
+                root.AddComponent<engine::PolygonCollider2D>()->points = std::move(points);
+            };
+            piece({{-bottom / 2 - t, 0.0f}, {-bottom / 2, 0.0f}, {-top / 2, height}, {-top / 2 - t, height}});
+            piece({{bottom / 2, 0.0f}, {bottom / 2 + t, 0.0f}, {top / 2 + t, height}, {top / 2, height}});
+            piece({{-bottom / 2 - t, -t}, {bottom / 2 + t, -t}, {bottom / 2 + t, 0.0f}, {-bottom / 2 - t, 0.0f}});
+        });
+    }
+    for (const auto& e : Entries(kToppings)) {
+        std::string name;
+        if (!Name(e, kToppings, name)) continue;
+        const float size = Number(e, "size", 0.5f, 0.1f, 3.0f, kToppings);
+        const float density = Number(e, "density", 1.0f, 0.05f, 20.0f, kToppings);
+        const std::string shape = e.value("shape", std::string("circle"));
+        if (shape != "circle" && shape != "box" && shape != "polygon")
+            Bad(kToppings, "shape \"" + shape + "\" of " + name + " is not circle, box or polygon; circle used");
+        nlohmann::json entry = e;
+        engine::Resources::RegisterTemplate("Toppings/" + name, [=](engine::GameObject& root) {
+            root.name = name;
+            root.layer = kTopingLayer;
+            root.AddComponent<engine::SpriteRenderer>()->sprite = SpriteOf(entry);
+            root.GetComponent<engine::SpriteRenderer>()->sortingOrder = 1;
+            auto* body = root.AddComponent<engine::Rigidbody2D>();
+            body->useAutoMass = true;
+            engine::Collider2D* collider = nullptr;
+            if (shape == "box") {
+                auto* box = root.AddComponent<engine::BoxCollider2D>();
+                box->size = {size, size};
+                collider = box;
+            } else if (shape == "polygon") {
+                auto* poly = root.AddComponent<engine::PolygonCollider2D>();
+                poly->points.clear();
+                for (int i = 0; i < 6; ++i) {
+                    const float a = static_cast<float>(i) * 3.14159265f / 3.0f;
+                    poly->points.emplace_back(std::cos(a) * size * 0.9f, std::sin(a) * size * 0.9f);
+                }
+                collider = poly;
+            } else {
+                auto* circle = root.AddComponent<engine::CircleCollider2D>();
+                circle->radius = size;
+                collider = circle;
+            }
+            collider->density = density;
+        });
+    }
+    for (const auto& e : Entries(kStraws)) {
+        std::string name;
+        if (!Name(e, kStraws, name)) continue;
+        nlohmann::json entry = e;
+        engine::Resources::RegisterTemplate("Straws/" + name, [=](engine::GameObject& root) {
+            root.name = name;
+            auto* sr = root.AddComponent<engine::SpriteRenderer>();
+            sr->sprite = SpriteOf(entry);
+            sr->sortingOrder = 3;
+        });
+    }
+}
+
+std::vector<CupEntry> ContentLibrary::LoadCups() {
+    std::vector<CupEntry> out;
+    std::set<int> ids;
+    for (const auto& e : Entries(kCups)) {
+        std::string name;
+        if (!Name(e, kCups, name)) continue;
+        if (!e.contains("ID") || !e["ID"].is_number_integer()) {
+            Bad(kCups, "cup " + name + " has no whole-number \"ID\", skipped");
+            continue;
+        }
+        CupEntry c;
+        c.ID = e["ID"].get<int>();
+        if (!ids.insert(c.ID).second) {
+            Bad(kCups, "cup " + name + " repeats ID " + std::to_string(c.ID) + ", skipped");
+            continue;
+        }
+        c.name = name;
+        c.cupTemplate = engine::Resources::LoadTemplate("Cups/" + name);
+        if (e.contains("button") && e["button"].is_string())
+            c.button = engine::Resources::LoadSprite(e["button"].get<std::string>(), kPixelsPerUnit);
+        if (c.cupTemplate) out.push_back(std::move(c));
+    }
+    return out;
+}
+
+std::vector<engine::GameObject*> ContentLibrary::LoadToppings() {
+    std::vector<engine::GameObject*> out;
+    for (const auto& e : Entries(kToppings)) {
+        std::string name;
+        if (!Name(e, kToppings, name)) continue;
+        if (auto* t = engine::Resources::LoadTemplate("Toppings/" + name)) out.push_back(t);
+    }
+    return out;
+}
+
+std::vector<engine::GameObject*> ContentLibrary::LoadStraws() {
+    std::vector<engine::GameObject*> out;
+    for (const auto& e : Entries(kStraws)) {
+        std::string name;
+        if (!Name(e, kStraws, name)) continue;
+        if (auto* t = engine::Resources::LoadTemplate("Straws/" + name)) out.push_back(t);
+    }
+    return out;
+}
+
+std::vector<std::shared_ptr<LevelData>> ContentLibrary::LoadLevels(const std::string& folder) {
+    std::vector<std::shared_ptr<LevelData>> out;
+    std::set<int> ids;
+    for (const auto& path : engine::Resources::List(folder, {".json"})) {
+        auto j = engine::Resources::LoadJson(path);
+        if (!j) continue;
+        auto d = LevelData::FromJson(*j, path);
+        if (!d) continue;
+        if (!ids.insert(d->ID).second) {
+            ZOLT::Debug::LogError("level " + path + ": ID " + std::to_string(d->ID) + " is already used, level skipped");
+            continue;
+        }
+        if (!d->previewPath.empty()) d->PreviewImage = engine::Resources::LoadSprite(d->previewPath, kPixelsPerUnit);
+        if (!d->cupPath.empty()) {
+            if (engine::Resources::HasTemplate(d->cupPath)) d->Cup = engine::Resources::LoadTemplate(d->cupPath);
+            else ZOLT::Debug::LogError("level " + path + ": unknown cup template \"" + d->cupPath + "\", no cup placed");
+        }
+        out.push_back(std::make_shared<LevelData>(std::move(*d)));
+    }
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a->ID < b->ID; });
+    return out;
+}
+
+} // namespace game

@@ -1,0 +1,92 @@
+#include "game/play/LevelData.h"
+
+#include "framework/core/Debug.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+
+namespace game {
+
+namespace {
+
+void Refuse(const std::string& source, const std::string& what) {
+    ZOLT::Debug::LogError("level " + source + ": " + what);
+}
+
+std::optional<glm::vec4> ReadColor(const nlohmann::json& c) {
+    if (c.is_string()) {
+        const std::string s = c.get<std::string>();
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return std::nullopt;
+        glm::vec4 out{0, 0, 0, 1};
+        for (size_t i = 0; i + 1 < s.size(); i += 2) {
+            const std::string byte = s.substr(i + 1, 2);
+            char* end = nullptr;
+            long v = std::strtol(byte.c_str(), &end, 16);
+            if (!end || *end != '\0' || byte.size() != 2) return std::nullopt;
+            out[static_cast<int>(i / 2)] = static_cast<float>(v) / 255.0f;
+        }
+        return out;
+    }
+    if (!c.is_array() || c.size() < 3 || c.size() > 4) return std::nullopt;
+    glm::vec4 out{0, 0, 0, 1};
+    for (size_t i = 0; i < c.size(); ++i) {
+        if (!c[i].is_number()) return std::nullopt;
+        double v = c[i].get<double>();
+        if (!(v >= 0.0 && v <= 1.0)) return std::nullopt;
+        out[static_cast<int>(i)] = static_cast<float>(v);
+    }
+    return out;
+}
+
+} // namespace
+
+std::string LevelData::PreviewName() const {
+    auto slash = previewPath.find_last_of('/');
+    return slash == std::string::npos ? previewPath : previewPath.substr(slash + 1);
+}
+
+std::optional<LevelData> LevelData::FromJson(const nlohmann::json& j, const std::string& source) {
+    if (!j.is_object()) {
+        Refuse(source, "not a JSON object, level skipped");
+        return std::nullopt;
+    }
+    auto id = j.find("ID");
+    if (id == j.end() || !id->is_number_integer() || id->get<long long>() < INT32_MIN ||
+        id->get<long long>() > INT32_MAX) {
+        Refuse(source, "\"ID\" missing or not a whole number, level skipped");
+        return std::nullopt;
+    }
+    LevelData d;
+    d.ID = id->get<int>();
+    if (auto n = j.find("name"); n != j.end() && n->is_string()) d.name = n->get<std::string>();
+    if (auto p = j.find("PreviewImage"); p != j.end() && p->is_string()) d.previewPath = p->get<std::string>();
+    else Refuse(source, "\"PreviewImage\" missing, the drink has no picture");
+    if (auto c = j.find("Cup"); c != j.end() && c->is_string()) d.cupPath = c->get<std::string>();
+    else Refuse(source, "\"Cup\" missing, the level places no cup");
+    if (auto a = j.find("autoChangeWater"); a != j.end()) {
+        if (a->is_boolean()) d.autoChangeWater = a->get<bool>();
+        else Refuse(source, "\"autoChangeWater\" is not true or false, taken as false");
+    }
+    if (auto t = j.find("IDTopings"); t != j.end()) {
+        if (!t->is_array()) Refuse(source, "\"IDTopings\" is not a list, no toppings");
+        else
+            for (const auto& e : *t) {
+                if (e.is_number_integer() && e.get<long long>() >= INT32_MIN && e.get<long long>() <= INT32_MAX)
+                    d.IDTopings.push_back(e.get<int>());
+                else
+                    Refuse(source, "topping ID " + e.dump() + " is not a whole number, dropped");
+            }
+    }
+    if (auto cs = j.find("Colors"); cs != j.end()) {
+        if (!cs->is_array()) Refuse(source, "\"Colors\" is not a list, no valves");
+        else
+            for (const auto& e : *cs) {
+                if (auto c = ReadColor(e)) d.Colors.push_back(*c);
+                else Refuse(source, "colour " + e.dump() + " is not r,g,b[,a] from 0 to 1, dropped");
+            }
+    }
+    return d;
+}
+
+} // namespace game

@@ -1,0 +1,57 @@
+#pragma once
+// Builds the play screen of the game scene: the play area (cup spot, buoyancy areas, liquid
+// spawner, drinking trigger), the managers of the play loop and the in-level controls, wired
+// together as the game expects. The app adds the framework's services around it; tests build
+// it on the scene harness.
+#include "engine/core/GameObject.h"
+#include "game/play/ContentLibrary.h"
+
+#include <memory>
+#include <vector>
+
+namespace engine {
+class Camera;
+class Canvas;
+class LiquidSpawner;
+class Text;
+class Button;
+}
+
+namespace game {
+
+class GameManager;
+class UIManager;
+class CupManager;
+class TopingManager;
+class StrawManager;
+class BuffetControler;
+
+/// What Build made, for the wiring of the app and for tests.
+struct PlayScene {
+    // Placement of the play area in world units (camera size 8: 16 units high).
+    static constexpr float kCupFloorY = -6.5f;    ///< the cup's floor; the gauges measure from here
+    static constexpr float kSpawnerY = 5.0f;      ///< height of the liquid spawner (ray origin)
+    static constexpr float kCameraSize = 8.0f;
+
+    engine::Camera* camera = nullptr;
+    engine::Canvas* canvas = nullptr;
+    GameManager* gameManager = nullptr;
+    UIManager* uiManager = nullptr;
+    CupManager* cupManager = nullptr;
+    TopingManager* topingManager = nullptr;
+    StrawManager* strawManager = nullptr;
+    BuffetControler* buffet = nullptr;
+    engine::LiquidSpawner* spawner = nullptr;
+    engine::GameObject* cupButtons = nullptr;    ///< the row of cup buttons (in the level controls)
+    engine::Button* finishButton = nullptr;
+    engine::Button* backButton = nullptr;
+    std::vector<std::shared_ptr<LevelData>> levels;
+    std::vector<CupEntry> cups;
+
+    /// Builds everything into the current engine's scene. Content comes from the assets.
+    static PlayScene Build();
+    /// The drink with this ID, or null.
+    std::shared_ptr<LevelData> Level(int id) const;
+};
+
+} // namespace game
