@@ -1,4 +1,5 @@
 // Tilt & Sip: the command line, the app shell and the scene to run.
+#include "app/AdsDemo.h"
 #include "app/CommandLine.h"
 #include "app/GameScene.h"
 #include "app/RenderDemo.h"
@@ -28,6 +29,7 @@ const std::vector<std::pair<std::string, SceneBuilder>>& Demos() {
     static const std::vector<std::pair<std::string, SceneBuilder>> demos = {
         {"game", app::BuildGameScene},
         {"render", app::BuildRenderDemo},
+        {"ads", app::BuildAdsDemo},
         {"services", app::BuildServicesDemo},
     };
     return demos;

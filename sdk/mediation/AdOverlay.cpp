@@ -43,7 +43,8 @@ const char* KindName(AdSurface::Kind k) {
 AdOverlay::AdOverlay(TestMediationSdk* mediation, TestMobileAds* mobileAds) : mediation_(mediation), mobile_(mobileAds) {}
 
 AdOverlay::~AdOverlay() {
-    if (rs_) {
+    // Only while the render system we registered with is still the current engine's.
+    if (rs_ && engine::RenderSystem::Get() == rs_) {
         rs_->RemoveOverlay(overlayId_);
         rs_->RemoveOverlay(debuggerId_);
     }

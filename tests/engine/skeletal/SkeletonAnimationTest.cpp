@@ -235,6 +235,22 @@ TEST(SkeletonAnimationTest, TheDrinkerRigPlaysInTheSceneWithItsEventAtItsKeyTime
     EXPECT_EQ(copy->AnimationState().GetCurrent(0), nullptr);
 }
 
+TEST(SkeletonAnimationTest, TheToppingDispenserDropsAtThreeMarksThenCompletes) {
+    testing_support::SceneHarness h(0.1);
+    auto* rig = h.Create("dispenser")->AddComponent<SkeletonAnimation>();
+    rig->skeletonPath = "Skeleton/dispenser";
+    h.Frame();
+    Lines heard;
+    auto& state = rig->AnimationState();
+    state.OnStart([&](TrackEntry& e) { heard.push_back("start " + e.AnimationName()); });
+    state.OnEvent([&](TrackEntry&, const SkeletonEvent& e) { heard.push_back(e.Name()); });
+    state.OnComplete([&](TrackEntry& e) { heard.push_back("complete " + e.AnimationName()); });
+    ASSERT_NE(state.SetAnimation(0, "animation", false), nullptr) << h.log.Text();
+    h.RunFrames(25);
+    EXPECT_EQ(heard, (Lines{"start animation", "event", "event", "event", "complete animation"}));
+    EXPECT_EQ(h.log.Count("", LogLevel::Error), 0) << h.log.Text();
+}
+
 TEST(SkeletonAnimationTest, ABadSkeletonFileLeavesAnEmptyRigThatRefusesAnimations) {
     testing_support::SceneHarness h;
     auto* rig = h.Create("broken")->AddComponent<SkeletonAnimation>();

@@ -208,3 +208,50 @@ TEST_F(FullscreenAdsTest, FacadeChainsTheCloseLoggerAfterTheCallerAndSkipsItWhen
     EXPECT_EQ(rewards, std::vector<std::string>{"straw_2"});
     EXPECT_TRUE(h.log.Contains("caller boom"));
 }
+
+#include "engine/ui/Button.h"
+#include "framework/ads/NoAdPopup.h"
+
+TEST_F(FullscreenAdsTest, ButtonFormKeepsTheButtonOffWhileTheAdShowsAndGivesItBackEveryWay) {
+    maxConfig.formats[1].fillRate = 0;
+    Start();
+    auto* button = h.Create("Unlock")->AddComponent<engine::Button>();
+    Run(1.5);
+    // No ad loaded: answered at once, and the button is usable again.
+    m->ShowRewardVideo(nullptr, false, button);
+    EXPECT_TRUE(button->interactable);
+    // A shown ad: off until it is hidden; a return to the foreground meanwhile gives it back too.
+    max->Config().formats[1].fillRate = 1;
+    Run(70);
+    ASSERT_TRUE(m->VideoRewardIsLoaded());
+    m->ShowRewardVideo(nullptr, false, button);
+    EXPECT_FALSE(button->interactable);
+    Run(0.2);
+    m->OnAppStateChanged(sdk::AppState::Foreground);
+    EXPECT_TRUE(button->interactable);
+    button->interactable = false;
+    Run(5.0);
+    max->CloseAd();
+    Run(0.2);
+    EXPECT_TRUE(button->interactable);
+    // A display failure gives it back as well.
+    max->Config().formats[1].displayFailRate = 1;
+    Run(0.5);
+    m->ShowRewardVideo(nullptr, false, button);
+    EXPECT_FALSE(button->interactable);
+    Run(0.2);
+    EXPECT_TRUE(button->interactable);
+}
+
+TEST_F(FullscreenAdsTest, NoAdPopupOpensForAMissingAdAndItsButtonClosesIt) {
+    maxConfig.formats[0].fillRate = 0;
+    Start();
+    m->_popUpNoAd = ZOLT::NoAdPopup::Build(nullptr);
+    Run(1.5);
+    m->ShowInterstitial(nullptr, true);
+    ASSERT_TRUE(m->_popUpNoAd->ActiveSelf());
+    auto* ok = m->_popUpNoAd->GetComponentInChildren<engine::Button>();
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->Press());
+    EXPECT_FALSE(m->_popUpNoAd->ActiveSelf());
+}
