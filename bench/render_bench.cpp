@@ -1,4 +1,5 @@
-// Cost of one headless frame at 540×960: 200 world sprites, 100 UI images and 40 text labels.
+// Cost of one headless frame at 540×960: 200 world sprites, 100 UI images and 40 text labels,
+// through the real frame loop (layout, UI drawing, sorting, rasterising).
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/ManualClock.h"
@@ -7,6 +8,11 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -37,8 +43,8 @@ struct Frame {
     Engine engine{clock, &app};
     std::unique_ptr<Renderer> renderer = Renderer::CreateHeadless(540, 960);
     RenderSystem system{*renderer};
-    std::vector<std::shared_ptr<Sprite>> uiSprites;
-    std::vector<TextRequest> labels;
+    UISystem ui;
+    std::vector<Text*> labels;
     int changing = -1;  // index of a label rewritten every frame, or -1
 
     Frame() {
@@ -63,28 +69,40 @@ struct Frame {
             s->sortingOrder = i % 7;
             s->color = {1, 1, 1, 0.9f};
         }
+        engine.AddSystem(&ui);
+        auto* root = engine.scene().CreateGameObject("Canvas");
+        root->AddComponent<RectTransform>();
+        root->AddComponent<Canvas>()->scaleMode = Canvas::ScaleMode::ConstantPixelSize;
+        auto element = [&](const std::string& name, glm::vec2 centre, glm::vec2 size) {
+            auto* g = engine.scene().CreateGameObject(name, &root->transform());
+            auto* rt = g->AddComponent<RectTransform>();
+            rt->SetSizeDelta(size);
+            rt->SetAnchoredPosition(centre - glm::vec2(270.0f, 480.0f));
+            return g;
+        };
+        std::vector<std::shared_ptr<Sprite>> uiSprites;
         for (int i = 0; i < 3; ++i) uiSprites.push_back(Sprite::Create(Ball(96, u(rng), u(rng), u(rng)), 100.0f));
+        for (int i = 0; i < 100; ++i) {
+            auto* img = element("image", {27.0f + static_cast<float>(i % 10) * 54.0f, 25.0f + static_cast<float>(i / 10) * 96.0f}, {50, 50})
+                            ->AddComponent<Image>();
+            img->sprite = uiSprites[i % 3];
+            img->color = {1, 1, 1, 0.8f};
+        }
         for (int i = 0; i < 40; ++i) {
-            TextRequest t;
-            t.text = i % 4 == 2 ? fmt::format("स्तर {} — पेय चुनें", i) : fmt::format("<color=yellow>Level {}</color> choose a drink", i);
-            t.fontSize = 18 + i % 3 * 4;
-            t.alignment = TextAnchor::MiddleCenter;
+            auto* t = element("label", {270.0f, 929.0f - static_cast<float>(i) * 23.0f}, {500, 22})->AddComponent<Text>();
+            t->SetText(i % 4 == 2 ? fmt::format("स्तर {} — पेय चुनें", i) : fmt::format("<color=yellow>Level {}</color> choose a drink", i));
+            t->fontSize = 18 + i % 3 * 4;
+            t->alignment = TextAnchor::MiddleCenter;
             labels.push_back(t);
         }
-        system.AddOverlay(RenderSystem::kOverlayUI, [this](Renderer& r) {
-            for (int i = 0; i < 100; ++i) {
-                const float px = static_cast<float>(i % 10) * 54.0f, py = static_cast<float>(i / 10) * 96.0f;
-                r.DrawSprite(*uiSprites[i % 3], {px, py, 50, 50}, {1, 1, 1, 0.8f});
-            }
-            for (int i = 0; i < 40; ++i) {
-                const float py = 940.0f - static_cast<float>(i) * 23.0f;
-                r.DrawText(labels[i], {20, py - 22, 500, 22});
-            }
-        });
+    }
+    ~Frame() {
+        engine.RemoveSystem(&ui);
+        engine.RemoveSystem(&system);
     }
 
     void Run() {
-        if (changing >= 0) labels[changing].text = fmt::format("Ads break in {}", engine.frameCount);
+        if (changing >= 0) labels[changing]->SetText(fmt::format("Ads break in {}", engine.frameCount));
         clock.AdvanceSeconds(1.0 / 60.0);
         engine.Frame();
     }

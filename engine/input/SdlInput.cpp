@@ -162,6 +162,11 @@ bool SdlInput::HandleEvent(const SDL_Event& e) {
     }
 }
 
+glm::vec3 SdlInput::FromSensor(const float v[3]) {
+    if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2])) return {0.0f, -1.0f, 0.0f};
+    return glm::vec3(-v[0], -v[1], -v[2]) / SDL_STANDARD_GRAVITY;
+}
+
 void SdlInput::Sample(Engine&) {
     Clock::Duration now = clock_.Now();
     float dt = started_ ? std::chrono::duration<float>(now - last_).count() : 0.0f;
@@ -170,11 +175,7 @@ void SdlInput::Sample(Engine&) {
 
     if (sensor_) {
         float v[3] = {0, 0, 0};
-        if (SDL_SensorGetData(sensor_, v, 3) == 0) {
-            // SDL reports the reaction to gravity in m/s² (upright: +9.81 on y); we report the
-            // pull of gravity in g, as the game expects (upright: -1 on y).
-            state_.SetAcceleration(glm::vec3(-v[0], -v[1], -v[2]) / SDL_STANDARD_GRAVITY);
-        }
+        if (SDL_SensorGetData(sensor_, v, 3) == 0) state_.SetAcceleration(FromSensor(v));
     } else {
         if (turning_ != 0) virtual_.TurnBy(turning_ * kTurnSpeed * dt);
         state_.SetAcceleration(virtual_.Sample(dt));

@@ -39,6 +39,10 @@ public:
     bool HandleEvent(const SDL_Event& e);
 
     bool HasAccelerometer() const { return sensor_ != nullptr; }
+    /// An SDL accelerometer reading (m/s², the reaction to gravity: +9.81 on y when upright)
+    /// as the game's acceleration (units of gravity, the pull: (0, -1, 0) upright). Readings
+    /// that are not finite give the upright value.
+    static glm::vec3 FromSensor(const float reading[3]);
     /// The simulated device (used when there is no accelerometer).
     VirtualDevice& Virtual() { return virtual_; }
 

@@ -12,6 +12,7 @@
 #include <SDL.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -114,7 +115,7 @@ bool AppShell::Init() {
                 Log::Warning(std::string("App: no window (") + SDL_GetError() + "); running headless");
                 options_.headless = true;
             } else {
-                SDL_SetWindowMinimumSize(window_, 180, 320);
+                SDL_SetWindowMinimumSize(window_, std::max(1, options_.width / 3), std::max(1, options_.height / 3));
                 renderer_ = Renderer::CreateForWindow(window_, false);
                 if (!renderer_) return false;
             }

@@ -213,17 +213,19 @@ Renderer::~Renderer() {
 
 void Renderer::RefreshSize() {
     if (!window_) return;
+    // Screen pixels are the window's drawable pixels (more than its size in points on a high-DPI
+    // display), the unit input positions come in.
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
     SDL_GetRendererOutputSize(sdl_, &ow, &oh);
-    if (ww <= 0 || wh <= 0) return;
     if (ow <= 0 || oh <= 0) {
         ow = ww;
         oh = wh;
     }
-    width_ = ww;
-    height_ = wh;
-    scale_ = static_cast<float>(ow) / static_cast<float>(ww);
+    if (ow <= 0 || oh <= 0) return;
+    width_ = ow;
+    height_ = oh;
+    scale_ = 1.0f;
     if (ow != realW_ || oh != realH_) Allocate(ow, oh);
 }
 
@@ -284,8 +286,9 @@ void Renderer::TexturedQuad(const Texture& tex, const std::array<glm::vec2, 4>& 
     const int mode = (tinted ? 1 : 0) | (ta != 255 ? 2 : 0) | (stepV == 0 ? 4 : 0);
     ForEachSpan(p, clipX0_, clipY0_, clipX1_, clipY1_, [&](int y, int x0, int x1) {
         const float cx = static_cast<float>(x0) + 0.5f - p[0].x, cy = static_cast<float>(y) + 0.5f - p[0].y;
-        const long long u = std::llround((U0 + dUdx * cx + dUdy * cy) * 65536.0f);
-        const long long v = std::llround((V0 + dVdx * cx + dVdy * cy) * 65536.0f);
+        // Truncation is close enough at 1/65536 of a texel, and far cheaper than llround.
+        const long long u = static_cast<long long>((U0 + dUdx * cx + dUdy * cy) * 65536.0f);
+        const long long v = static_cast<long long>((V0 + dVdx * cx + dVdy * cy) * 65536.0f);
         std::uint32_t* row = frame_.data() + static_cast<size_t>(y) * realW_;
         switch (mode) {
         case 0: sampler.Run<false, false, false>(row, x0, x1, u, v); break;

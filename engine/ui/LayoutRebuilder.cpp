@@ -15,12 +15,15 @@ namespace engine {
 
 namespace {
 
-template <class I>
-std::vector<I*> Enabled(GameObject& g) {
-    std::vector<I*> out;
-    for (auto& c : g.Components())
-        if (auto* i = dynamic_cast<I*>(c.get()); i && c->Enabled() && !c->IsDestroyed()) out.push_back(i);
-    return out;
+/// Calls f on every enabled component of g implementing I, by index (a layout step may add
+/// components; none removes them before the end of the frame).
+template <class I, class F>
+void ForEachEnabled(GameObject& g, F f) {
+    const auto& comps = g.Components();
+    for (size_t k = 0; k < comps.size(); ++k) {
+        Component* c = comps[k].get();
+        if (auto* i = dynamic_cast<I*>(c); i && c->Enabled() && !c->IsDestroyed()) f(i);
+    }
 }
 
 void Guard(GameObject& g, const std::function<void()>& f) {
@@ -33,23 +36,24 @@ void Guard(GameObject& g, const std::function<void()>& f) {
 
 void Calculate(GameObject& g, bool vertical) {
     if (!g.ActiveInHierarchy()) return;
-    auto children = g.transform().Children();
-    for (Transform* c : children) Calculate(c->gameObject(), vertical);
-    for (auto* e : Enabled<ILayoutElement>(g))
+    const auto& children = g.transform().Children();
+    for (size_t k = 0; k < children.size(); ++k) Calculate(children[k]->gameObject(), vertical);
+    ForEachEnabled<ILayoutElement>(g, [&](ILayoutElement* e) {
         Guard(g, [&] { vertical ? e->CalculateLayoutInputVertical() : e->CalculateLayoutInputHorizontal(); });
+    });
 }
 
 void Control(GameObject& g, bool vertical) {
     if (!g.ActiveInHierarchy()) return;
-    auto controllers = Enabled<ILayoutController>(g);
+    // The object's own fitters first, then its groups.
     for (int pass = 0; pass < 2; ++pass)
-        for (auto* c : controllers) {
+        ForEachEnabled<ILayoutController>(g, [&](ILayoutController* c) {
             bool self = dynamic_cast<ILayoutSelfController*>(c) != nullptr;
-            if (self != (pass == 0)) continue;
+            if (self != (pass == 0)) return;
             Guard(g, [&] { vertical ? c->SetLayoutVertical() : c->SetLayoutHorizontal(); });
-        }
-    auto children = g.transform().Children();
-    for (Transform* c : children) Control(c->gameObject(), vertical);
+        });
+    const auto& children = g.transform().Children();
+    for (size_t k = 0; k < children.size(); ++k) Control(children[k]->gameObject(), vertical);
 }
 
 } // namespace

@@ -106,13 +106,24 @@ void Slider::UpdateDrag(const PointerEventData& e) {
     float size = axis == 0 ? r.width : r.height;
     if (size <= 0) return;
     glm::vec2 local = area->WorldToLocal(e.position);
-    float n = (local[axis] - (axis == 0 ? r.xMin() : r.yMin())) / size;
+    float n = (local[axis] - grabOffset_ - (axis == 0 ? r.xMin() : r.yMin())) / size;
     SetNormalizedValue(Reversed() ? 1.0f - n : n);
 }
 
 void Slider::OnPointerDown(PointerEventData& e) {
     Selectable::OnPointerDown(e);
-    if (IsInteractable()) UpdateDrag(e);
+    if (!IsInteractable()) return;
+    grabOffset_ = 0;
+    RectTransform* handle = handleRect.Get();
+    RectTransform* area = handle ? handle->ParentRect() : nullptr;
+    if (handle && area && handle->ContainsWorldPoint(e.position)) {
+        // Grabbed by the handle: remember where, so the value does not jump.
+        auto c = handle->GetWorldCorners();
+        glm::vec2 centre = area->WorldToLocal(glm::vec2((c[0] + c[2]) * 0.5f));
+        grabOffset_ = area->WorldToLocal(e.position)[Axis()] - centre[Axis()];
+        return;
+    }
+    UpdateDrag(e);
 }
 
 void Slider::OnDrag(PointerEventData& e) {

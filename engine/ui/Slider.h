@@ -15,7 +15,8 @@ namespace engine {
 /// same value, or a value that clamps to the current one, raises nothing; SetValueWithoutNotify
 /// never raises. A value that is not a number is refused with a warning. Pressing or dragging
 /// on the slider (while interactable) sets the value from the pointer's place along the fill
-/// area. The fill rectangle's anchors cover the part from the start to the value; the handle's
+/// area; a press on the handle itself does not make it jump, the drag keeps the handle where
+/// it was grabbed. The fill rectangle's anchors cover the part from the start to the value; the handle's
 /// anchors sit at the value.
 class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler {
     ENGINE_COMPONENT(Slider)
@@ -55,6 +56,7 @@ private:
     bool Reversed() const { return direction == Direction::RightToLeft || direction == Direction::TopToBottom; }
 
     float min_ = 0, max_ = 1, value_ = 0;
+    float grabOffset_ = 0;   // along the axis, from the handle's centre to where it was pressed
     bool whole_ = false;
 };
 

@@ -36,11 +36,25 @@ glm::vec2 UISystem::ScreenSize() const {
     return {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
 }
 
+void UISystem::CollectRootCanvases(Engine& engine, std::vector<Canvas*>& out) {
+    out.clear();
+    for (GameObject* g : engine.scene().RootObjects()) CollectCanvases(*g, out);
+    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+}
+
+void UISystem::CollectCanvases(GameObject& g, std::vector<Canvas*>& out) {
+    if (!g.ActiveInHierarchy() || g.IsDestroyed()) return;
+    if (auto* c = g.GetComponent<Canvas>()) {
+        if (c->Enabled()) out.push_back(c);   // the canvases below it belong to it
+        return;                               // a disabled canvas shows nothing
+    }
+    const auto& children = g.transform().Children();
+    for (size_t k = 0; k < children.size(); ++k) CollectCanvases(children[k]->gameObject(), out);
+}
+
 std::vector<Canvas*> UISystem::RootCanvasesInOrder(Engine& engine) {
     std::vector<Canvas*> out;
-    for (Canvas* c : engine.scene().FindObjectsOfType<Canvas>())
-        if (c->IsRootCanvas()) out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    CollectRootCanvases(engine, out);
     return out;
 }
 
@@ -60,19 +74,41 @@ void UISystem::BeginFrame(Engine& engine) {
 
 void UISystem::LateFrame(Engine& engine, float) { Refresh(engine); }
 
+namespace {
+/// Controls' looks before the layout (a slider's fill anchors take part in it).
+void RefreshControls(GameObject& g) {
+    if (!g.ActiveInHierarchy()) return;
+    const auto& comps = g.Components();
+    for (size_t k = 0; k < comps.size(); ++k)
+        if (auto* s = dynamic_cast<Selectable*>(comps[k].get()); s && s->Enabled() && !s->IsDestroyed()) s->RefreshVisuals();
+    const auto& children = g.transform().Children();
+    for (size_t k = 0; k < children.size(); ++k) RefreshControls(children[k]->gameObject());
+}
+
+/// Transforms in agreement with the rectangles, parents first.
+void SyncTree(GameObject& g) {
+    if (!g.ActiveInHierarchy()) return;
+    if (auto* rt = g.GetComponent<RectTransform>()) rt->Sync();
+    const auto& children = g.transform().Children();
+    for (size_t k = 0; k < children.size(); ++k) SyncTree(children[k]->gameObject());
+}
+} // namespace
+
 void UISystem::Refresh(Engine& engine) {
-    for (Canvas* c : RootCanvasesInOrder(engine)) {
+    CollectRootCanvases(engine, canvases_);
+    for (Canvas* c : canvases_) {
         c->Fit();
-        for (Selectable* s : c->gameObject().GetComponentsInChildren<Selectable>()) s->RefreshVisuals();
+        RefreshControls(c->gameObject());
         if (auto* rt = c->gameObject().GetComponent<RectTransform>()) {
             LayoutRebuilder::ForceRebuildLayout(*rt);
-            for (RectTransform* r : c->gameObject().GetComponentsInChildren<RectTransform>()) r->Sync();
+            SyncTree(c->gameObject());
         }
     }
 }
 
 void UISystem::Draw(Engine& engine, UIPainter& painter) {
-    for (Canvas* c : RootCanvasesInOrder(engine)) {
+    CollectRootCanvases(engine, drawList_);
+    for (Canvas* c : drawList_) {
         if (!c->IsScreenSpace()) continue;
         UIWalker::Walk(
             *c, [&](const UIWalker::Visit& v) { v.graphic->Draw(painter); },

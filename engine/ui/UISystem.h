@@ -11,6 +11,7 @@
 namespace engine {
 
 class Canvas;
+class GameObject;
 class Graphic;
 class RenderSystem;
 class UIPainter;
@@ -58,8 +59,13 @@ public:
 
     /// Active root canvases in draw order.
     static std::vector<Canvas*> RootCanvasesInOrder(Engine& engine);
+    /// The same into `out` (cleared first), without allocating once `out` has grown.
+    static void CollectRootCanvases(Engine& engine, std::vector<Canvas*>& out);
 
 private:
+    static void CollectCanvases(GameObject& g, std::vector<Canvas*>& out);
+
+    std::vector<Canvas*> canvases_, drawList_;
     glm::vec2 screen_{540.0f, 960.0f};
     bool fixed_ = false;
     std::function<glm::vec2()> provider_;

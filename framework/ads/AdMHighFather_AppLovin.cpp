@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/resources/Resources.h"
+#include "engine/ui/Button.h"
 #include "framework/ads/AdNativeObject.h"
 #include "framework/ads/ItemAdTemplate.h"
 #include "framework/analytics/FireBaseManager.h"
@@ -14,10 +15,6 @@
 #include "sdk/attribution/Attribution.h"
 #include "sdk/network/Network.h"
 
-#if __has_include("engine/ui/Button.h")
-#include "engine/ui/Button.h"
-#define TS_HAS_UI_BUTTON 1
-#endif
 
 #include <fmt/format.h>
 
@@ -29,7 +26,6 @@ namespace ZOLT {
 
 namespace {
 
-constexpr const char* kTag = "[Kestan3rdLib]";
 constexpr long long kWaitLimitMs = 240000;
 
 int Idx(AD_TYPE t) { return static_cast<int>(t); }
@@ -103,24 +99,20 @@ void AdMHighFather_AppLovin::ClickEvent(AD_TYPE type, const std::string& network
 }
 
 void AdMHighFather_AppLovin::SetRewardButtonInteractable(bool on) {
-#ifdef TS_HAS_UI_BUTTON
     if (auto* b = dynamic_cast<engine::Button*>(btnAdReward.Get())) b->interactable = on;
-#else
-    (void)on;
-#endif
 }
 
 // --- start-up ------------------------------------------------------------------------------
 
 void AdMHighFather_AppLovin::Init(std::function<void()> onInitDone) {
     if (mainThread_ == std::thread::id{}) mainThread_ = std::this_thread::get_id();
-    Debug::Log(std::string(kTag) + "==========><color=#00FF00>Ad start Init!</color><==========");
+    Debug::Log(std::string("[Kestan3rdLib]==========><color=#00FF00>Ad start Init!</color><=========="));
     auto data = std::make_shared<::ZOLT::ZOLT_Data>();
     if (::ZOLT::ZOLT_Data::Load(*data)) {
         ZOLT_Data = data;
     } else {
         ZOLT_Data = nullptr;
-        Debug::LogError(std::string(kTag) + "===>Can not find ZOLT data file!<====");
+        Debug::LogError(std::string("[Kestan3rdLib]===>Can not find ZOLT data file!<===="));
     }
     // Without the asset the build is treated as a normal one with no native units.
     if (ZOLT_Data && ZOLT_Data->CHEAT_BUILD)
@@ -137,7 +129,7 @@ void AdMHighFather_AppLovin::Init(std::function<void()> onInitDone) {
         max_->SetSdkKey(_MaxSdkKey);
         max_->InitializeSdk();
     } else {
-        Debug::LogError(std::string(kTag) + "==> No mediation SDK: interstitial, rewarded, app-open, banner and MREC ads stay off <==");
+        Debug::LogError(std::string("[Kestan3rdLib]==> No mediation SDK: interstitial, rewarded, app-open, banner and MREC ads stay off <=="));
     }
 
     {
@@ -164,13 +156,13 @@ void AdMHighFather_AppLovin::Init(std::function<void()> onInitDone) {
             OnMain([this] { CreateBannerView(); });
         });
     } else {
-        Debug::LogError(std::string(kTag) + "==> No mobile-ads SDK: native ads and the banner view stay off <==");
+        Debug::LogError(std::string("[Kestan3rdLib]==> No mobile-ads SDK: native ads and the banner view stay off <=="));
     }
     if (onInitDone) onInitDone();
 }
 
 void AdMHighFather_AppLovin::OnSdkReady() {
-    Debug::Log(std::string(kTag) + "==> MAX SDK Initialized <==");
+    Debug::Log(std::string("[Kestan3rdLib]==> MAX SDK Initialized <=="));
     _isSDKMaxInitDone.Set(1);
     // The formats touch the mediator's state and start waits: that work belongs on the main thread.
     OnMain([this] {
@@ -201,7 +193,7 @@ void AdMHighFather_AppLovin::AttachRevenue(sdk::MaxFormat format,
 AdMHighFather& AdMHighFather_AppLovin::AssignClickCallBack(ClickCallback callback, AD_TYPE adType) {
     int i = Idx(adType);
     if (i < 0 || i >= kGatedAdTypes) {
-        Debug::LogError(fmt::format("{}==> AssignClickCallBack: {} has no click slot <==", kTag, AD_TYPEName(adType)));
+        Debug::LogError(fmt::format("[Kestan3rdLib]==> AssignClickCallBack: {0} has no click slot <==", AD_TYPEName(adType)));
         return *this;
     }
     _clickADCallback[i] = std::move(callback);
@@ -212,7 +204,7 @@ AdMHighFather& AdMHighFather_AppLovin::setOffAdPosition(bool isOff, const std::v
     for (AD_TYPE t : aD_TYPE) {
         int i = Idx(t);
         if (i < 0 || i >= kGatedAdTypes) {
-            Debug::LogError(fmt::format("{}==> setOffAdPosition: {} has no off flag <==", kTag, AD_TYPEName(t)));
+            Debug::LogError(fmt::format("[Kestan3rdLib]==> setOffAdPosition: {0} has no off flag <==", AD_TYPEName(t)));
             continue;
         }
         _offAdPosition[i] = isOff;
@@ -254,13 +246,13 @@ void AdMHighFather_AppLovin::InitializeRewardedAds() {
 }
 
 void AdMHighFather_AppLovin::LoadInterstitial() {
-    Debug::Log(std::string(kTag) + "==>Start load Interstitial " + _InterstitialAdUnitID + " <==");
+    Debug::Log(std::string("[Kestan3rdLib]==>Start load Interstitial ") + _InterstitialAdUnitID + " <==");
     AdEvent(AD_TYPE::inter, 0, 0, "unknow", _InterstitialAdUnitID, "unknow");
     max_->Load(sdk::MaxFormat::Interstitial, _InterstitialAdUnitID);
 }
 
 void AdMHighFather_AppLovin::LoadRewardedAd() {
-    Debug::Log(std::string(kTag) + "==> Load reward Ad " + _RewardedAdUnitID + " ! <==");
+    Debug::Log(std::string("[Kestan3rdLib]==> Load reward Ad ") + _RewardedAdUnitID + " ! <==");
     AdEvent(AD_TYPE::reward, 0, 0, "unknow", _RewardedAdUnitID, "unknow");
     max_->Load(sdk::MaxFormat::Rewarded, _RewardedAdUnitID);
 }
@@ -272,14 +264,14 @@ constexpr int kLoad = 0, kShow = 3, kClick = 9, kImpression = 10;
 } // namespace
 
 void AdMHighFather_AppLovin::OnInterLoaded(const sdk::MaxAdEvent& e) {
-    Debug::Log(std::string(kTag) + "==> Interstitial loaded <==");
+    Debug::Log(std::string("[Kestan3rdLib]==> Interstitial loaded <=="));
     AdEvent(AD_TYPE::inter, kSuccess, kLoad, e.adInfo.NetworkName, e.adUnit, "unknow");
     interstitialRetryAttempt = 0;
 }
 
 void AdMHighFather_AppLovin::OnInterLoadFailed(const sdk::MaxAdEvent& e) {
     const std::string code = CodeName(e);
-    Debug::LogError(std::string(kTag) + "==> Interstitial failed to load with error code: " + code + " <==");
+    Debug::LogError(std::string("[Kestan3rdLib]==> Interstitial failed to load with error code: ") + code + " <==");
     AdEvent(AD_TYPE::inter, kFail, kLoad, "unknow", e.adUnit, code);
     ++interstitialRetryAttempt;
     const auto ms = static_cast<long long>(BackoffSeconds(interstitialRetryAttempt) * 1000);
@@ -294,38 +286,38 @@ void AdMHighFather_AppLovin::OnInterLoadFailed(const sdk::MaxAdEvent& e) {
 
 void AdMHighFather_AppLovin::OnInterDisplayFailed(const sdk::MaxAdEvent& e) {
     const std::string code = CodeName(e);
-    Debug::LogError(std::string(kTag) + "==> Interstitial failed to display with error code: " + code + " <==");
+    Debug::LogError(std::string("[Kestan3rdLib]==> Interstitial failed to display with error code: ") + code + " <==");
     AdEvent(AD_TYPE::inter, kFail, kShow, e.adInfo.NetworkName, e.adUnit, code);
     LoadInterstitial();
     // Forget the callback before calling it, so a request made from inside it is kept.
     auto cb = std::exchange(_callbackInter, nullptr);
-    Guarded(std::string(kTag) + "==> Faild invoke callback inter, error: ", " <==", [&] {
+    Guarded(std::string("[Kestan3rdLib]==> Faild invoke callback inter, error: "), " <==", [&] {
         if (cb) cb(InterVideoState::None);
     });
     isShowingAD = false;
 }
 
 void AdMHighFather_AppLovin::OnInterDisplayed(const sdk::MaxAdEvent& e) {
-    Debug::Log(std::string(kTag) + "==> Interstitial show! <==");
+    Debug::Log(std::string("[Kestan3rdLib]==> Interstitial show! <=="));
     if (_callbackInter) _callbackInter(InterVideoState::Open);  // unguarded
     AdEvent(AD_TYPE::inter, kSuccess, kShow, e.adInfo.NetworkName, e.adInfo.AdUnitIdentifier, "unknow");
 }
 
 void AdMHighFather_AppLovin::OnInterClicked(const sdk::MaxAdEvent& e) {
-    Debug::Log(std::string(kTag) + "==> Inter ad clicked <==");
+    Debug::Log(std::string("[Kestan3rdLib]==> Inter ad clicked <=="));
     ClickEvent(AD_TYPE::inter, e.adInfo.NetworkName);
     auto cb = _callbackInter;
     auto click = _clickADCallback[Idx(AD_TYPE::inter)];
-    Guarded(std::string(kTag) + "==> Faild invoke click inter callback, error: ", " <==", [&] {
+    Guarded(std::string("[Kestan3rdLib]==> Faild invoke click inter callback, error: "), " <==", [&] {
         if (cb) cb(InterVideoState::Click);
         if (click) click();
     });
 }
 
 void AdMHighFather_AppLovin::OnInterHidden(const sdk::MaxAdEvent&) {
-    Debug::Log(std::string(kTag) + "==> Interstitial dismissed <==");
+    Debug::Log(std::string("[Kestan3rdLib]==> Interstitial dismissed <=="));
     auto cb = std::exchange(_callbackInter, nullptr);
-    Guarded(std::string(kTag) + "==> Faild invoke callback inter, error: ", " <==", [&] {
+    Guarded(std::string("[Kestan3rdLib]==> Faild invoke callback inter, error: "), " <==", [&] {
         if (cb) cb(InterVideoState::Closed);
     });
     LoadInterstitial();
@@ -339,7 +331,7 @@ void AdMHighFather_AppLovin::OnRewardLoaded(const sdk::MaxAdEvent& e) {
 
 void AdMHighFather_AppLovin::OnRewardLoadFailed(const sdk::MaxAdEvent& e) {
     const std::string code = CodeName(e);
-    Debug::LogError(std::string(kTag) + "==> Rewarded ad failed to load with error code: " + code + " <==");
+    Debug::LogError(std::string("[Kestan3rdLib]==> Rewarded ad failed to load with error code: ") + code + " <==");
     AdEvent(AD_TYPE::reward, kFail, kLoad, "unknow", e.adUnit, code);
     ++rewardedRetryAttempt;
     const auto ms = static_cast<long long>(BackoffSeconds(rewardedRetryAttempt) * 1000);
@@ -354,30 +346,31 @@ void AdMHighFather_AppLovin::OnRewardLoadFailed(const sdk::MaxAdEvent& e) {
 
 void AdMHighFather_AppLovin::OnRewardDisplayFailed(const sdk::MaxAdEvent& e) {
     const std::string code = CodeName(e);
-    Debug::LogError(std::string(kTag) + "==> Rewarded ad failed to display with error code: " + code + " <==");
+    Debug::LogError(std::string("[Kestan3rdLib]==> Rewarded ad failed to display with error code: ") + code + " <==");
     AdEvent(AD_TYPE::reward, kFail, kShow, e.adInfo.NetworkName, e.adUnit, code);
     LoadRewardedAd();
     auto cb = std::exchange(_callbackReward, nullptr);
-    Guarded(std::string(kTag) + "==> Faild invoke callback reward, error: ", " <==", [&] {
+    Guarded(std::string("[Kestan3rdLib]==> Faild invoke callback reward, error: "), " <==", [&] {
         if (cb) cb(RewardVideoState::None);
     });
     isShowingAD = false;
+    if (btnAdReward) SetRewardButtonInteractable(true);  // the ad never showed: the button works again
 }
 
 void AdMHighFather_AppLovin::OnRewardDisplayed(const sdk::MaxAdEvent& e) {
-    Debug::Log(std::string(kTag) + "==> Reward display success! <==");
+    Debug::Log(std::string("[Kestan3rdLib]==> Reward display success! <=="));
     AdEvent(AD_TYPE::reward, kSuccess, kShow, e.adInfo.NetworkName, e.adUnit, "unknow");
     auto cb = _callbackReward;
-    Guarded(std::string(kTag) + "==> Faild invoke callback display reward, error: ", " <==", [&] {
+    Guarded(std::string("[Kestan3rdLib]==> Faild invoke callback display reward, error: "), " <==", [&] {
         if (cb) cb(RewardVideoState::Open);
     });
 }
 
 void AdMHighFather_AppLovin::OnRewardClicked(const sdk::MaxAdEvent&) {
-    Debug::Log(std::string(kTag) + "==> Reward clicked! <==");
+    Debug::Log(std::string("[Kestan3rdLib]==> Reward clicked! <=="));
     auto click = _clickADCallback[Idx(AD_TYPE::reward)];
     auto cb = _callbackReward;
-    Guarded(std::string(kTag) + "==> Faild invoke reward click callback, error: ", " <==", [&] {
+    Guarded(std::string("[Kestan3rdLib]==> Faild invoke reward click callback, error: "), " <==", [&] {
         if (click) click();
         if (cb) cb(RewardVideoState::Click);
     });
@@ -387,19 +380,19 @@ void AdMHighFather_AppLovin::OnRewardHidden(const sdk::MaxAdEvent&) {
     LoadRewardedAd();
     isShowingAD = false;
     auto cb = std::exchange(_callbackReward, nullptr);
-    Guarded(std::string(kTag) + "==> Faild invoke callback reward, error: ", " <==", [&] {
+    Guarded(std::string("[Kestan3rdLib]==> Faild invoke callback reward, error: "), " <==", [&] {
         if (cb) cb(RewardVideoState::Closed);
         if (btnAdReward) SetRewardButtonInteractable(true);
     });
-    Debug::Log(std::string(kTag) + "==> Reward closed! <==");
+    Debug::Log(std::string("[Kestan3rdLib]==> Reward closed! <=="));
 }
 
 void AdMHighFather_AppLovin::OnRewardReceived(const sdk::MaxAdEvent&) {
     auto cb = _callbackReward;
-    Guarded(std::string(kTag) + "==> Faild invoke callback reward, error: ", " <==", [&] {
+    Guarded(std::string("[Kestan3rdLib]==> Faild invoke callback reward, error: "), " <==", [&] {
         if (cb) cb(RewardVideoState::Watched);
     });
-    Debug::Log(std::string(kTag) + "==> Reward recived!! <==");
+    Debug::Log(std::string("[Kestan3rdLib]==> Reward recived!! <=="));
 }
 
 void AdMHighFather_AppLovin::ShowInterstitial(InterCallback callback, bool showNoAds) {
@@ -413,7 +406,7 @@ void AdMHighFather_AppLovin::ShowInterstitial(InterCallback callback, bool showN
         max_->Show(sdk::MaxFormat::Interstitial, _InterstitialAdUnitID);
         return;
     }
-    Guarded(std::string(kTag) + "==> Faild invoke callback inter, error: ", " <==", [&] {
+    Guarded(std::string("[Kestan3rdLib]==> Faild invoke callback inter, error: "), " <==", [&] {
         if (callback) callback(InterVideoState::None);
     });
     if (_popUpNoAd && showNoAds) _popUpNoAd->SetActive(true);
@@ -431,21 +424,21 @@ void AdMHighFather_AppLovin::ShowRewardVideo(RewardCallback callback, bool showN
         max_->Show(sdk::MaxFormat::Rewarded, _RewardedAdUnitID);
         return;
     }
-    Guarded(std::string(kTag) + "==> Faild invoke callback reward, error: ", " <==", [&] {
+    Guarded(std::string("[Kestan3rdLib]==> Faild invoke callback reward, error: "), " <==", [&] {
         if (callback) callback(RewardVideoState::None);
     });
     if (_popUpNoAd && showNoAds) _popUpNoAd->SetActive(true);
 }
 
 void AdMHighFather_AppLovin::ShowRewardVideo(RewardCallback callback, bool showNoAds, engine::Button* btnShowAd) {
-#ifdef TS_HAS_UI_BUTTON
     btnAdReward = btnShowAd;
-#else
-    (void)btnShowAd;
-    btnAdReward = nullptr;
-#endif
     if (btnAdReward) SetRewardButtonInteractable(false);
+    const bool wasShowing = isShowingAD;
     ShowRewardVideo(std::move(callback), showNoAds);
+    // Answered at once (no ad loaded, or the position is off): nothing will re-enable the button
+    // later, so it is given back now. A request dropped because another ad shows keeps it
+    // disabled until that ad is hidden.
+    if (!wasShowing && !isShowingAD && btnAdReward) SetRewardButtonInteractable(true);
 }
 
 bool AdMHighFather_AppLovin::InterstitialIsLoaded() {
@@ -461,7 +454,7 @@ bool AdMHighFather_AppLovin::VideoRewardIsLoaded() {
 void AdMHighFather_AppLovin::InitAdOpen() {
     if (openStarted_) return;
     openStarted_ = true;
-    Debug::Log(std::string(kTag) + "==> Ad open/resume init! <==");
+    Debug::Log(std::string("[Kestan3rdLib]==> Ad open/resume init! <=="));
     using E = sdk::MaxEvent;
     const auto F = sdk::MaxFormat::AppOpen;
     Subscribe(F, E::Loaded, &AdMHighFather_AppLovin::OnOpenLoaded);
@@ -476,11 +469,11 @@ void AdMHighFather_AppLovin::InitAdOpen() {
 
 void AdMHighFather_AppLovin::LoadAdOpen(int ID) {
     if (ID < 0 || ID >= static_cast<int>(_OpenAdUnitIDs.size())) {
-        Debug::LogError(fmt::format("{}==> LoadAdOpen: no app-open ad unit with ID {} <==", kTag, ID));
+        Debug::LogError(fmt::format("[Kestan3rdLib]==> LoadAdOpen: no app-open ad unit with ID {0} <==", ID));
         return;
     }
     const std::string& unit = _OpenAdUnitIDs[ID];
-    Debug::Log(std::string(kTag) + "==> Start load ad open/resume! ID:" + unit + " <==");
+    Debug::Log(std::string("[Kestan3rdLib]==> Start load ad open/resume! ID:") + unit + " <==");
     AdEvent(AD_TYPE::open, kInit, kLoad, "unknow", unit, "unknow");
     if (max_ && !max_->IsReady(sdk::MaxFormat::AppOpen, unit)) max_->Load(sdk::MaxFormat::AppOpen, unit);
 }
@@ -493,7 +486,7 @@ int AdMHighFather_AppLovin::OpenIdOf(const std::string& adUnit) const {
 void AdMHighFather_AppLovin::DelayedReloadOpen(int ID, double seconds) {
     OnMain([this, ID, seconds] {
         if (!gameObject().ActiveInHierarchy()) {
-            Debug::LogWarning(fmt::format("{}==> Ad open/resume reload of ID {} skipped: the mediator is inactive <==", kTag, ID));
+            Debug::LogWarning(fmt::format("[Kestan3rdLib]==> Ad open/resume reload of ID {0} skipped: the mediator is inactive <==", ID));
             return;
         }
         StartCoroutine([](AdMHighFather_AppLovin* self, int id, double s) -> engine::Routine {
@@ -504,7 +497,7 @@ void AdMHighFather_AppLovin::DelayedReloadOpen(int ID, double seconds) {
 }
 
 void AdMHighFather_AppLovin::OnOpenLoaded(const sdk::MaxAdEvent& e) {
-    Debug::Log(std::string(kTag) + "==>Load ad open/resume success! <==");
+    Debug::Log(std::string("[Kestan3rdLib]==>Load ad open/resume success! <=="));
     AdEvent(AD_TYPE::open, kSuccess, kLoad, e.adInfo.NetworkName, e.adInfo.AdUnitIdentifier, "unknow");
     int id = OpenIdOf(e.adUnit);
     if (id >= 0 && id < static_cast<int>(AdOpenRetryAttemp.size())) AdOpenRetryAttemp[id] = 0;
@@ -512,7 +505,7 @@ void AdMHighFather_AppLovin::OnOpenLoaded(const sdk::MaxAdEvent& e) {
 
 void AdMHighFather_AppLovin::OnOpenLoadFailed(const sdk::MaxAdEvent& e) {
     const std::string code = CodeName(e);
-    Debug::LogError(std::string(kTag) + "==> Load ad open/resume failed, code: " + code + " <==");
+    Debug::LogError(std::string("[Kestan3rdLib]==> Load ad open/resume failed, code: ") + code + " <==");
     AdEvent(AD_TYPE::open, kFail, kLoad, "unknow", e.adUnit, code);
     int id = OpenIdOf(e.adUnit);
     if (id < 0 || id >= static_cast<int>(AdOpenRetryAttemp.size())) return;
@@ -522,12 +515,12 @@ void AdMHighFather_AppLovin::OnOpenLoadFailed(const sdk::MaxAdEvent& e) {
 
 void AdMHighFather_AppLovin::OnOpenDisplayFailed(const sdk::MaxAdEvent& e) {
     const std::string code = CodeName(e);
-    Debug::LogError(std::string(kTag) + "==> Show ad open/resume failed, code: " + code + " <==");
+    Debug::LogError(std::string("[Kestan3rdLib]==> Show ad open/resume failed, code: ") + code + " <==");
     AdEvent(AD_TYPE::open, kFail, kShow, e.adInfo.NetworkName, e.adUnit, code);
     int id = OpenIdOf(e.adUnit);
     if (id < 0 || id >= static_cast<int>(AdOpenRetryAttemp.size())) return;
     auto cb = _callbackOpenAD;
-    if (Guarded(std::string(kTag) + "==>Callback ad open error: ", "<==", [&] {
+    if (Guarded(std::string("[Kestan3rdLib]==>Callback ad open error: "), "<==", [&] {
             if (cb) cb(id, OpenAdState::None);
         }))
         _callbackOpenAD = nullptr;
@@ -537,35 +530,35 @@ void AdMHighFather_AppLovin::OnOpenDisplayFailed(const sdk::MaxAdEvent& e) {
 }
 
 void AdMHighFather_AppLovin::OnOpenDisplayed(const sdk::MaxAdEvent& e) {
-    Debug::Log(std::string(kTag) + "==> Show ad open/resume success! <==");
+    Debug::Log(std::string("[Kestan3rdLib]==> Show ad open/resume success! <=="));
     AdEvent(AD_TYPE::open, kSuccess, kShow, e.adInfo.NetworkName, e.adUnit, "unknow");
     int id = OpenIdOf(e.adUnit);
     if (id < 0) return;
     auto cb = _callbackOpenAD;
     if (cb)
-        Guarded(std::string(kTag) + "==>Callback click ad open error: ", "<==", [&] { cb(id, OpenAdState::Open); });
+        Guarded(std::string("[Kestan3rdLib]==>Callback click ad open error: "), "<==", [&] { cb(id, OpenAdState::Open); });
 }
 
 void AdMHighFather_AppLovin::OnOpenClicked(const sdk::MaxAdEvent& e) {
-    Debug::Log(std::string(kTag) + "==>Click open/resume success! <==");
+    Debug::Log(std::string("[Kestan3rdLib]==>Click open/resume success! <=="));
     AdEvent(AD_TYPE::open, kSuccess, kClick, e.adInfo.NetworkName, e.adUnit, "unknow");
     int id = OpenIdOf(e.adUnit);
     if (id < 0) return;
     auto cb = _callbackOpenAD;
     auto click = _clickADCallback[Idx(AD_TYPE::open)];
-    Guarded(std::string(kTag) + "==>Callback click ad open error: ", "<==", [&] {
+    Guarded(std::string("[Kestan3rdLib]==>Callback click ad open error: "), "<==", [&] {
         if (cb) cb(id, OpenAdState::Click);
         if (click) click();
     });
 }
 
 void AdMHighFather_AppLovin::OnOpenHidden(const sdk::MaxAdEvent& e) {
-    Debug::Log(std::string(kTag) + "==> Ad open/resume close! <==");
+    Debug::Log(std::string("[Kestan3rdLib]==> Ad open/resume close! <=="));
     isShowingAD = false;
     int id = OpenIdOf(e.adUnit);
     if (id < 0 || id >= static_cast<int>(AdOpenRetryAttemp.size())) return;
     auto cb = _callbackOpenAD;
-    if (Guarded(std::string(kTag) + "==>Callback ad open error: ", "<==", [&] {
+    if (Guarded(std::string("[Kestan3rdLib]==>Callback ad open error: "), "<==", [&] {
             if (cb) cb(id, OpenAdState::Closed);
         }))
         _callbackOpenAD = nullptr;
@@ -586,7 +579,7 @@ void AdMHighFather_AppLovin::ShowAdOpen(int ID, bool isAdOpen, OpenCallback call
         _callbackOpenAD = std::move(callback);
         return;
     }
-    Guarded(std::string(kTag) + "==> Faild invoke callback adopen/resume, error: ", " <==", [&] {
+    Guarded(std::string("[Kestan3rdLib]==> Faild invoke callback adopen/resume, error: "), " <==", [&] {
         if (callback) callback(ID, OpenAdState::None);
     });
 }
@@ -675,13 +668,13 @@ void AdMHighFather_AppLovin::HandleOnAdLoaded(std::weak_ptr<sdk::IBannerView> vi
     auto v = view.lock();
     const std::string network = v ? v->GetResponseInfo().MediationAdapterClassName : "unknow";
     Debug::Log("banner HandleOnAdLoaded");
-    Debug::Log(std::string(kTag) + "==> Banner ad loaded " + _BannerAdUnitID + " <==");
+    Debug::Log(std::string("[Kestan3rdLib]==> Banner ad loaded ") + _BannerAdUnitID + " <==");
     AdEvent(AD_TYPE::banner, kSuccess, kLoad, network, _BannerAdUnitID, "unknow");
 }
 
 void AdMHighFather_AppLovin::HandleOnAdFailedToLoad(std::weak_ptr<sdk::IBannerView> view, const sdk::LoadAdError& error) {
     const std::string code = std::to_string(error.code);
-    Debug::LogError(std::string(kTag) + "==>Banner ad failed to load with error code: " + code + " <==");
+    Debug::LogError(std::string("[Kestan3rdLib]==>Banner ad failed to load with error code: ") + code + " <==");
     AdEvent(AD_TYPE::banner, kFail, kLoad, "unknow", _BannerAdUnitID, code);
     ++bannerRetryAttempt;
     const auto ms = static_cast<long long>(BackoffSeconds(bannerRetryAttempt) * 1000);
@@ -706,7 +699,7 @@ void AdMHighFather_AppLovin::HandleOnAdFailedToLoad(std::weak_ptr<sdk::IBannerVi
 void AdMHighFather_AppLovin::HandleOnAdOpening(std::weak_ptr<sdk::IBannerView> view) {
     auto v = view.lock();
     const std::string network = v ? v->GetResponseInfo().MediationAdapterClassName : "unknow";
-    Debug::Log(std::string(kTag) + "==> Banner ad clicked <==");
+    Debug::Log(std::string("[Kestan3rdLib]==> Banner ad clicked <=="));
     ClickEvent(AD_TYPE::banner, network);
     InvokeBannerClick();
     _isClickedBanner = true;
@@ -714,7 +707,7 @@ void AdMHighFather_AppLovin::HandleOnAdOpening(std::weak_ptr<sdk::IBannerView> v
 
 void AdMHighFather_AppLovin::InvokeBannerClick() {
     auto click = _clickADCallback[Idx(AD_TYPE::banner)];
-    Guarded(std::string(kTag) + "==> invoke banner click callback error: ", " <==", [&] {
+    Guarded(std::string("[Kestan3rdLib]==> invoke banner click callback error: "), " <==", [&] {
         if (click) click();
     });
 }
@@ -726,7 +719,7 @@ void AdMHighFather_AppLovin::InitializeBannerAdsAsync() {
 engine::Task<void> AdMHighFather_AppLovin::InitializeBannerWait() {
     std::weak_ptr<engine::Object> weak = weak_from_this();
     while (_isSDKMaxInitDone.Read() == 0 && bannerWaitMs_ < kWaitLimitMs) {
-        Debug::LogWarning(std::string(kTag) + "==>Waiting Max SDK init done!<==");
+        Debug::LogWarning(std::string("[Kestan3rdLib]==>Waiting Max SDK init done!<=="));
         co_await engine::Delay(500);
         auto keep = weak.lock();
         if (!keep || IsDestroyed()) co_return;
@@ -740,7 +733,7 @@ engine::Task<void> AdMHighFather_AppLovin::InitializeBannerWait() {
 
 void AdMHighFather_AppLovin::CreateMediationBanner() {
     if (_offAdPosition[Idx(AD_TYPE::banner)] || Blank(_BannerAdUnitID) || !max_) return;
-    Debug::Log(std::string(kTag) + "==> Init banner <==");
+    Debug::Log(std::string("[Kestan3rdLib]==> Init banner <=="));
     AdEvent(AD_TYPE::banner, kInit, kLoad, "unknow", _BannerAdUnitID, "unknow");
     using E = sdk::MaxEvent;
     const auto F = sdk::MaxFormat::Banner;
@@ -755,14 +748,14 @@ void AdMHighFather_AppLovin::CreateMediationBanner() {
 }
 
 void AdMHighFather_AppLovin::OnBannerLoaded(const sdk::MaxAdEvent& e) {
-    Debug::Log(std::string(kTag) + "==> Banner ad loaded " + e.adUnit + " <==");
+    Debug::Log(std::string("[Kestan3rdLib]==> Banner ad loaded ") + e.adUnit + " <==");
     max_->StartBannerAutoRefresh(_BannerAdUnitID);
     AdEvent(AD_TYPE::banner, kSuccess, kLoad, e.adInfo.NetworkName, e.adUnit, "unknow");
 }
 
 void AdMHighFather_AppLovin::OnBannerLoadFailed(const sdk::MaxAdEvent& e) {
     const std::string code = CodeName(e);
-    Debug::LogError(std::string(kTag) + "==>Banner ad failed to load with error code: " + code + " <==");
+    Debug::LogError(std::string("[Kestan3rdLib]==>Banner ad failed to load with error code: ") + code + " <==");
     AdEvent(AD_TYPE::banner, kFail, kLoad, "unknow", e.adUnit, code);
     ++bannerRetryAttempt;
     const auto ms = static_cast<long long>(BackoffSeconds(bannerRetryAttempt) * 1000);
@@ -777,7 +770,7 @@ void AdMHighFather_AppLovin::OnBannerLoadFailed(const sdk::MaxAdEvent& e) {
 }
 
 void AdMHighFather_AppLovin::OnBannerClicked(const sdk::MaxAdEvent& e) {
-    Debug::Log(std::string(kTag) + "==> Banner ad clicked <==");
+    Debug::Log(std::string("[Kestan3rdLib]==> Banner ad clicked <=="));
     ClickEvent(AD_TYPE::banner, e.adInfo.NetworkName);
     InvokeBannerClick();
     _isClickedBanner = true;
@@ -786,7 +779,7 @@ void AdMHighFather_AppLovin::OnBannerClicked(const sdk::MaxAdEvent& e) {
 void AdMHighFather_AppLovin::InitMRECs() {
     if (mrecStarted_) return;
     mrecStarted_ = true;
-    Debug::Log(std::string(kTag) + "==> Init MRECs banner <==");
+    Debug::Log(std::string("[Kestan3rdLib]==> Init MRECs banner <=="));
     max_->CreateMRec(_mrecAdUnitId, sdk::MaxBannerPosition::BottomCenter);
     using E = sdk::MaxEvent;
     const auto F = sdk::MaxFormat::MRec;
@@ -800,27 +793,27 @@ void AdMHighFather_AppLovin::InitMRECs() {
 
 void AdMHighFather_AppLovin::OnMRecLoaded(const sdk::MaxAdEvent& e) {
     max_->StartMRecAutoRefresh(e.adUnit);
-    Debug::Log(std::string(kTag) + "==> MRECs Banner ad loaded " + e.adUnit + " <==");
+    Debug::Log(std::string("[Kestan3rdLib]==> MRECs Banner ad loaded ") + e.adUnit + " <==");
 }
 
 void AdMHighFather_AppLovin::OnMRecLoadFailed(const sdk::MaxAdEvent& e) {
-    Debug::LogError(std::string(kTag) + "==> MRECs Banner ad failed to load " + e.adUnit + ", error code: " + CodeName(e) + " <==");
+    Debug::LogError(std::string("[Kestan3rdLib]==> MRECs Banner ad failed to load ") + e.adUnit + ", error code: " + CodeName(e) + " <==");
 }
 
 void AdMHighFather_AppLovin::OnMRecClicked(const sdk::MaxAdEvent& e) {
-    Debug::Log(std::string(kTag) + "==> MRECs Banner ad click " + e.adUnit + " <==");
+    Debug::Log(std::string("[Kestan3rdLib]==> MRECs Banner ad click ") + e.adUnit + " <==");
 }
 
 void AdMHighFather_AppLovin::OnMRecExpanded(const sdk::MaxAdEvent&) {}
 void AdMHighFather_AppLovin::OnMRecCollapsed(const sdk::MaxAdEvent&) {}
 
 void AdMHighFather_AppLovin::ShowMRECs() {
-    Debug::LogWarning(std::string(kTag) + "==>MRecs show call!<==");
+    Debug::LogWarning(std::string("[Kestan3rdLib]==>MRecs show call!<=="));
     if (max_) max_->ShowMRec(_mrecAdUnitId);
 }
 
 void AdMHighFather_AppLovin::HideMRECs() {
-    Debug::LogWarning(std::string(kTag) + "==>MRecs hide call!<==");
+    Debug::LogWarning(std::string("[Kestan3rdLib]==>MRecs hide call!<=="));
     if (max_) max_->HideMRec(_mrecAdUnitId);
 }
 
@@ -874,29 +867,29 @@ void AdMHighFather_AppLovin::TrackAdRevenue(const sdk::AdValue& adValue, const s
 }
 
 void AdMHighFather_AppLovin::RevenueEvent(AD_TYPE type, const char* logText, const sdk::MaxAdEvent& e) {
-    Debug::Log(std::string(kTag) + logText);
+    Debug::Log(logText);
     TrackAdRevenue(e.adInfo);
     AdEvent(type, kSuccess, kImpression, e.adInfo.NetworkName, e.adUnit, "unknow");
 }
 
 void AdMHighFather_AppLovin::OnBannerRevenue(const sdk::MaxAdEvent& e) {
-    RevenueEvent(AD_TYPE::banner, "==> Banner ad revenue paid <==", e);
+    RevenueEvent(AD_TYPE::banner, "[Kestan3rdLib]==> Banner ad revenue paid <==", e);
 }
 void AdMHighFather_AppLovin::OnMRecRevenue(const sdk::MaxAdEvent& e) {
-    RevenueEvent(AD_TYPE::MRecs, "==> MRECs banner revenue paid <==", e);
+    RevenueEvent(AD_TYPE::MRecs, "[Kestan3rdLib]==> MRECs banner revenue paid <==", e);
 }
 void AdMHighFather_AppLovin::OnInterRevenue(const sdk::MaxAdEvent& e) {
-    RevenueEvent(AD_TYPE::inter, "==> Interstitial revenue paid <==", e);
+    RevenueEvent(AD_TYPE::inter, "[Kestan3rdLib]==> Interstitial revenue paid <==", e);
 }
 void AdMHighFather_AppLovin::OnRewardRevenue(const sdk::MaxAdEvent& e) {
-    RevenueEvent(AD_TYPE::reward, "==> Reward paid event! <==", e);
+    RevenueEvent(AD_TYPE::reward, "[Kestan3rdLib]==> Reward paid event! <==", e);
 }
 void AdMHighFather_AppLovin::OnOpenRevenue(const sdk::MaxAdEvent& e) {
-    RevenueEvent(AD_TYPE::open, "==> Ad open/resume paid event! <==", e);
+    RevenueEvent(AD_TYPE::open, "[Kestan3rdLib]==> Ad open/resume paid event! <==", e);
 }
 
 void AdMHighFather_AppLovin::HandleOnPaidEvent(std::weak_ptr<sdk::IBannerView> view, const sdk::AdValue& value) {
-    Debug::Log(std::string(kTag) + "==> Banner ad revenue paid <==");
+    Debug::Log(std::string("[Kestan3rdLib]==> Banner ad revenue paid <=="));
     const std::string unit = _BannerAdUnitID;
     auto v = view.lock();
     const std::string network = v ? v->GetResponseInfo().MediationAdapterClassName : "unknow";
@@ -908,7 +901,7 @@ void AdMHighFather_AppLovin::HandleOnPaidEvent(std::weak_ptr<sdk::IBannerView> v
 engine::Task<void> AdMHighFather_AppLovin::ShowAdDebugger() {
     std::weak_ptr<engine::Object> weak = weak_from_this();
     while (_isSDKMaxInitDone.Read() == 0 && debuggerWaitMs_ < kWaitLimitMs) {
-        Debug::LogWarning(std::string(kTag) + "==>Waiting Max SDK init done!<==");
+        Debug::LogWarning(std::string("[Kestan3rdLib]==>Waiting Max SDK init done!<=="));
         co_await engine::Delay(500);
         auto keep = weak.lock();
         if (!keep || IsDestroyed()) co_return;
@@ -936,9 +929,9 @@ void AdMHighFather_AppLovin::LoadNativeADsAsync(NativeLoadCallback callback, con
 
 engine::Task<void> AdMHighFather_AppLovin::LoadNativeTask(NativeLoadCallback callback, std::vector<int> indexes) {
     std::weak_ptr<engine::Object> weak = weak_from_this();
-    Debug::Log(fmt::format("{}===> Call Load ANtive for {} <====", kTag, indexes.size()));
+    Debug::Log(fmt::format("[Kestan3rdLib]===> Call Load ANtive for {0} <====", indexes.size()));
     while (_isSDKAdMobInitDone.Read() == 0) {
-        Debug::Log(std::string(kTag) + "===> Wait Admob Init done! <====");
+        Debug::Log(std::string("[Kestan3rdLib]===> Wait Admob Init done! <===="));
         co_await engine::Delay(50);
         auto keep = weak.lock();
         if (!keep || IsDestroyed()) co_return;
@@ -955,7 +948,7 @@ engine::Task<void> AdMHighFather_AppLovin::LoadNativeTask(NativeLoadCallback cal
         }
         for (int id : indexes) {
             if (id < 0 || id >= static_cast<int>(_NativeAdID.size()) || id >= static_cast<int>(_nativeADLoader.size())) {
-                Debug::LogError(fmt::format("{}===> Native ID {} is out of range ({} native ad units) <====", kTag, id,
+                Debug::LogError(fmt::format("[Kestan3rdLib]===> Native ID {0} is out of range ({1} native ad units) <====", id,
                                             _NativeAdID.size()));
                 continue;
             }
@@ -965,7 +958,7 @@ engine::Task<void> AdMHighFather_AppLovin::LoadNativeTask(NativeLoadCallback cal
 }
 
 std::shared_ptr<sdk::IAdLoader> AdMHighFather_AppLovin::RequestNativeAd(const std::string& AdID) {
-    Debug::Log(std::string(kTag) + "===>Start load Native " + AdID + " <====");
+    Debug::Log(std::string("[Kestan3rdLib]===>Start load Native ") + AdID + " <====");
     AdEvent(AD_TYPE::native, kInit, kLoad, "ADMOB", AdID, "unknow");
     if (!mobile_) return nullptr;
     auto loader = mobile_->CreateAdLoader(AdID);
@@ -981,7 +974,7 @@ std::shared_ptr<sdk::IAdLoader> AdMHighFather_AppLovin::RequestNativeAd(const st
         if (auto k = alive()) HandleAdFailedToLoad(sender, error);
     });
     loader->OnNativeAdImpression([alive](sdk::IAdLoader*) {
-        if (auto k = alive()) Debug::Log(std::string(kTag) + "===> Handle ad native impression! ");
+        if (auto k = alive()) Debug::Log(std::string("[Kestan3rdLib]===> Handle ad native impression! "));
     });
     loader->OnNativeAdClicked([alive, this](sdk::IAdLoader* sender) {
         if (auto k = alive()) HandleNativeAdClicked(sender);
@@ -991,7 +984,7 @@ std::shared_ptr<sdk::IAdLoader> AdMHighFather_AppLovin::RequestNativeAd(const st
 }
 
 void AdMHighFather_AppLovin::HandleNativeAdLoaded(sdk::IAdLoader* sender, std::shared_ptr<sdk::INativeAd> ad) {
-    Debug::Log(std::string(kTag) + "===> Native ad loaded.");
+    Debug::Log(std::string("[Kestan3rdLib]===> Native ad loaded."));
     int id = -1;
     for (size_t i = 0; i < _nativeADLoader.size(); ++i)
         if (_nativeADLoader[i].get() == sender) {
@@ -999,18 +992,22 @@ void AdMHighFather_AppLovin::HandleNativeAdLoaded(sdk::IAdLoader* sender, std::s
             break;
         }
     if (id < 0) {
-        Debug::LogError(fmt::format("{}===> HandleAdLoaded cant find ID _{}_ from sender", kTag, sender ? sender->AdUnitId() : ""));
+        Debug::LogError(fmt::format("[Kestan3rdLib]===> HandleAdLoaded cant find ID _{0}_ from sender", sender ? sender->AdUnitId() : ""));
         return;
     }
     if (id >= static_cast<int>(_NativeAdID.size()) || id >= static_cast<int>(_nativeAd.size())) return;
     const std::string unit = _NativeAdID[id];
     if (_nativeADLoader[id]->AdUnitId() != unit) {
-        Debug::LogError(fmt::format("{}===> adloaderID {} doesnt == senderID {}", kTag, _nativeADLoader[id]->AdUnitId(),
+        Debug::LogError(fmt::format("[Kestan3rdLib]===> adloaderID {0} doesnt == senderID {1}", _nativeADLoader[id]->AdUnitId(),
                                     sender->AdUnitId()));
         return;
     }
     _nativeAd[id] = std::move(ad);
-    if (!CreateNativeAd(id)) {
+    const bool hasPanel = id < static_cast<int>(_adNativePanel.size()) && _adNativePanel[id];
+    if (!hasPanel) {
+        // Nothing to fill: re-requesting would only fail the same way, as fast as ads arrive.
+        Debug::LogError(fmt::format("[Kestan3rdLib]===> item ad native ID {0} doesnt exist! ", id));
+    } else if (!CreateNativeAd(id)) {
         _nativeADLoader[id] = RequestNativeAd(unit);
         AdEvent(AD_TYPE::native, kFail, kShow, "ADMOB", unit, "unknow");
     } else {
@@ -1022,11 +1019,11 @@ void AdMHighFather_AppLovin::HandleNativeAdLoaded(sdk::IAdLoader* sender, std::s
 
 void AdMHighFather_AppLovin::HandleAdFailedToLoad(sdk::IAdLoader* sender, const sdk::LoadAdError& error) {
     const std::string unit = sender ? sender->AdUnitId() : "";
-    Debug::LogError(std::string(kTag) + "===> NativeAd load Fail! error: " + error.message);
+    Debug::LogError(std::string("[Kestan3rdLib]===> NativeAd load Fail! error: ") + error.message);
     AdEvent(AD_TYPE::native, kFail, kLoad, "ADMOB", unit, std::to_string(error.code));
     auto it = std::find(_NativeAdID.begin(), _NativeAdID.end(), unit);
     if (it == _NativeAdID.end()) {
-        Debug::LogError(fmt::format("{}===> HandleAdFailedToLoad cant find ID _{}_ from sender", kTag, unit));
+        Debug::LogError(fmt::format("[Kestan3rdLib]===> HandleAdFailedToLoad cant find ID _{0}_ from sender", unit));
         return;
     }
     const int id = static_cast<int>(it - _NativeAdID.begin());
@@ -1035,7 +1032,7 @@ void AdMHighFather_AppLovin::HandleAdFailedToLoad(sdk::IAdLoader* sender, const 
     const double seconds = BackoffSeconds(NativeAdRetryAttemp);
     OnMain([this, id, seconds] {
         if (!gameObject().ActiveInHierarchy()) {
-            Debug::LogWarning(fmt::format("{}===> Native {} reload skipped: the mediator is inactive <====", kTag, id));
+            Debug::LogWarning(fmt::format("[Kestan3rdLib]===> Native {0} reload skipped: the mediator is inactive <====", id));
             return;
         }
         StartCoroutine(NativeRetryRoutine(id, seconds));
@@ -1047,26 +1044,26 @@ engine::Routine AdMHighFather_AppLovin::NativeRetryRoutine(int ID, double second
     if (ID < static_cast<int>(_isnativeKeepReload.size()) && _isnativeKeepReload[ID] && ID < static_cast<int>(_nativeADLoader.size()))
         _nativeADLoader[ID] = RequestNativeAd(_NativeAdID[ID]);
     else
-        Debug::Log(std::string(kTag) + "===> Native stop reload.");
+        Debug::Log(std::string("[Kestan3rdLib]===> Native stop reload."));
 }
 
 void AdMHighFather_AppLovin::HandleNativeAdClicked(sdk::IAdLoader*) {
-    Debug::Log(std::string(kTag) + "===> Handle ad native clicked! ");
+    Debug::Log(std::string("[Kestan3rdLib]===> Handle ad native clicked! "));
     ClickEvent(AD_TYPE::native, "ADMOB");
     auto click = _clickADCallback[Idx(AD_TYPE::native)];
     try {
         if (click) click();
     } catch (const std::exception& e) {
-        Debug::LogError(std::string(kTag) + "==> Faild invoke click inter callback, error: " + e.what() + " <==");
+        Debug::LogError(std::string("[Kestan3rdLib]==> Faild invoke click inter callback, error: ") + e.what() + " <==");
     } catch (...) {
-        Debug::LogError(std::string(kTag) + "==> Faild invoke click inter callback, error: unknown error <==");
+        Debug::LogError(std::string("[Kestan3rdLib]==> Faild invoke click inter callback, error: unknown error <=="));
     }
 }
 
 bool AdMHighFather_AppLovin::CreateNativeAd(int adNativeID) {
-    Debug::Log(std::string(kTag) + "===>set object native " + std::to_string(adNativeID) + " <===");
+    Debug::Log(std::string("[Kestan3rdLib]===>set object native ") + std::to_string(adNativeID) + " <===");
     if (adNativeID < 0 || adNativeID >= static_cast<int>(_adNativePanel.size()) || !_adNativePanel[adNativeID]) {
-        Debug::LogError(fmt::format("{}===> item ad native ID {} doesnt exist! ", kTag, adNativeID));
+        Debug::LogError(fmt::format("[Kestan3rdLib]===> item ad native ID {0} doesnt exist! ", adNativeID));
         return false;
     }
     AdNativeObject* panel = _adNativePanel[adNativeID].Get();
@@ -1084,7 +1081,7 @@ bool AdMHighFather_AppLovin::CreateNativeAd(int adNativeID) {
     if (auto icon = ad->GetIconTexture()) {
         panel->SetAssetImage(A::Icon, icon);
         if (!ad->RegisterIconImageGameObject(panel->ViewObject(A::Icon))) {
-            Debug::LogError(std::string(kTag) + "===> Native Ad register adIcon error <====");
+            Debug::LogError(std::string("[Kestan3rdLib]===> Native Ad register adIcon error <===="));
             return false;
         }
     } else {
@@ -1094,7 +1091,7 @@ bool AdMHighFather_AppLovin::CreateNativeAd(int adNativeID) {
     if (auto text = ad->GetHeadlineText(); !text.empty()) {
         panel->SetAssetText(A::Headline, text);
         if (!ad->RegisterHeadlineTextGameObject(panel->ViewObject(A::Headline))) {
-            Debug::LogError(std::string(kTag) + "===> Native Ad register adHeadline error <====");
+            Debug::LogError(std::string("[Kestan3rdLib]===> Native Ad register adHeadline error <===="));
             return report("adHeadline");
         }
     } else {
@@ -1104,7 +1101,7 @@ bool AdMHighFather_AppLovin::CreateNativeAd(int adNativeID) {
     if (auto logo = ad->GetAdChoicesLogoTexture()) {
         panel->SetAssetImage(A::AdChoices, logo);
         if (!ad->RegisterAdChoicesLogoGameObject(panel->ViewObject(A::AdChoices))) {
-            Debug::LogError(std::string(kTag) + "===> Native Ad register adChoiceIcon error <====");
+            Debug::LogError(std::string("[Kestan3rdLib]===> Native Ad register adChoiceIcon error <===="));
             return report("adChoiceIcon");
         }
     } else {
@@ -1114,7 +1111,7 @@ bool AdMHighFather_AppLovin::CreateNativeAd(int adNativeID) {
     if (auto text = ad->GetCallToActionText(); !text.empty()) {
         panel->SetAssetText(A::CallToAction, text);
         if (!ad->RegisterCallToActionGameObject(panel->ViewObject(A::CallToAction))) {
-            Debug::LogError(std::string(kTag) + "===> Native Ad register CTA error <====");
+            Debug::LogError(std::string("[Kestan3rdLib]===> Native Ad register CTA error <===="));
             return report("CTA");
         }
     }
@@ -1122,7 +1119,7 @@ bool AdMHighFather_AppLovin::CreateNativeAd(int adNativeID) {
     if (auto text = ad->GetAdvertiserText(); !text.empty()) {
         panel->SetAssetText(A::Advertiser, text);
         if (!ad->RegisterAdvertiserTextGameObject(panel->ViewObject(A::Advertiser))) {
-            Debug::LogError(std::string(kTag) + "===> Native Ad register advertise text error!<====");
+            Debug::LogError(std::string("[Kestan3rdLib]===> Native Ad register advertise text error!<===="));
             return report("advertise");
         }
     } else {
@@ -1132,7 +1129,7 @@ bool AdMHighFather_AppLovin::CreateNativeAd(int adNativeID) {
     if (auto text = ad->GetBodyText(); !text.empty()) {
         panel->SetAssetText(A::Body, text);
         if (!ad->RegisterBodyTextGameObject(panel->ViewObject(A::Body))) {
-            Debug::LogError(std::string(kTag) + "===> Native Ad register body text error!<====");
+            Debug::LogError(std::string("[Kestan3rdLib]===> Native Ad register body text error!<===="));
             return report("body");
         }
     } else {
@@ -1142,7 +1139,7 @@ bool AdMHighFather_AppLovin::CreateNativeAd(int adNativeID) {
     if (auto text = ad->GetPrice(); !text.empty()) {
         panel->SetAssetText(A::Price, text);
         if (!ad->RegisterPriceGameObject(panel->ViewObject(A::Price))) {
-            Debug::LogError(std::string(kTag) + "===> Native Ad register price text error!<====");
+            Debug::LogError(std::string("[Kestan3rdLib]===> Native Ad register price text error!<===="));
             panel->HideAsset(A::Price);
             return report("price");
         }
@@ -1153,7 +1150,7 @@ bool AdMHighFather_AppLovin::CreateNativeAd(int adNativeID) {
     if (auto text = ad->GetStore(); !text.empty()) {
         panel->SetAssetText(A::Store, text);
         if (!ad->RegisterStoreGameObject(panel->ViewObject(A::Store))) {
-            Debug::LogError(std::string(kTag) + "===> Native Ad register store text error!<====");
+            Debug::LogError(std::string("[Kestan3rdLib]===> Native Ad register store text error!<===="));
             panel->HideAsset(A::Store);
             return report("store");
         }
@@ -1179,10 +1176,10 @@ engine::Task<void> AdMHighFather_AppLovin::ShowNativeTask(int ID, NativeCallback
         return !keep || IsDestroyed();
     };
     const bool noPanel = ID < 0 || ID >= static_cast<int>(_adNativePanel.size());
-    Debug::LogError(fmt::format("{}===>Native {} show called {} <====", kTag, ID, noPanel ? "True" : "False"));
+    Debug::LogError(fmt::format("[Kestan3rdLib]===>Native {0} show called {1} <====", ID, noPanel ? "True" : "False"));
     if (noPanel) co_return;
     while (_isSDKAdMobInitDone.Read() == 0) {
-        Debug::Log(std::string(kTag) + "===> Wait Admob Init done then show native <====");
+        Debug::Log(std::string("[Kestan3rdLib]===> Wait Admob Init done then show native <===="));
         co_await engine::Delay(50);
         if (gone()) co_return;
     }
@@ -1190,7 +1187,7 @@ engine::Task<void> AdMHighFather_AppLovin::ShowNativeTask(int ID, NativeCallback
         ID >= static_cast<int>(_nativeAd.size()) || !_adNativePanel[ID])
         co_return;
     while (!_nativeAd[ID] && nativeShowWaitMs_ < kWaitLimitMs) {
-        Debug::Log(fmt::format("{}===> Wait native Ad-{} done then show native <====", kTag, ID));
+        Debug::Log(fmt::format("[Kestan3rdLib]===> Wait native Ad-{0} done then show native <====", ID));
         co_await engine::Delay(500);
         if (gone()) co_return;
         nativeShowWaitMs_ += 500;
@@ -1198,7 +1195,7 @@ engine::Task<void> AdMHighFather_AppLovin::ShowNativeTask(int ID, NativeCallback
     AdNativeObject* panel = ID < static_cast<int>(_adNativePanel.size()) ? _adNativePanel[ID].Get() : nullptr;
     if (!panel) co_return;
     panel->gameObject().SetActive(true);
-    Guarded(std::string(kTag) + "===>Error on callback show native! error: ", "<====", [&] {
+    Guarded(std::string("[Kestan3rdLib]===>Error on callback show native! error: "), "<====", [&] {
         if (callBack) callBack(panel);
     });
     if (_adNativePanel[ID]) _adNativePanel[ID]->FitCollider();
@@ -1207,7 +1204,7 @@ engine::Task<void> AdMHighFather_AppLovin::ShowNativeTask(int ID, NativeCallback
 engine::Task<void> AdMHighFather_AppLovin::HideNativeTask(int ID, NativeCallback callBack) {
     std::weak_ptr<engine::Object> weak = weak_from_this();
     if (ID < 0 || ID >= static_cast<int>(_adNativePanel.size()) || !_adNativePanel[ID]) {
-        Debug::LogError(fmt::format("{}===> item ad native ID {} doesnt exist! ", kTag, ID));
+        Debug::LogError(fmt::format("[Kestan3rdLib]===> item ad native ID {0} doesnt exist! ", ID));
         co_return;
     }
     long long waited = 0;
@@ -1219,7 +1216,7 @@ engine::Task<void> AdMHighFather_AppLovin::HideNativeTask(int ID, NativeCallback
     }
     AdNativeObject* panel = _adNativePanel[ID].Get();
     if (!panel) co_return;
-    Guarded(std::string(kTag) + "===>Error on callback show native! error: ", "<====", [&] {
+    Guarded(std::string("[Kestan3rdLib]===>Error on callback show native! error: "), "<====", [&] {
         if (callBack) callBack(panel);
     });
     if (!_adNativePanel[ID]) co_return;

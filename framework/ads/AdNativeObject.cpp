@@ -5,20 +5,13 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "framework/core/Debug.h"
 
-#if __has_include("engine/ui/Text.h") && __has_include("engine/ui/RawImage.h") && __has_include("engine/ui/RectTransform.h") && \
-    __has_include("engine/ui/Canvas.h")
 #include "engine/render/PixelBuffer.h"
 #include "engine/render/Texture.h"
+#include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#define TS_NATIVE_UI 1
-#endif
-#if __has_include("engine/ui/AspectRatioFitter.h")
-#include "engine/ui/AspectRatioFitter.h"
-#define TS_NATIVE_FITTER 1
-#endif
 
 namespace ZOLT {
 
@@ -29,7 +22,6 @@ constexpr const char* kCanvasWarning =
     "canvas that is not a screen-space overlay, or the ad cannot be clicked and its impressions are not recorded, "
     "even though it shows <====";
 
-#ifdef TS_NATIVE_UI
 std::shared_ptr<engine::Texture> ToTexture(const sdk::NativeImagePtr& img) {
     if (!img || img->width <= 0 || img->height <= 0) return nullptr;
     engine::PixelBuffer pixels(img->width, img->height);
@@ -42,14 +34,11 @@ void FitBox(engine::GameObject& g) {
     auto* rect = g.GetComponent<engine::RectTransform>();
     if (box && rect) box->size = rect->SizeDelta();
 }
-#endif
 
 } // namespace
 
 void AdNativeObject::Awake() {
-#ifdef TS_NATIVE_UI
     rectTransform = GetComponent<engine::RectTransform>();
-#endif
 }
 
 engine::Component* AdNativeObject::ViewComponent(Asset asset) const {
@@ -74,31 +63,19 @@ engine::GameObject* AdNativeObject::ViewObject(Asset asset) const {
 void AdNativeObject::SetAssetText(Asset asset, const std::string& text) {
     auto* c = ViewComponent(asset);
     if (!c) return;
-#ifdef TS_NATIVE_UI
     if (auto* label = dynamic_cast<engine::Text*>(c)) label->SetText(text);
-#else
-    (void)text;
-#endif
     c->gameObject().SetActive(true);
 }
 
 std::string AdNativeObject::AssetText(Asset asset) const {
-#ifdef TS_NATIVE_UI
     if (auto* label = dynamic_cast<engine::Text*>(ViewComponent(asset))) return label->GetText();
-#else
-    (void)asset;
-#endif
     return {};
 }
 
 void AdNativeObject::SetAssetImage(Asset asset, const sdk::NativeImagePtr& image) {
     auto* c = ViewComponent(asset);
     if (!c) return;
-#ifdef TS_NATIVE_UI
     if (auto* raw = dynamic_cast<engine::RawImage*>(c)) raw->texture = ToTexture(image);
-#else
-    (void)image;
-#endif
     c->gameObject().SetActive(true);
 }
 
@@ -128,16 +105,12 @@ std::vector<engine::GameObject*> AdNativeObject::setAdBG(const std::vector<sdk::
                                        &manager->transform());
         }
         if (!item) continue;
-        [[maybe_unused]] const auto& tex = textures[k];
-#ifdef TS_NATIVE_FITTER
+        const auto& tex = textures[k];
         if (auto* fit = item->GetComponentInChildren<engine::AspectRatioFitter>(true)) {
             fit->SetAspectMode(engine::AspectRatioFitter::AspectMode::FitInParent);
             fit->SetAspectRatio(tex ? AspectOf(tex->width, tex->height) : 1.0f);
         }
-#endif
-#ifdef TS_NATIVE_UI
         if (auto* raw = item->GetComponentInChildren<engine::RawImage>(true)) raw->texture = ToTexture(tex);
-#endif
         item->SetActive(true);
         if (item->transform().ChildCount() > 0) out.push_back(&item->transform().GetChild(0)->gameObject());
     }
@@ -151,19 +124,16 @@ void AdNativeObject::FitCollider() {
 
 engine::Routine AdNativeObject::WaitRoutine() {
     co_await engine::WaitForEndOfFrame();
-#ifdef TS_NATIVE_UI
     for (auto* c : {adIcon.Get(), adChoice.Get(), CTA_text.Get(), advertiser.Get(), headLine.Get(), body.Get(), price.Get(),
                     store.Get()})
         if (c) FitBox(c->gameObject());
     if (auto* manager = adBGManager())
         for (auto* child : manager->transform().Children())
             if (child->ChildCount() > 0) FitBox(child->GetChild(0)->gameObject());
-#endif
     CheckCanvas();
 }
 
 void AdNativeObject::CheckCanvas() {
-#ifdef TS_NATIVE_UI
     for (engine::Transform* t = &transform(); t; t = t->Parent()) {
         if (auto* canvas = t->gameObject().GetComponent<engine::Canvas>()) {
             if (canvas->renderMode != engine::RenderMode::ScreenSpaceOverlay) return;
@@ -176,7 +146,6 @@ void AdNativeObject::CheckCanvas() {
             label->SetText(kCanvasWarning);
             label->color = glm::vec4(1, 0, 0, 1);
         }
-#endif
 }
 
 } // namespace ZOLT

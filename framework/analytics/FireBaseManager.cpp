@@ -255,6 +255,11 @@ engine::Task<void> FireBaseManager::EventWhenReady(std::shared_ptr<Shared> share
 }
 
 engine::Task<void> FireBaseManager::LogEventWithParameter(std::string event_name, ParamTable hash) {
+    // C strings are copied now: the event is built later, when the caller's buffer may be gone.
+    for (auto& [key, value] : hash) {
+        if (value.type() == typeid(const char*)) value = std::string(ParamText(value));
+        else if (value.type() == typeid(char*)) value = std::string(ParamText(value));
+    }
     // `hash` is already this event's own copy. The waits resume on the main thread; a caller on
     // another thread (an ad SDK's handler) therefore has its wait started there.
     if (!OnMainThread()) {

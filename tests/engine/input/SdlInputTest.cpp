@@ -7,6 +7,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace engine;
 
 namespace {
@@ -132,4 +134,23 @@ TEST(SdlInputTest, KeysAndTheVirtualDeviceOnADesktop) {
     SdlEvents::Deliver(focus);
     s.h.Frame();
     EXPECT_TRUE(Input::GetMouseButtonUp(0)) << "losing focus releases the held button";
+}
+
+TEST(SdlInputTest, AccelerometerReadingsBecomeThePullOfGravityInG) {
+    struct Case {
+        float reading[3];
+        glm::vec3 expect;
+    } cases[] = {
+        {{0, SDL_STANDARD_GRAVITY, 0}, {0, -1, 0}},          // upright in portrait
+        {{0, -SDL_STANDARD_GRAVITY, 0}, {0, 1, 0}},          // upside down
+        {{0, 0, SDL_STANDARD_GRAVITY}, {0, 0, -1}},          // lying face up
+        {{-SDL_STANDARD_GRAVITY, 0, 0}, {1, 0, 0}},          // on its right side
+        {{std::nanf(""), 0, 0}, {0, -1, 0}},                  // a broken reading
+    };
+    for (auto& c : cases) {
+        glm::vec3 a = SdlInput::FromSensor(c.reading);
+        EXPECT_NEAR(a.x, c.expect.x, 1e-6f);
+        EXPECT_NEAR(a.y, c.expect.y, 1e-6f);
+        EXPECT_NEAR(a.z, c.expect.z, 1e-6f);
+    }
 }

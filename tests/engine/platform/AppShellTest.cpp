@@ -129,3 +129,43 @@ TEST(AppShellOptionsTest, ABadSizeIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// The window path draws the same picture as the headless one (SDL's dummy video driver gives a
+// window without a screen).
+TEST(AppShellWindowTest, AWindowShowsTheSamePixelsAsHeadless) {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!driver || std::string(driver) != "dummy") GTEST_SKIP() << "needs SDL_VIDEODRIVER=dummy";
+    auto picture = [](bool headless) {
+        const fs::path dir = fs::temp_directory_path() / ("tiltandsip-win-" + std::to_string(::getpid()));
+        AppShellOptions o;
+        o.headless = headless;
+        o.virtualClock = true;
+        o.width = 120;
+        o.height = 200;
+        o.dataDir = dir.string();
+        o.maxFrames = 2;
+        PixelBuffer out;
+        {
+            AppShell shell(o);
+            EXPECT_TRUE(shell.Init());
+            EXPECT_EQ(shell.renderer().Headless(), headless);
+            shell.renderSystem().AddOverlay(0, [](Renderer& r) {
+                r.FillRect({10, 10, 50, 80}, {1, 0.5f, 0, 1});
+                r.DrawText(TextRequest{"Tilt", 20}, {0, 100, 120, 40});
+            });
+            shell.Run();
+            out = shell.renderer().ReadPixels();
+        }
+        fs::remove_all(dir);
+        return out;
+    };
+    const PixelBuffer window = picture(false), headless = picture(true);
+    ASSERT_EQ(window.width, 120);
+    ASSERT_EQ(window.height, 200);
+    EXPECT_TRUE(window.rgba == headless.rgba);
+    EXPECT_EQ(window.At(30, 150)[0], 255);
+}
+
+} // namespace

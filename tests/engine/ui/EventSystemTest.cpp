@@ -259,3 +259,36 @@ TEST(EventSystemTest, AHandlerThatDestroysItsObjectEndsTheRoutingCleanly) {
     EXPECT_EQ(s.h.scene().Find("Close"), nullptr);
     EXPECT_EQ(Names(EventSystem::current()->RaycastAll({270, 480})), (std::vector<std::string>{"Under"}));
 }
+
+TEST(EventSystemTest, CopiesOfATemplateAreWiredToThemselves) {
+    UITestScene s;
+    // A tile template outside the running scene: a button tinting its own image, a lock icon.
+    GameObject* tile = s.h.engine.templates().CreateGameObject("Tile");
+    tile->AddComponent<RectTransform>()->SetSizeDelta({100, 100});
+    auto* image = tile->AddComponent<Image>();
+    auto* button = tile->AddComponent<Button>();
+    button->targetGraphic = image;
+    GameObject* lock = s.h.engine.templates().CreateGameObject("Lock", &tile->transform());
+    lock->AddComponent<RectTransform>()->SetSizeDelta({20, 20});
+    lock->AddComponent<Image>();
+    GameObject* grid = s.Element("Grid", {270, 480}, {400, 200});
+    s.h.Frame();
+
+    std::vector<GameObject*> copies;
+    for (int i = 0; i < 2; ++i) {
+        GameObject* c = Instantiate(tile, &grid->transform());
+        c->GetComponent<RectTransform>()->SetAnchoredPosition({-100.0f + 200.0f * i, 0});
+        copies.push_back(c);
+    }
+    int clicked = -1;
+    for (int i = 0; i < 2; ++i) copies[i]->GetComponent<Button>()->onClick.AddListener([&clicked, i] { clicked = i; });
+    s.h.Frame();
+    EXPECT_EQ(copies[1]->GetComponent<Button>()->targetGraphic.Get(), copies[1]->GetComponent<Image>());
+    s.Press({370, 480});
+    EXPECT_EQ(copies[1]->GetComponent<Image>()->Tint(), button->pressedColor);
+    EXPECT_EQ(copies[0]->GetComponent<Image>()->Tint(), button->normalColor);
+    EXPECT_EQ(image->Tint(), button->normalColor) << "the template is untouched";
+    s.Release({370, 480});
+    EXPECT_EQ(clicked, 1);
+    EXPECT_EQ(Names(EventSystem::current()->RaycastAll({370, 480})), (std::vector<std::string>{"Lock", "Tile", "Grid"}));
+}

@@ -111,7 +111,14 @@ TEST(SliderTest, PressingAndDraggingSetTheValueFromThePointer) {
     s.MoveTo({500, 485});   // beyond the end: clamped
     EXPECT_FLOAT_EQ(s.slider->Value(), 100);
     s.Release({500, 485});
+
+    // Grabbing the handle (at 370, the end) does not move it; dragging keeps the grip.
+    s.Press({366, 480});
+    EXPECT_FLOAT_EQ(s.slider->Value(), 100);
+    s.MoveTo({316, 480});
+    EXPECT_FLOAT_EQ(s.slider->Value(), 75);
+    s.Release({316, 480});
     s.slider->interactable = false;
     s.Press({220, 480});
-    EXPECT_FLOAT_EQ(s.slider->Value(), 100);
+    EXPECT_FLOAT_EQ(s.slider->Value(), 75) << "not interactable: unchanged";
 }

@@ -208,3 +208,72 @@ TEST_F(FullscreenAdsTest, FacadeChainsTheCloseLoggerAfterTheCallerAndSkipsItWhen
     EXPECT_EQ(rewards, std::vector<std::string>{"straw_2"});
     EXPECT_TRUE(h.log.Contains("caller boom"));
 }
+
+#include "engine/ui/Button.h"
+#include "framework/ads/NoAdPopup.h"
+
+TEST_F(FullscreenAdsTest, ButtonFormKeepsTheButtonOffWhileTheAdShowsAndGivesItBackEveryWay) {
+    maxConfig.formats[1].fillRate = 0;
+    Start();
+    auto* button = h.Create("Unlock")->AddComponent<engine::Button>();
+    Run(1.5);
+    // No ad loaded: answered at once, and the button is usable again.
+    m->ShowRewardVideo(nullptr, false, button);
+    EXPECT_TRUE(button->interactable);
+    // A shown ad: off until it is hidden; a return to the foreground meanwhile gives it back too.
+    max->Config().formats[1].fillRate = 1;
+    Run(70);
+    ASSERT_TRUE(m->VideoRewardIsLoaded());
+    m->ShowRewardVideo(nullptr, false, button);
+    EXPECT_FALSE(button->interactable);
+    Run(0.2);
+    m->OnAppStateChanged(sdk::AppState::Foreground);
+    EXPECT_TRUE(button->interactable);
+    button->interactable = false;
+    Run(5.0);
+    max->CloseAd();
+    Run(0.2);
+    EXPECT_TRUE(button->interactable);
+    // A display failure gives it back as well.
+    max->Config().formats[1].displayFailRate = 1;
+    Run(0.5);
+    m->ShowRewardVideo(nullptr, false, button);
+    EXPECT_FALSE(button->interactable);
+    Run(0.2);
+    EXPECT_TRUE(button->interactable);
+}
+
+TEST_F(FullscreenAdsTest, NoAdPopupOpensForAMissingAdAndItsButtonClosesIt) {
+    maxConfig.formats[0].fillRate = 0;
+    Start();
+    m->_popUpNoAd = ZOLT::NoAdPopup::Build(nullptr);
+    Run(1.5);
+    m->ShowInterstitial(nullptr, true);
+    ASSERT_TRUE(m->_popUpNoAd->ActiveSelf());
+    auto* ok = m->_popUpNoAd->GetComponentInChildren<engine::Button>();
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->Press());
+    EXPECT_FALSE(m->_popUpNoAd->ActiveSelf());
+}
+
+TEST_F(FullscreenAdsTest, FacadeSettersChainAndEveryClickRegistrationIsReported) {
+    StartAndLoad();
+    const auto before = m->_offAdPosition;
+    ZOLT::AdManager& same = facade->setOffAdPosition(true, {}).SetAdNativeKeepReload(99, false);
+    EXPECT_EQ(&same, facade);
+    EXPECT_EQ(m->_offAdPosition, before) << "an empty list changes nothing";
+    EXPECT_EQ(facade->offAdPositions(), &m->_offAdPosition) << "the live array, not a copy";
+    int clicks = 0;
+    facade->SetScreenName("menu");
+    facade->AssignClickCallBack([&] { ++clicks; }, ZOLT::AD_TYPE::inter).AssignClickCallBack(nullptr, ZOLT::AD_TYPE::banner);
+    m->ShowInterstitial(nullptr, false);
+    Run(0.2);
+    ASSERT_TRUE(max->ClickAd(sdk::AdSurface::Kind::Interstitial));
+    Run(1.5);
+    EXPECT_EQ(clicks, 1);
+    std::vector<std::string> screens;
+    for (auto& r : Records("analytics.jsonl"))
+        if (r["event"] == "on_ad_reward_click") screens.push_back(r["params"]["id_screen"]);
+    EXPECT_EQ(screens, (std::vector<std::string>{"none", "menu", "menu"})) << "one at the facade's first frame, one per call";
+    EXPECT_EQ(Count(AdEvents("inter"), "inter/success/click"), 1);
+}

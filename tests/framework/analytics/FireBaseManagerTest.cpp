@@ -198,9 +198,11 @@ TEST(FireBaseManagerClickIdTest, JoinsNameScreenLevelAndCustomParameter) {
 TEST_F(FireBaseManagerTest, EventsWaitForActivationThenGoOutCleanedAsText) {
     Build();
     fb->Init(nullptr);
-    ParamTable table{{"id_level", 5}, {"who am i", std::string("Level 5: Done!")}};
+    std::string buffer = "Level 5: Done!";
+    ParamTable table{{"id_level", 5}, {"who am i", buffer.c_str()}};
     fb->LogEventWithParameter("win_level", table);
-    table.clear();  // the caller reuses its table; the event keeps its own copy
+    table.clear();  // the caller reuses its table and its buffer; the event keeps its own copy
+    buffer.assign(64, 'x');
     fb->LogClickBtnEvent("play", "menu", 3, "x");
     fb->LogEventWithOneParam("tutorial_done");
     fb->LogEventWithParameter("nothing", ParamTable{});

@@ -1,0 +1,177 @@
+// The local test ad network behind the mediation SDK interface.
+#include "sdk/common/ServicesConfig.h"
+#include "sdk/mediation/TestMediationSdk.h"
+#include "support/SceneHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+constexpr const char* kUnit = "1111111111111111";
+
+class TestMediationSdkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sdk::ServicesConfig::SetClock(&h.clock);
+        sdk::ServicesConfig::SetDataDir(h.DataDir());
+    }
+    void TearDown() override {
+        for (auto* s : added) h.engine.RemoveSystem(s);
+        sdk::ServicesConfig::SetClock(nullptr);
+        sdk::ServicesConfig::SetDataDir("");
+    }
+    std::unique_ptr<sdk::TestMediationSdk> Make(sdk::TestMediationConfig c, bool init = true) {
+        auto s = std::make_unique<sdk::TestMediationSdk>(h.clock, c);
+        h.engine.AddSystem(s.get());
+        added.push_back(s.get());
+        if (init) {
+            s->SetSdkKey("key");
+            s->InitializeSdk();
+            h.Frame(c.initLatencyMs / 1000.0 + 0.01);
+        }
+        return s;
+    }
+    /// Fill pattern of `n` interstitial loads, one after the other.
+    std::string Fills(sdk::TestMediationSdk& s, int n) {
+        std::string out;
+        int loaded = 0, failed = 0;
+        s.Subscribe(sdk::MaxFormat::Interstitial, sdk::MaxEvent::Loaded, [&](const sdk::MaxAdEvent&) { ++loaded; });
+        s.Subscribe(sdk::MaxFormat::Interstitial, sdk::MaxEvent::LoadFailed, [&](const sdk::MaxAdEvent&) { ++failed; });
+        for (int i = 0; i < n; ++i) {
+            const int l = loaded;
+            s.Load(sdk::MaxFormat::Interstitial, kUnit);
+            h.Frame(0.6);
+            out += loaded > l ? '1' : '0';
+            if (loaded > l) {
+                s.Show(sdk::MaxFormat::Interstitial, kUnit);
+                h.Frame(0.1);
+                s.CloseAd();
+                h.Frame(0.1);
+            }
+        }
+        return out;
+    }
+
+    testing_support::SceneHarness h{0.1};
+    std::vector<engine::System*> added;
+};
+
+} // namespace
+
+TEST_F(TestMediationSdkTest, TheSameSeedRepeatsTheRunAndAnotherSeedDoesNot) {
+    sdk::TestMediationConfig c;
+    c.formats[0].fillRate = 0.5;
+    auto a = Make(c);
+    auto b = Make(c);
+    c.seed = 99;
+    auto other = Make(c);
+    const std::string fa = Fills(*a, 24), fb = Fills(*b, 24), fo = Fills(*other, 24);
+    EXPECT_EQ(fa, fb);
+    EXPECT_NE(fa, fo);
+    EXPECT_NE(fa.find('0'), std::string::npos);
+    EXPECT_NE(fa.find('1'), std::string::npos);
+}
+
+TEST_F(TestMediationSdkTest, ReadyHandlersRunOnTheWorkerAndOnlyWithAKey) {
+    sdk::TestMediationConfig c;
+    c.initLatencyMs = 2000;
+    auto noKey = Make(c, false);
+    noKey->InitializeSdk();
+    EXPECT_TRUE(h.log.Contains("[mediation] InitializeSdk without an SDK key: the SDK does not start"));
+
+    auto s = Make(c, false);
+    std::atomic<bool> offMain{false};
+    const auto mainId = std::this_thread::get_id();
+    s->SubscribeSdkInitialized([&](const sdk::MaxSdkConfiguration&) { offMain = std::this_thread::get_id() != mainId; });
+    s->SubscribeSdkInitialized([](const sdk::MaxSdkConfiguration&) { throw std::runtime_error("ready boom"); });
+    s->SetSdkKey("short-key");
+    s->InitializeSdk();
+    h.Frame(1.9);
+    EXPECT_FALSE(s->IsInitialized());
+    h.Frame(0.2);
+    EXPECT_TRUE(s->IsInitialized());
+    EXPECT_TRUE(offMain.load());
+    EXPECT_TRUE(h.log.Contains("[mediation] an SDK-ready handler threw: ready boom"));
+    EXPECT_FALSE(noKey->IsInitialized());
+    for (auto& call : s->Calls()) EXPECT_EQ(call.find("short-key"), std::string::npos);
+}
+
+TEST_F(TestMediationSdkTest, ShowingWithoutAnAdOrOverAnotherAdFailsToDisplay) {
+    auto s = Make({});
+    std::vector<std::string> failures;
+    for (auto f : {sdk::MaxFormat::Interstitial, sdk::MaxFormat::Rewarded})
+        s->Subscribe(f, sdk::MaxEvent::DisplayFailed,
+                     [&](const sdk::MaxAdEvent& e) { failures.push_back(sdk::MaxErrorCodeName(e.errorInfo.Code)); });
+    s->Show(sdk::MaxFormat::Interstitial, kUnit);
+    s->Load(sdk::MaxFormat::Interstitial, kUnit);
+    s->Load(sdk::MaxFormat::Rewarded, "2222222222222222");
+    h.Frame(0.6);
+    s->Show(sdk::MaxFormat::Interstitial, kUnit);
+    s->Show(sdk::MaxFormat::Rewarded, "2222222222222222");
+    h.Frame(0.1);
+    EXPECT_EQ(failures, (std::vector<std::string>{"FullscreenAdNotReady", "FullscreenAdAlreadyShowing"}));
+    EXPECT_TRUE(s->IsReady(sdk::MaxFormat::Rewarded, "2222222222222222")) << "a refused show keeps the ad";
+}
+
+TEST_F(TestMediationSdkTest, AThrowingHandlerIsContainedAndLaterHandlersOfLaterEventsStillRun) {
+    auto s = Make({});
+    int loaded = 0;
+    s->Subscribe(sdk::MaxFormat::Interstitial, sdk::MaxEvent::Loaded, [](const sdk::MaxAdEvent&) { throw std::logic_error("handler boom"); });
+    s->Subscribe(sdk::MaxFormat::Rewarded, sdk::MaxEvent::Loaded, [&](const sdk::MaxAdEvent&) { ++loaded; });
+    s->Load(sdk::MaxFormat::Interstitial, kUnit);
+    s->Load(sdk::MaxFormat::Rewarded, "2222222222222222");
+    h.Frame(0.6);
+    EXPECT_TRUE(h.log.Contains("[mediation] an ad event handler threw: handler boom"));
+    EXPECT_EQ(loaded, 1);
+}
+
+TEST_F(TestMediationSdkTest, ConfigurationRejectsBadMembersWithAWarningAndKeepsDefaults) {
+    struct Case {
+        const char* json;
+        const char* warning;
+    };
+    for (const Case& c : {Case{R"({"seed": "x"})", "\"mediation.seed\""},
+                          Case{R"({"interstitial": {"fillRate": 2}})", "\"mediation.interstitial.fillRate\""},
+                          Case{R"({"rewarded": {"errorCodes": ["Nope"]}})", "\"mediation.rewarded.errorCodes\""},
+                          Case{R"({"banner": 5})", "\"mediation.banner\""},
+                          Case{R"({"deliverOnWorker": 1})", "\"mediation.deliverOnWorker\""}}) {
+        SCOPED_TRACE(c.json);
+        h.log.Clear();
+        auto cfg = sdk::TestMediationConfig::FromJson(nlohmann::json::parse(c.json));
+        EXPECT_TRUE(h.log.Contains(c.warning)) << h.log.Text();
+        EXPECT_EQ(cfg.seed, 1u);
+        EXPECT_EQ(cfg.formats[0].fillRate, 1.0);
+        EXPECT_EQ(cfg.formats[1].errorCodes, std::vector<std::string>{"NoFill"});
+        EXPECT_FALSE(cfg.deliverOnWorker);
+    }
+    auto good = sdk::TestMediationConfig::FromJson(
+        nlohmann::json::parse(R"({"appOpen": {"errorCodes": ["NetworkError", "NoFill"], "latencyMs": 5}})"));
+    EXPECT_EQ(good.formats[2].errorCodes, (std::vector<std::string>{"NetworkError", "NoFill"}));
+    EXPECT_EQ(good.formats[2].latencyMs, 5);
+}
+
+class AdEventConcurrencyTest : public TestMediationSdkTest {};
+
+TEST_F(AdEventConcurrencyTest, EventsDeliveredOnWorkerThreadsAreNeitherLostNorRacy) {
+    sdk::TestMediationConfig c;
+    c.deliverOnWorker = true;
+    for (auto& f : c.formats) f.latencyMs = 0;
+    auto s = Make(c);
+    std::atomic<int> loaded{0}, failed{0};
+    s->Subscribe(sdk::MaxFormat::Interstitial, sdk::MaxEvent::Loaded, [&](const sdk::MaxAdEvent& e) {
+        ++loaded;
+        s->IsReady(sdk::MaxFormat::Interstitial, e.adUnit);  // calls back into the SDK from the worker
+    });
+    s->Subscribe(sdk::MaxFormat::Interstitial, sdk::MaxEvent::LoadFailed, [&](const sdk::MaxAdEvent&) { ++failed; });
+    for (int i = 0; i < 200; ++i) {
+        s->Load(sdk::MaxFormat::Interstitial, "unit-" + std::to_string(i));
+        (void)s->Surfaces();
+        (void)s->DebuggerRows();
+    }
+    h.Frame(0.1);
+    EXPECT_EQ(loaded.load() + failed.load(), 200);
+    EXPECT_EQ(loaded.load(), 200);
+}
