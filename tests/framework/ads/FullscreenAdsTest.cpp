@@ -255,3 +255,25 @@ TEST_F(FullscreenAdsTest, NoAdPopupOpensForAMissingAdAndItsButtonClosesIt) {
     EXPECT_TRUE(ok->Press());
     EXPECT_FALSE(m->_popUpNoAd->ActiveSelf());
 }
+
+TEST_F(FullscreenAdsTest, FacadeSettersChainAndEveryClickRegistrationIsReported) {
+    StartAndLoad();
+    const auto before = m->_offAdPosition;
+    ZOLT::AdManager& same = facade->setOffAdPosition(true, {}).SetAdNativeKeepReload(99, false);
+    EXPECT_EQ(&same, facade);
+    EXPECT_EQ(m->_offAdPosition, before) << "an empty list changes nothing";
+    EXPECT_EQ(facade->offAdPositions(), &m->_offAdPosition) << "the live array, not a copy";
+    int clicks = 0;
+    facade->SetScreenName("menu");
+    facade->AssignClickCallBack([&] { ++clicks; }, ZOLT::AD_TYPE::inter).AssignClickCallBack(nullptr, ZOLT::AD_TYPE::banner);
+    m->ShowInterstitial(nullptr, false);
+    Run(0.2);
+    ASSERT_TRUE(max->ClickAd(sdk::AdSurface::Kind::Interstitial));
+    Run(1.5);
+    EXPECT_EQ(clicks, 1);
+    std::vector<std::string> screens;
+    for (auto& r : Records("analytics.jsonl"))
+        if (r["event"] == "on_ad_reward_click") screens.push_back(r["params"]["id_screen"]);
+    EXPECT_EQ(screens, (std::vector<std::string>{"none", "menu", "menu"})) << "one at the facade's first frame, one per call";
+    EXPECT_EQ(Count(AdEvents("inter"), "inter/success/click"), 1);
+}
