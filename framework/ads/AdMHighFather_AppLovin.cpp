@@ -1003,7 +1003,11 @@ void AdMHighFather_AppLovin::HandleNativeAdLoaded(sdk::IAdLoader* sender, std::s
         return;
     }
     _nativeAd[id] = std::move(ad);
-    if (!CreateNativeAd(id)) {
+    const bool hasPanel = id < static_cast<int>(_adNativePanel.size()) && _adNativePanel[id];
+    if (!hasPanel) {
+        // Nothing to fill: re-requesting would only fail the same way, as fast as ads arrive.
+        Debug::LogError(fmt::format("[Kestan3rdLib]===> item ad native ID {0} doesnt exist! ", id));
+    } else if (!CreateNativeAd(id)) {
         _nativeADLoader[id] = RequestNativeAd(unit);
         AdEvent(AD_TYPE::native, kFail, kShow, "ADMOB", unit, "unknow");
     } else {

@@ -200,3 +200,18 @@ TEST_F(StartupTest, FacadeWithoutMediatorAnswersFalseAndLogs) {
     facade->ShowInterstitial(nullptr, false);
     EXPECT_TRUE(h.log.Contains("AdManager.ShowInterstitial: no ad mediator in the scene"));
 }
+
+TEST_F(StartupTest, NativeAdWithoutAPanelIsKeptAndNotRequestedAgainAndAgain) {
+    Start();  // the packaged data: four native units, and this scene has no panels
+    int calls = 0;
+    facade->LoadNativeADsAsync([&](int id, bool ok) {
+        EXPECT_EQ(id, 0);
+        EXPECT_TRUE(ok);
+        ++calls;
+    }, {0});
+    Run(3.0);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(facade->NativeAdLoaded(0));
+    EXPECT_EQ(mobile->CallCount("LoadNative("), 1);
+    EXPECT_TRUE(h.log.Contains("[Kestan3rdLib]===> item ad native ID 0 doesnt exist! "));
+}
