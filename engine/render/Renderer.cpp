@@ -213,17 +213,19 @@ Renderer::~Renderer() {
 
 void Renderer::RefreshSize() {
     if (!window_) return;
+    // Screen pixels are the window's drawable pixels (more than its size in points on a high-DPI
+    // display), the unit input positions come in.
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
     SDL_GetRendererOutputSize(sdl_, &ow, &oh);
-    if (ww <= 0 || wh <= 0) return;
     if (ow <= 0 || oh <= 0) {
         ow = ww;
         oh = wh;
     }
-    width_ = ww;
-    height_ = wh;
-    scale_ = static_cast<float>(ow) / static_cast<float>(ww);
+    if (ow <= 0 || oh <= 0) return;
+    width_ = ow;
+    height_ = oh;
+    scale_ = 1.0f;
     if (ow != realW_ || oh != realH_) Allocate(ow, oh);
 }
 

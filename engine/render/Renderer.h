@@ -41,8 +41,9 @@ public:
     /// Rendering into memory: w × h logical pixels, `scale` × that many real pixels (captures at
     /// a multiple of the screen size). Returns nullptr with an error line on failure.
     static std::unique_ptr<Renderer> CreateHeadless(int w, int h, int scale = 1);
-    /// Draws into `window` (owned by the caller, must outlive the renderer). The logical size
-    /// is the window size; a high-DPI window has more real pixels. nullptr on failure.
+    /// Draws into `window` (owned by the caller, must outlive the renderer). The size is the
+    /// window's drawable size in pixels — on a high-DPI display more than its size in points —
+    /// which is also the unit of input positions. nullptr on failure.
     static std::unique_ptr<Renderer> CreateForWindow(SDL_Window* window, bool vsync);
 
     ~Renderer();

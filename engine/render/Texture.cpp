@@ -1,7 +1,10 @@
 #include "engine/render/Texture.h"
 
 
+#include "engine/core/Log.h"
+
 #include <SDL.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +16,9 @@ std::shared_ptr<Texture> Texture::FromPixels(const PixelBuffer& pixels, std::str
     auto t = std::shared_ptr<Texture>(new Texture());
     t->name_ = std::move(name);
     if (pixels.Empty()) {
+        if (pixels.width != 0 || pixels.height != 0 || !pixels.rgba.empty())
+            Log::Warning(fmt::format("Texture '{}': {}x{} pixels with {} bytes is not a picture; using an empty one",
+                                     t->name_, pixels.width, pixels.height, pixels.rgba.size()));
         t->pixels_ = PixelBuffer(1, 1);
     } else {
         t->pixels_ = pixels;
@@ -54,13 +60,20 @@ std::shared_ptr<Texture> Texture::Placeholder() {
 }
 
 void Texture::SetPixels(const PixelBuffer& pixels) {
-    if (pixels.Empty()) return;
+    if (pixels.Empty()) {
+        Log::Warning(fmt::format("Texture '{}': new pixels of {}x{} with {} bytes refused", name_, pixels.width,
+                                 pixels.height, pixels.rgba.size()));
+        return;
+    }
     pixels_ = pixels;
     ++version_;
 }
 
 void Texture::SetPixels(PixelBuffer&& pixels) {
-    if (pixels.Empty()) return;
+    if (pixels.Empty()) {
+        SetPixels(static_cast<const PixelBuffer&>(pixels));
+        return;
+    }
     pixels_ = std::move(pixels);
     ++version_;
 }

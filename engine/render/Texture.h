@@ -16,7 +16,8 @@ namespace engine {
 /// hold the same texture. Main thread only.
 class Texture {
 public:
-    /// A texture of w × h pixels from `pixels` (copied). Empty sizes give a 1×1 placeholder.
+    /// A texture of `pixels` (copied). An empty or inconsistent buffer gives a 1×1 transparent
+    /// texture (with a warning for an inconsistent one).
     static std::shared_ptr<Texture> FromPixels(const PixelBuffer& pixels, std::string name = {});
     /// A texture of w × h pixels of one colour (components 0..1).
     static std::shared_ptr<Texture> Solid(int w, int h, float r, float g, float b, float a, std::string name = {});
@@ -38,7 +39,8 @@ public:
     void MarkPlaceholder() { placeholder_ = true; }
 
     const PixelBuffer& Pixels() const { return pixels_; }
-    /// Replaces the pixels (the size may change); uploaded again at the next draw.
+    /// Replaces the pixels (the size may change); drawn from the next draw on. A buffer whose
+    /// byte count does not match its size is refused with a warning.
     void SetPixels(const PixelBuffer& pixels);
     void SetPixels(PixelBuffer&& pixels);
     /// A hint kept for platforms that filter scaled textures; the software renderer samples the

@@ -282,3 +282,25 @@ TEST_F(RenderScene, MissingSpriteIsMagentaAndNullSpriteDrawsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextureTest, InconsistentPixelBuffersAreRefusedWithAWarning) {
+    engine::LogCapture log;
+    PixelBuffer bad;
+    bad.width = 4;
+    bad.height = 4;
+    bad.rgba.resize(10);
+    auto t = Texture::FromPixels(bad, "bad");
+    EXPECT_EQ(t->width(), 1);
+    EXPECT_EQ(log.Count("bad", LogLevel::Warning), 1);
+    t->SetPixels(PixelBuffer(2, 3));
+    EXPECT_EQ(t->height(), 3);
+    const auto version = t->Version();
+    t->SetPixels(bad);
+    EXPECT_EQ(t->Version(), version);
+    EXPECT_EQ(t->height(), 3);
+    EXPECT_EQ(log.Count("refused", LogLevel::Warning), 1);
+}
+
+} // namespace
