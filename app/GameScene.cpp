@@ -13,16 +13,21 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "framework/ads/AdMHighFather_AppLovin.h"
 #include "framework/ads/AdManager.h"
 #include "framework/ads/AdNativeObject.h"
 #include "framework/analytics/FireBaseManager.h"
+#include "framework/core/LoadingManager.h"
 #include "framework/core/MainThreadQueue.h"
 #include "framework/core/MasterLib.h"
 #include "framework/core/ZOLT3rdLib.h"
+#include "framework/core/ZOLT_Data.h"
 #include "framework/rating/RateController.h"
 #include "game/audio/SoundManager.h"
+#include "sdk/mediation/TestMediationSdk.h"
+#include "sdk/mobileads/TestMobileAds.h"
 #include "game/play/GameManager.h"
 #include "game/play/PlayScene.h"
 
@@ -33,18 +38,51 @@ namespace app {
 
 namespace {
 
-/// The systems of the game scene; kept for the life of the process, like the shell's own.
+/// The systems of the game scene.
 struct GameSystems {
     std::unique_ptr<engine::PhysicsWorld> physics;
     std::unique_ptr<engine::TweenSystem> tweens;
     std::unique_ptr<engine::AudioSystem> audio;
     std::unique_ptr<engine::LiquidWorld> liquid;
+    std::unique_ptr<sdk::TestMediationSdk> mediation;
+    std::unique_ptr<sdk::TestMobileAds> mobileAds;
 };
 
-GameSystems& Systems() {
-    static GameSystems s;
-    return s;
-}
+/// Starts the loading screen once the scene runs: no done-conditions of its own, so it ends
+/// after its maximum time, which is what the game's ad pacing waits for.
+class GameSceneWiring : public engine::Component {
+    ENGINE_COMPONENT(GameSceneWiring)
+public:
+    void Start() override {
+        if (auto* loading = ZOLT::LoadingManager::Instant()) loading->SetMaxTimeLoading(5)->Init(0, nullptr);
+    }
+    unsigned FrameCalls() const override { return 0; }
+};
+
+/// Owns the systems from inside the scene, so they go with the engine that uses them: the
+/// scene's objects are destroyed inside the engine's destructor, while the clock the SDK
+/// stand-ins' workers sleep on still exists. Created last, so it is destroyed after every other
+/// object of the scene (their colliders still unregister from a live physics world).
+class GameSystemsKeeper : public engine::Component {
+    ENGINE_COMPONENT(GameSystemsKeeper)
+public:
+    std::shared_ptr<GameSystems> systems;
+    engine::Engine* engine = nullptr;
+    ~GameSystemsKeeper() override {
+        if (!systems || systems.use_count() > 1 || !engine) return;
+        for (engine::System* sys : std::initializer_list<engine::System*>{
+                 systems->mobileAds.get(), systems->mediation.get(), systems->liquid.get(), systems->audio.get(),
+                 systems->tweens.get(), systems->physics.get()})
+            if (sys) engine->RemoveSystem(sys);
+        systems->mobileAds.reset();
+        systems->mediation.reset();
+        systems->liquid.reset();
+        systems->audio.reset();
+        systems->tweens.reset();
+        systems->physics.reset();
+    }
+    unsigned FrameCalls() const override { return 0; }
+};
 
 /// The drink chooser: one tile per drink of the first page; a tile starts its level and hides
 /// the chooser, the back control brings it back.
@@ -99,15 +137,21 @@ void BuildChooser(engine::Scene& scene, game::PlayScene& play) {
 
 void BuildGameScene(engine::AppShell& shell) {
     engine::Engine& e = shell.engine();
-    GameSystems& s = Systems();
+    auto owned = std::make_shared<GameSystems>();
+    GameSystems& s = *owned;
     s.physics = std::make_unique<engine::PhysicsWorld>();
     s.tweens = std::make_unique<engine::TweenSystem>();
     s.audio = std::make_unique<engine::AudioSystem>();
     s.liquid = std::make_unique<engine::LiquidWorld>();
+    // The ad SDK stand-ins, configured by the "mediation" and "mobileads" sections of the
+    // services file.
+    s.mediation = sdk::TestMediationSdk::FromServices();
+    s.mobileAds = sdk::TestMobileAds::FromServices();
     // Input and the UI system come with the app (UIRuntime).
     for (engine::System* sys : std::initializer_list<engine::System*>{s.physics.get(), s.tweens.get(), s.audio.get(),
-                                                                    s.liquid.get()})
-        e.AddSystem(sys);
+                                                                    s.liquid.get(), s.mediation.get(),
+                                                                    s.mobileAds.get()})
+        if (sys) e.AddSystem(sys);
 
     engine::PlayerPrefs::Open(shell.app().PersistentDataPath() + "/prefs.sqlite");
     engine::Scene& scene = e.scene();
@@ -121,12 +165,36 @@ void BuildGameScene(engine::AppShell& shell) {
     auto* firebase = scene.CreateGameObject("FireBaseManager", &master->transform());
     firebase->AddComponent<ZOLT::FireBaseManager>();
     auto* mediator = scene.CreateGameObject("AdMediator", &master->transform());
-    mediator->AddComponent<ZOLT::AdMHighFather_AppLovin>();
+    auto* ads = mediator->AddComponent<ZOLT::AdMHighFather_AppLovin>();
+    ads->UseSdks(s.mediation.get(), s.mobileAds.get());
+    // The SDK key and the ad units are build configuration, read from the ZOLT_Data asset.
+    if (ZOLT::ZOLT_Data data; ZOLT::ZOLT_Data::Load(data)) {
+        ads->_MaxSdkKey = data.AppLovin_SDK_Key;
+        ads->_BannerAdUnitID = data.AppLovin_BannerID;
+        ads->_InterstitialAdUnitID = data.AppLovin_InterID;
+        ads->_RewardedAdUnitID = data.AppLovin_RewardID;
+        ads->_OpenAdUnitIDs = data.AppLovin_ADOpenIDs;
+    }
     root->_childLibs = {firebase, mediator};
     scene.CreateGameObject("AdManager")->AddComponent<ZOLT::AdManager>();
     scene.CreateGameObject("SoundManager")->AddComponent<game::SoundManager>();
+    {
+        // The loading screen's progress bar: the game shows no loading picture of its own.
+        auto* bar = scene.CreateGameObject("LoadingBar");
+        bar->AddComponent<engine::RectTransform>();
+        auto* slider = bar->AddComponent<engine::Slider>();
+        slider->SetMaxValue(100);
+        slider->interactable = false;
+        auto* loading = scene.CreateGameObject("LoadingManager")->AddComponent<ZOLT::LoadingManager>();
+        loading->_loading = slider;
+        loading->_loadingPopUp = bar;
+    }
+    scene.CreateGameObject("Wiring")->AddComponent<GameSceneWiring>();
     game::PlayScene play = game::PlayScene::Build();
     BuildChooser(scene, play);
+    auto* keeper = scene.CreateGameObject("GameSystems")->AddComponent<GameSystemsKeeper>();
+    keeper->systems = std::move(owned);
+    keeper->engine = &e;
     engine::Log::Info("Game scene: " + std::to_string(play.levels.size()) + " drinks, " +
                       std::to_string(play.cups.size()) + " cups");
 }

@@ -10,8 +10,8 @@ class AppShell;
 namespace app {
 
 /// Builds the game scene into the shell's engine and registers the systems it needs (physics,
-/// liquid, tweens, audio; input and UI come with the app). The systems live until the process
-/// ends.
+/// liquid, tweens, audio, the ad SDK stand-ins; input and UI come with the app). The systems
+/// belong to the scene and go with the engine.
 void BuildGameScene(engine::AppShell& shell);
 
 } // namespace app

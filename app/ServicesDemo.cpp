@@ -30,7 +30,7 @@
 namespace app {
 namespace {
 
-/// The demo's start-up wiring: declares the loading conditions as the game's screen helpers do
+/// The demo's start-up wiring: declares the loading conditions as the game scene's wiring does
 /// (0: the language manager exists, 1: the first language notification arrived).
 class ServicesDemoWiring : public engine::Component {
     ENGINE_COMPONENT(ServicesDemoWiring)

@@ -7,8 +7,11 @@ flavour="${1:-release}"; shift || true
 jobs="$(nproc 2>/dev/null || echo 2)"
 case "$flavour" in
   release) opts=(-DCMAKE_BUILD_TYPE=Release) ;;
-  asan)    opts=(-DCMAKE_BUILD_TYPE=Debug -DTS_ASAN=ON -DTS_BUILD_BENCH=OFF) ;;
-  tsan)    opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTS_TSAN=ON -DTS_ONLY_CORE=ON -DTS_BUILD_BENCH=OFF) ;;
+  # Sanitizer builds keep line tables only (-g1): stack traces name files and lines, and the
+  # builds stay quick enough for small CI machines.
+  asan)    opts=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DTS_ASAN=ON -DTS_BUILD_BENCH=OFF) ;;
+  tsan)    opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DTS_TSAN=ON
+                 -DTS_ONLY_CORE=ON -DTS_BUILD_BENCH=OFF) ;;
   *) echo "build: unknown flavour '$flavour' (release, asan or tsan)" >&2; exit 2 ;;
 esac
 dir="$root/build/$flavour"

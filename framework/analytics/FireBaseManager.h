@@ -41,7 +41,7 @@ std::string ParamText(const std::any& value);
 /// fetched configuration has been activated; values reach their callers on the main thread, and
 /// only for keys the fetched configuration holds, so a caller's default stays in force otherwise.
 /// Needs a MainThreadQueue in the scene. Safe to call from any thread: LogEventWithParameter and
-/// the event helpers; everything else is main-thread only.
+/// the other event operations; everything else is main-thread only.
 class FireBaseManager : public Singleton<FireBaseManager>, public IChildLib {
     ENGINE_COMPONENT(FireBaseManager)
 public:
