@@ -2,6 +2,7 @@
 #include "app/AdsDemo.h"
 #include "app/CommandLine.h"
 #include "app/GameScene.h"
+#include "app/LiquidDemo.h"
 #include "app/RenderDemo.h"
 #include "app/ServicesDemo.h"
 #include "engine/core/Engine.h"
@@ -31,6 +32,7 @@ const std::vector<std::pair<std::string, SceneBuilder>>& Demos() {
         {"render", app::BuildRenderDemo},
         {"ads", app::BuildAdsDemo},
         {"services", app::BuildServicesDemo},
+        {"liquid", app::BuildLiquidDemo},
     };
     return demos;
 }

@@ -23,6 +23,9 @@ struct FluidDef {
     /// Share of the difference to its neighbours' mean velocity a particle takes on each step
     /// (0 = none, 1 = moves as one with them). Damps splashes and makes the liquid settle.
     float viscosity = 0.1f;
+    /// Velocity lost per second to the surroundings (a little damping lets a poured cup come to
+    /// rest quickly; 0 = none).
+    float damping = 0.3f;
     /// Particles never move faster than this (keeps the neighbour search and collisions sound).
     float maxSpeed = 15.0f;
     /// Tangential damping on contact with a shape (0 = slides freely, 1 = sticks).

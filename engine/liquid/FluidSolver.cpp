@@ -19,7 +19,6 @@ constexpr float kSlop = 1e-4f;
 
 bool Finite(glm::vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
-
 float Positive(const char* name, float value, float fallback) {
     if (std::isfinite(value) && value > 0.0f) return value;
     Log::Warning(fmt::format("FluidSolver: {} must be positive (got {}); using {}", name, value, fallback));
@@ -51,6 +50,7 @@ FluidSolver::FluidSolver(const FluidDef& in) : def_(in) {
     }
     def_.relaxation = Positive("relaxation", def_.relaxation, d.relaxation);
     def_.overRelaxation = std::clamp(Positive("overRelaxation", def_.overRelaxation, d.overRelaxation), 0.1f, 1.9f);
+    def_.damping = NonNegative("damping", def_.damping, d.damping);
     def_.viscosity = std::clamp(NonNegative("viscosity", def_.viscosity, d.viscosity), 0.0f, 1.0f);
     def_.maxSpeed = Positive("maxSpeed", def_.maxSpeed, d.maxSpeed);
     def_.friction = std::clamp(NonNegative("friction", def_.friction, d.friction), 0.0f, 1.0f);
@@ -78,7 +78,8 @@ FluidSolver::FluidSolver(const FluidDef& in) : def_(in) {
         }
 
     const size_t n = static_cast<size_t>(def_.capacity);
-    for (auto* v : {&x_, &y_, &vx_, &vy_, &ox_, &oy_, &lambda_, &dx_, &dy_, &tmpF_}) v->assign(n, 0.0f);
+    for (auto* v : {&x_, &y_, &vx_, &vy_, &ox_, &oy_, &lambda_, &rho_, &sgx_, &sgy_, &sg2_, &dx_, &dy_, &tmpF_})
+        v->assign(n, 0.0f);
     for (auto* v : {&ids_, &cx_, &cy_, &tmpI_}) v->assign(n, 0);
     cellOf_.assign(n, 0);
     order_.assign(n, 0);
@@ -89,7 +90,7 @@ FluidSolver::FluidSolver(const FluidDef& in) : def_(in) {
     gridH_ = std::max<uint32_t>(32, std::bit_ceil(static_cast<uint32_t>(2 * n / kGridW + 1)));
     start_.assign(kGridW * gridH_ + 1, 0);
     first_.assign(n + 1, 0);
-    maxEntries_ = n * kEntriesPerParticle;
+    maxEntries_ = n * kEntriesPerParticle / 2;
     nbr_.assign(maxEntries_, 0);
     for (auto* v : {&gnx_, &gny_, &w_}) v->assign(maxEntries_, 0.0f);
 }
@@ -199,8 +200,9 @@ void FluidSolver::Step(float dt, std::span<FluidShape> shapes) {
     const size_t n = live_;
     const float gx = def_.gravity.x * dt, gy = def_.gravity.y * dt;
     const float vmax = def_.maxSpeed, vmax2 = vmax * vmax;
+    const float keep = 1.0f / (1.0f + def_.damping * dt);
     for (size_t k = 0; k < n; ++k) {
-        float vx = vx_[k] + gx, vy = vy_[k] + gy;
+        float vx = vx_[k] * keep + gx, vy = vy_[k] * keep + gy;
         float v2 = vx * vx + vy * vy;
         if (v2 > vmax2) {
             float f = vmax / std::sqrt(v2);
@@ -325,26 +327,32 @@ void FluidSolver::FindNeighbours() {
     const uint32_t hmask = gridH_ - 1, wmask = kGridW - 1;
     size_t e = 0;
     bool dropped = false;
+    const float* __restrict x = x_.data();
+    const float* __restrict y = y_.data();
+    const int32_t* __restrict cxs = cx_.data();
+    const int32_t* __restrict cys = cy_.data();
+    const uint32_t* __restrict start = start_.data();
+    uint32_t* __restrict nbr = nbr_.data();
     for (size_t i = 0; i < n; ++i) {
         first_[i] = static_cast<uint32_t>(e);
-        const int32_t cx = cx_[i], cy = cy_[i];
-        const float xi = x_[i], yi = y_[i];
+        const int32_t cx = cxs[i], cy = cys[i];
+        const float xi = x[i], yi = y[i];
         const uint32_t a = static_cast<uint32_t>(cx - 1) & wmask, b = static_cast<uint32_t>(cx + 1) & wmask;
         for (int32_t dy = -1; dy <= 1; ++dy) {
             const int32_t ny = cy + dy;
             const uint32_t row = (static_cast<uint32_t>(ny) & hmask) * kGridW;
             auto scan = [&](uint32_t s0, uint32_t s1) {
-                const uint32_t j0 = start_[row + s0], j1 = start_[row + s1 + 1];
+                const uint32_t j0 = start[row + s0], j1 = start[row + s1 + 1];
                 if (e + (j1 - j0) > maxEntries_) {
                     dropped = true;
                     return;
                 }
                 // Branch-free: every candidate is written, the cursor only moves for neighbours.
                 for (uint32_t j = j0; j < j1; ++j) {
-                    float ddx = x_[j] - xi, ddy = y_[j] - yi;
-                    bool near = (ddx * ddx + ddy * ddy < h2) & (cy_[j] == ny) &
-                                (static_cast<uint32_t>(cx_[j] - cx + 1) <= 2u) & (j != i);
-                    nbr_[e] = j;
+                    float ddx = x[j] - xi, ddy = y[j] - yi;
+                    bool near = (ddx * ddx + ddy * ddy < h2) & (cys[j] == ny) &
+                                (static_cast<uint32_t>(cxs[j] - cx + 1) <= 2u) & (j > i);
+                    nbr[e] = j;
                     e += near;
                 }
             };
@@ -357,7 +365,7 @@ void FluidSolver::FindNeighbours() {
         }
     }
     first_[n] = static_cast<uint32_t>(e);
-    pairs_ = e / 2;
+    pairs_ = e;
     if (dropped && !warnedPairs_) {
         warnedPairs_ = true;
         Log::Warning(fmt::format("FluidSolver: more than {} neighbour entries; the fluid is packed far too "
@@ -370,48 +378,88 @@ void FluidSolver::Relax() {
     // Position-based density constraint (Macklin and Mueller): each particle's density, the sum
     // of (1 - r/h)^2 over its neighbours, is pulled back towards the rest density by a damped
     // Newton step on rho / rho0 - 1 = 0. The constraint only pushes (it is clamped at zero), so
-    // the free surface neither clumps nor sticks.
+    // the free surface neither clumps nor sticks. Jacobi style: every particle's correction is
+    // computed from the same positions, then all are applied. Each pair is listed once (under
+    // its lower index): its geometry is computed once and given to both particles.
     const size_t n = live_;
     const float invH = invH_, twoInvH = 2.0f * invH_, invRho0 = 1.0f / restDensity_;
     const float eps = def_.relaxation, scale = def_.overRelaxation * invRho0;
+    // Raw pointers: the hot loops must not reload the vectors' storage after every store.
+    float* __restrict x = x_.data();
+    float* __restrict y = y_.data();
+    float* __restrict gnx = gnx_.data();
+    float* __restrict gny = gny_.data();
+    float* __restrict wq = w_.data();
+    float* __restrict lambda = lambda_.data();
+    float* __restrict rho = rho_.data();
+    float* __restrict sgx = sgx_.data();
+    float* __restrict sgy = sgy_.data();
+    float* __restrict sg2 = sg2_.data();
+    float* __restrict dx = dx_.data();
+    float* __restrict dy = dy_.data();
+    const uint32_t* __restrict nbr = nbr_.data();
+    const uint32_t* __restrict first = first_.data();
     for (int it = 0; it < def_.iterations; ++it) {
+        std::fill_n(rho, n, 0.0f);
+        std::fill_n(sgx, n, 0.0f);
+        std::fill_n(sgy, n, 0.0f);
+        std::fill_n(sg2, n, 0.0f);
         for (size_t i = 0; i < n; ++i) {
-            const float xi = x_[i], yi = y_[i];
-            float rho = 0.0f, sgx = 0.0f, sgy = 0.0f, sg2 = 0.0f;
-            for (uint32_t e = first_[i], end = first_[i + 1]; e < end; ++e) {
-                const uint32_t j = nbr_[e];
-                float ddx = x_[j] - xi, ddy = y_[j] - yi;
-                float r = std::sqrt(ddx * ddx + ddy * ddy);
-                float w = std::max(1.0f - r * invH, 0.0f);
-                float g = r > 1e-6f ? twoInvH * w / r : 0.0f;  // |grad of w^2| / r
-                float gx = g * ddx, gy = g * ddy;
-                gnx_[e] = gx;
-                gny_[e] = gy;
-                w_[e] = w;
-                rho += w * w;
-                sgx += gx;
-                sgy += gy;
-                sg2 += gx * gx + gy * gy;
+            const float xi = x[i], yi = y[i];
+            float ri = 0.0f, gxi = 0.0f, gyi = 0.0f, g2i = 0.0f;
+            const uint32_t e0 = first[i], e1 = first[i + 1];
+            for (uint32_t e = e0; e < e1; ++e) {
+                const uint32_t j = nbr[e];
+                const float ddx = x[j] - xi, ddy = y[j] - yi;
+                const float r = std::sqrt(std::max(ddx * ddx + ddy * ddy, 1e-12f));
+                const float w = std::max(1.0f - r * invH, 0.0f);
+                const float g = twoInvH * w / r;  // |grad of w^2| / r
+                const float gx = g * ddx, gy = g * ddy;
+                const float w2 = w * w, gg = gx * gx + gy * gy;
+                gnx[e] = gx;
+                gny[e] = gy;
+                wq[e] = w;
+                ri += w2;
+                gxi += gx;
+                gyi += gy;
+                g2i += gg;
+                rho[j] += w2;
+                sgx[j] -= gx;
+                sgy[j] -= gy;
+                sg2[j] += gg;
             }
-            float c = rho * invRho0 - 1.0f;
-            float grad = (sgx * sgx + sgy * sgy + sg2) * invRho0 * invRho0;
-            lambda_[i] = c > 0.0f ? -c / (grad + eps) : 0.0f;
+            rho[i] += ri;
+            sgx[i] += gxi;
+            sgy[i] += gyi;
+            sg2[i] += g2i;
         }
         for (size_t i = 0; i < n; ++i) {
-            const float li = lambda_[i];
+            const float c = rho[i] * invRho0 - 1.0f;
+            const float grad = (sgx[i] * sgx[i] + sgy[i] * sgy[i] + sg2[i]) * invRho0 * invRho0;
+            lambda[i] = c > 0.0f ? -c / (grad + eps) : 0.0f;
+        }
+        std::fill_n(dx, n, 0.0f);
+        std::fill_n(dy, n, 0.0f);
+        for (size_t i = 0; i < n; ++i) {
+            const float li = lambda[i];
             float sx = 0.0f, sy = 0.0f;
-            for (uint32_t e = first_[i], end = first_[i + 1]; e < end; ++e) {
-                float l = li + lambda_[nbr_[e]];
-                sx += l * gnx_[e];
-                sy += l * gny_[e];
+            const uint32_t e0 = first[i], e1 = first[i + 1];
+            for (uint32_t e = e0; e < e1; ++e) {
+                const uint32_t j = nbr[e];
+                const float l = (li + lambda[j]) * scale;
+                // gn points from i towards j; a negative lambda pushes them apart.
+                const float px = l * gnx[e], py = l * gny[e];
+                sx += px;
+                sy += py;
+                dx[j] -= px;
+                dy[j] -= py;
             }
-            // gn points towards the neighbour; a negative lambda pushes away from it.
-            dx_[i] = sx * scale;
-            dy_[i] = sy * scale;
+            dx[i] += sx;
+            dy[i] += sy;
         }
         for (size_t i = 0; i < n; ++i) {
-            x_[i] += dx_[i];
-            y_[i] += dy_[i];
+            x[i] += dx[i];
+            y[i] += dy[i];
         }
     }
 }
@@ -422,27 +470,39 @@ void FluidSolver::ApplyViscosity() {
     const float c = def_.viscosity;
     if (c <= 0.0f) return;
     const size_t n = live_;
+    float* __restrict vx = vx_.data();
+    float* __restrict vy = vy_.data();
+    float* __restrict sw = rho_.data();  // scratch: weight sums
+    float* __restrict svx = dx_.data();
+    float* __restrict svy = dy_.data();
+    const float* __restrict wq = w_.data();
+    const uint32_t* __restrict nbr = nbr_.data();
+    const uint32_t* __restrict first = first_.data();
+    std::fill_n(sw, n, 0.0f);
+    std::fill_n(svx, n, 0.0f);
+    std::fill_n(svy, n, 0.0f);
     for (size_t i = 0; i < n; ++i) {
-        float sw = 0.0f, svx = 0.0f, svy = 0.0f;
-        for (uint32_t e = first_[i], end = first_[i + 1]; e < end; ++e) {
-            const uint32_t j = nbr_[e];
-            float w = w_[e];
-            sw += w;
-            svx += w * vx_[j];
-            svy += w * vy_[j];
+        const float vxi = vx[i], vyi = vy[i];
+        float swi = 0.0f, sxi = 0.0f, syi = 0.0f;
+        for (uint32_t e = first[i], end = first[i + 1]; e < end; ++e) {
+            const uint32_t j = nbr[e];
+            const float w = wq[e];
+            swi += w;
+            sxi += w * vx[j];
+            syi += w * vy[j];
+            sw[j] += w;
+            svx[j] += w * vxi;
+            svy[j] += w * vyi;
         }
-        if (sw <= 0.0f) {
-            dx_[i] = vx_[i];
-            dy_[i] = vy_[i];
-            continue;
-        }
-        float f = c * std::min(sw, 1.0f);
-        dx_[i] = vx_[i] + f * (svx / sw - vx_[i]);
-        dy_[i] = vy_[i] + f * (svy / sw - vy_[i]);
+        sw[i] += swi;
+        svx[i] += sxi;
+        svy[i] += syi;
     }
     for (size_t i = 0; i < n; ++i) {
-        vx_[i] = dx_[i];
-        vy_[i] = dy_[i];
+        if (sw[i] <= 0.0f) continue;
+        const float f = c * std::min(sw[i], 1.0f);
+        vx[i] += f * (svx[i] / sw[i] - vx[i]);
+        vy[i] += f * (svy[i] / sw[i] - vy[i]);
     }
 }
 

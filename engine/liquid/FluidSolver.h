@@ -86,7 +86,7 @@ private:
     std::vector<float> x_, y_, vx_, vy_, ox_, oy_;
     std::vector<int32_t> ids_;
     std::vector<int32_t> cx_, cy_;
-    std::vector<float> lambda_, dx_, dy_;
+    std::vector<float> lambda_, rho_, sgx_, sgy_, sg2_, dx_, dy_;
     // Id bookkeeping.
     std::vector<int32_t> slotOf_;   // id -> packed index, -1 when dead
     std::vector<int32_t> freeIds_;
@@ -101,8 +101,8 @@ private:
     std::vector<float> tmpF_;
     std::vector<int32_t> tmpI_;
 
-    // Neighbours of each particle (both directions): first_[k]..first_[k + 1] index nbr_, with
-    // the kernel gradient of the last relaxation pass per entry.
+    // Neighbour pairs, each once under its lower packed index: first_[k]..first_[k + 1] index
+    // nbr_ (the higher index), with the kernel gradient and weight of the last relaxation pass.
     size_t pairs_ = 0;
     size_t maxEntries_ = 0;
     bool warnedPairs_ = false;

@@ -16,8 +16,9 @@ enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 /// blend (logarithmic, as designers expect of "match").
 ///
 /// ScreenSpaceCamera canvases are placed, hit and drawn like overlay canvases (after the
-/// cameras, in screen space); the mode is kept for code that must know it. WorldSpace canvases
-/// keep the Transform and size they are given and take no pointer input.
+/// cameras, in screen space); the mode is kept for code that must know it (native ad panels
+/// check it). WorldSpace canvases keep the Transform and size they are given; they are neither
+/// drawn nor hit by the pointer yet.
 /// Canvases draw in ascending `sortingOrder` (equal orders in creation order); a canvas below
 /// another canvas is drawn as part of it.
 class Canvas : public Component {

@@ -2,6 +2,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/render/Rect.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
@@ -9,25 +11,57 @@
 
 namespace engine {
 
-void Text::Draw(UIPainter& painter) {
+bool Text::MakeRequest(TextRequest& req, float& scale) const {
     RectTransform* rt = rectTransform();
-    if (!rt) return;
-    const Transform& t = gameObject().transform();
+    if (!rt) return false;
     // Rasterise at the size the label is shown on screen, so text stays sharp at any scale.
-    float scale = std::fabs(t.LossyScale().y);
-    if (!std::isfinite(scale) || scale < 1e-4f) return;
+    scale = std::fabs(gameObject().transform().LossyScale().y);
+    if (!std::isfinite(scale) || scale < 1e-4f) return false;
     Rect local = rt->LocalRect();
-    glm::vec4 c = color;
-    TextRequest req;
     req.text = text_;
     req.fontSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * scale)));
-    req.color = glm::vec4(c.r, c.g, c.b, 1.0f);
+    req.color = glm::vec4(color.r, color.g, color.b, 1.0f);
     req.alignment = alignment;
     req.richText = supportRichText;
     req.wrapWidth = horizontalOverflow == HorizontalWrapMode::Wrap
                         ? std::max(1, static_cast<int>(std::floor(local.width * scale)))
                         : 0;
     req.lineSpacing = lineSpacing;
+    return true;
+}
+
+namespace {
+TextRasterizer* Rasterizer() {
+    RenderSystem* rs = RenderSystem::Get();
+    return rs ? &rs->renderer().Text() : nullptr;
+}
+} // namespace
+
+float Text::PreferredWidth() const {
+    TextRequest req;
+    float scale;
+    TextRasterizer* r = Rasterizer();
+    if (!r || !MakeRequest(req, scale)) return 0;
+    req.wrapWidth = 0;
+    return static_cast<float>(r->Measure(req).x) / scale;
+}
+
+float Text::PreferredHeight() const {
+    TextRequest req;
+    float scale;
+    TextRasterizer* r = Rasterizer();
+    if (!r || !MakeRequest(req, scale)) return 0;
+    return static_cast<float>(r->Measure(req).y) / scale;
+}
+
+void Text::Draw(UIPainter& painter) {
+    RectTransform* rt = rectTransform();
+    TextRequest req;
+    float scale;
+    if (!rt || !MakeRequest(req, scale)) return;
+    const Transform& t = gameObject().transform();
+    Rect local = rt->LocalRect();
+    glm::vec4 c = color;
     if (!hasCache_ || !(req == cachedRequest_)) {
         cached_ = painter.RasterizeText(req);
         cachedRequest_ = req;

@@ -1,6 +1,7 @@
 #pragma once
 // A UI text label: UTF-8 text in one size and colour, with rich-text colour tags.
 #include "engine/ui/Graphic.h"
+#include "engine/ui/ILayoutElement.h"
 #include "engine/render/TextAnchor.h"
 #include "engine/render/TextRasterizer.h"
 #include "engine/ui/UIPainter.h"
@@ -22,7 +23,11 @@ enum class VerticalWrapMode { Truncate, Overflow };
 /// TextRasterizer). The rendered picture is kept until something that changes it changes (the text, size,
 /// the colour's red, green or blue, alignment, wrapping, the width it wraps at, the scale it is
 /// shown at): changing only the colour's alpha, or moving the label, costs no re-rendering.
-class Text : public Graphic {
+///
+/// As a layout element it asks for the size its text takes: the width of its longest line
+/// unwrapped, and the height of the text wrapped at its current width (measured with the
+/// renderer's text rasteriser; 0 when the engine has no RenderSystem).
+class Text : public Graphic, public ILayoutElement {
     ENGINE_COMPONENT(Text)
 public:
     int fontSize = 14;
@@ -41,7 +46,16 @@ public:
 
     void Draw(UIPainter& painter) override;
 
+    // Measured only when a layout asks (a group that controls its children's sizes, a fitter).
+    void CalculateLayoutInputHorizontal() override {}
+    void CalculateLayoutInputVertical() override {}
+    float PreferredWidth() const override;
+    float PreferredHeight() const override;
+
 private:
+    /// The request for the label as shown; false when it cannot be drawn (no rectangle, zero scale).
+    bool MakeRequest(TextRequest& req, float& scale) const;
+
     std::string text_;
     TextRequest cachedRequest_;
     std::shared_ptr<const RenderedText> cached_;

@@ -1,6 +1,8 @@
 #pragma once
 // Network reachability, switchable while the game runs.
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace sdk::network {
 
@@ -15,6 +17,8 @@ public:
     bool Online() const { return Reachability() != NetworkReachability::NotReachable; }
     /// Switches the device on or off line (tests, scripted play, the developer).
     virtual void SetReachability(NetworkReachability r) = 0;
+    /// Switches received so far ("SetReachability(NotReachable)"), oldest first.
+    virtual std::vector<std::string> Calls() const = 0;
     void SetOnline(bool online) {
         SetReachability(online ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable);
     }

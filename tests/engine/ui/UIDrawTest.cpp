@@ -139,11 +139,20 @@ TEST(UIDrawTest, HeadlessFrameShowsImagesTextAndTint) {
     EXPECT_GT(lit, 100) << "the label's glyphs";
     EXPECT_EQ(renderer->Text().RasterCount(), 1u);
 
+    // As a layout element the label asks for its text's size (in canvas units).
+    TextRequest unwrapped;
+    unwrapped.text = "Tilt & Sip";
+    unwrapped.fontSize = 20;   // 40 units at scale 0.5
+    unwrapped.alignment = TextAnchor::MiddleCenter;
+    glm::ivec2 measured = renderer->Text().Measure(unwrapped);
+    EXPECT_NEAR(text->PreferredWidth(), measured.x * 2.0f, 1e-3f);
+    EXPECT_GT(text->PreferredHeight(), 20.0f);
+
     button->interactable = false;
     h.Frame();
     frame = renderer->ReadPixels();
     EXPECT_NEAR(at(frame, 50, 150)[0], 0.78 * 0.5 * 255, 3) << "disabled tint, half transparent over black";
-    EXPECT_EQ(renderer->Text().RasterCount(), 1u) << "an unchanged label is not rasterised again";
+    EXPECT_EQ(renderer->Text().RasterCount(), 2u) << "an unchanged label is not rasterised again (one measure)";
     h.engine.RemoveSystem(&ui);
     h.engine.RemoveSystem(&rs);
 }

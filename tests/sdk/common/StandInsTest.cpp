@@ -124,6 +124,8 @@ TEST_F(StandInsTest, PermissionsAndNetwork) {
     EXPECT_TRUE(n.Online());
     n.SetReachability(network::NetworkReachability::NotReachable);
     EXPECT_FALSE(n.Online());
+    EXPECT_EQ(n.Calls(), (std::vector<std::string>{"SetReachability(ReachableViaLocalAreaNetwork)",
+                                                   "SetReachability(NotReachable)"}));
 }
 
 TEST_F(StandInsTest, ReviewFlowWithConfiguredErrors) {
