@@ -90,6 +90,7 @@ void SkeletonAnimation::Awake() { EnsureLoaded(); }
 void SkeletonAnimation::OnEnable() {
     EnsureLoaded();
     if (drawable_ >= 0) return;
+    drawnOrder_ = sortingOrder;
     if (auto* rs = RenderSystem::Get())
         drawable_ = rs->AddWorldDrawable(
             sortingOrder, [this](Renderer& r, const Camera& cam) { Draw(r, cam); }, gameObject().layer);
@@ -143,7 +144,13 @@ void SkeletonAnimation::Advance(float dt) {
     state_->Apply(*skeleton_);
 }
 
-void SkeletonAnimation::LateUpdate() { Advance(Time::DeltaTime()); }
+void SkeletonAnimation::LateUpdate() {
+    Advance(Time::DeltaTime());
+    if (drawable_ >= 0 && sortingOrder != drawnOrder_) {
+        drawnOrder_ = sortingOrder;
+        if (auto* rs = RenderSystem::Get()) rs->SetWorldDrawableOrder(drawable_, sortingOrder);
+    }
+}
 
 glm::vec3 SkeletonAnimation::BoneWorldPosition(const std::string& bone) const {
     const Transform& t = gameObject().transform();

@@ -80,6 +80,7 @@ private:
     std::unique_ptr<engine::AnimationState> state_;
     bool loaded_ = false;
     int drawable_ = -1;
+    int drawnOrder_ = 0;  // the sorting order the drawable was registered with
 };
 
 } // namespace engine

@@ -35,11 +35,11 @@ std::string Debug::FormatTime(std::string_view format, int hour24, int minute, i
 
 std::string Debug::NoticeLine(Kind kind, const std::string& text, bool withContext, int h, int m, int s) {
     switch (kind) {
-    case Kind::Log: return "[" + FormatTime("h:mm:ss tt", h, m, s) + "] " + text;
+    case Kind::Log: return fmt::format("[{}] {}", FormatTime("h:mm:ss tt", h, m, s), text);
     case Kind::Error:
-        if (withContext) return "<color=red>[" + FormatTime("h: mm:ss tt", h, m, s) + "] " + text + " </color>";
-        return "<color=red>[" + FormatTime("h:mm:ss tt", h, m, s) + "] " + text + "</color>";
-    case Kind::Warning: return "<color=yellow>[" + FormatTime("h: mm:ss tt", h, m, s) + "] " + text + " </color>";
+        if (withContext) return fmt::format("<color=red>[{}] {} </color>", FormatTime("h: mm:ss tt", h, m, s), text);
+        return fmt::format("<color=red>[{}] {}</color>", FormatTime("h:mm:ss tt", h, m, s), text);
+    case Kind::Warning: return fmt::format("<color=yellow>[{}] {} </color>", FormatTime("h: mm:ss tt", h, m, s), text);
     }
     return text;
 }
