@@ -362,9 +362,15 @@ PlayScene PlayScene::Build() {
         if (titleRef) titleRef->SetActive(true);
         gmRef->ShowTitlToDrink();
     });
-    s.backButton->onClick.AddListener([gmRef] {
+    engine::Ref<engine::GameObject> promptRef(prompt);
+    s.backButton->onClick.AddListener([gmRef, promptRef] {
         if (!gmRef) return;
         gmRef->ShowBackUI();
+        // Leaving closes a shake prompt that is still up; the next drink starts without it.
+        if (promptRef && promptRef->ActiveSelf()) {
+            promptRef->SetActive(false);
+            gmRef->isShowedShaked = false;
+        }
         if (gmRef->ButtonBack) gmRef->ButtonBack->SetActive(false);
         if (gmRef->canvaValve) gmRef->canvaValve->SetActive(true);
     });
