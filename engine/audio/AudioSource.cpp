@@ -1,9 +1,11 @@
 #include "engine/audio/AudioSource.h"
 
+#include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
+#include <SDL_mixer.h>
 #include <fmt/format.h>
 
 #include <cmath>
@@ -76,5 +78,11 @@ void AudioSource::OnEnable() {
 void AudioSource::OnDisable() { Stop(); }
 
 void AudioSource::OnDestroy() { Stop(); }
+
+void AudioSource::OnApplicationPause(bool paused) {
+    if (channel_ < 0 || !AudioDevice::IsOpen()) return;
+    if (paused) Mix_Pause(channel_);
+    else Mix_Resume(channel_);
+}
 
 } // namespace engine

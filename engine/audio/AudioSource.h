@@ -43,6 +43,9 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    /// In the background the channel is paused (nothing is heard) and resumed on return; the
+    /// clip's timing goes on by the game clock meanwhile.
+    void OnApplicationPause(bool paused) override;
     unsigned FrameCalls() const override { return 0; }
 
     // --- used by AudioSystem ---

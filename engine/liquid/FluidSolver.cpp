@@ -337,32 +337,37 @@ void FluidSolver::FindNeighbours() {
         first_[i] = static_cast<uint32_t>(e);
         const int32_t cx = cxs[i], cy = cys[i];
         const float xi = x[i], yi = y[i];
-        const uint32_t a = static_cast<uint32_t>(cx - 1) & wmask, b = static_cast<uint32_t>(cx + 1) & wmask;
-        for (int32_t dy = -1; dy <= 1; ++dy) {
-            const int32_t ny = cy + dy;
-            const uint32_t row = (static_cast<uint32_t>(ny) & hmask) * kGridW;
-            auto scan = [&](uint32_t s0, uint32_t s1) {
-                const uint32_t j0 = start[row + s0], j1 = start[row + s1 + 1];
-                if (e + (j1 - j0) > maxEntries_) {
-                    dropped = true;
-                    return;
-                }
-                // Branch-free: every candidate is written, the cursor only moves for neighbours.
-                for (uint32_t j = j0; j < j1; ++j) {
-                    float ddx = x[j] - xi, ddy = y[j] - yi;
-                    bool near = (ddx * ddx + ddy * ddy < h2) & (cys[j] == ny) &
-                                (static_cast<uint32_t>(cxs[j] - cx + 1) <= 2u) & (j > i);
-                    nbr[e] = j;
-                    e += near;
-                }
-            };
-            if (a < b) {
-                scan(a, b);
-            } else {
-                scan(a, kGridW - 1);
-                scan(0, b);
+        // Half the stencil, so each pair is found once: this cell (higher indices only), the
+        // cell to the right, and the three cells of the row above.
+        auto scan = [&](uint32_t row, uint32_t s0, uint32_t s1, int32_t ny, int32_t lo, bool sameCell) {
+            const uint32_t j0 = start[row + s0], j1 = start[row + s1 + 1];
+            if (e + (j1 - j0) > maxEntries_) {
+                dropped = true;
+                return;
             }
-        }
+            const uint32_t span = static_cast<uint32_t>(s1 - s0);
+            // Branch-free: every candidate is written, the cursor only moves for neighbours.
+            for (uint32_t j = j0; j < j1; ++j) {
+                const float ddx = x[j] - xi, ddy = y[j] - yi;
+                const uint32_t off = static_cast<uint32_t>(cxs[j] - lo);
+                const bool inCells = (cys[j] == ny) & (off <= span) & (!sameCell | (off != 0) | (j > i));
+                const bool near = (ddx * ddx + ddy * ddy < h2) & inCells;
+                nbr[e] = j;
+                e += near;
+            }
+        };
+        auto range = [&](int32_t ny, int32_t c0, int32_t c1, bool sameCell) {
+            const uint32_t row = (static_cast<uint32_t>(ny) & hmask) * kGridW;
+            const uint32_t sa = static_cast<uint32_t>(c0) & wmask, sb = static_cast<uint32_t>(c1) & wmask;
+            if (sa <= sb) {
+                scan(row, sa, sb, ny, c0, sameCell);
+            } else {  // the cells wrap round the table's edge
+                scan(row, sa, kGridW - 1, ny, c0, sameCell);
+                scan(row, 0, sb, ny, c0 + static_cast<int32_t>(kGridW - sa), false);
+            }
+        };
+        range(cy, cx, cx + 1, true);
+        range(cy + 1, cx - 1, cx + 1, false);
     }
     first_[n] = static_cast<uint32_t>(e);
     pairs_ = e;
@@ -379,8 +384,8 @@ void FluidSolver::Relax() {
     // of (1 - r/h)^2 over its neighbours, is pulled back towards the rest density by a damped
     // Newton step on rho / rho0 - 1 = 0. The constraint only pushes (it is clamped at zero), so
     // the free surface neither clumps nor sticks. Jacobi style: every particle's correction is
-    // computed from the same positions, then all are applied. Each pair is listed once (under
-    // its lower index): its geometry is computed once and given to both particles.
+    // computed from the same positions, then all are applied. Each pair is listed once (under one
+    // of its particles): its geometry is computed once and given to both.
     const size_t n = live_;
     const float invH = invH_, twoInvH = 2.0f * invH_, invRho0 = 1.0f / restDensity_;
     const float eps = def_.relaxation, scale = def_.overRelaxation * invRho0;

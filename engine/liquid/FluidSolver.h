@@ -101,8 +101,8 @@ private:
     std::vector<float> tmpF_;
     std::vector<int32_t> tmpI_;
 
-    // Neighbour pairs, each once under its lower packed index: first_[k]..first_[k + 1] index
-    // nbr_ (the higher index), with the kernel gradient and weight of the last relaxation pass.
+    // Neighbour pairs, each listed once under one of its particles: first_[k]..first_[k + 1] index
+    // nbr_ (the other particle), with the kernel gradient and weight of the last relaxation pass.
     size_t pairs_ = 0;
     size_t maxEntries_ = 0;
     bool warnedPairs_ = false;

@@ -134,8 +134,9 @@ OpenResult OpenFile(Store& s, const std::string& file, std::string& err) {
     return code == SQLITE_BUSY || code == SQLITE_LOCKED ? OpenResult::Busy : OpenResult::Bad;
 }
 
-/// Moves a bad store (and its journal files) out of the way; answers the new name.
-std::string SetAside(const std::string& file) {
+/// Moves a bad store (and its journal files) out of the way; answers the new name, or "" when
+/// the file could not be moved (`why` says why).
+std::string SetAside(const std::string& file, std::string& why) {
     namespace fs = std::filesystem;
     std::error_code ec;
     std::string aside;
@@ -144,11 +145,11 @@ std::string SetAside(const std::string& file) {
         if (!fs::exists(aside, ec)) break;
     }
     fs::rename(file, aside, ec);
+    // When it cannot be moved the file stays as it is (never deleted); the fresh store then
+    // cannot take its place and the caller falls back to memory.
     if (ec) {
-        // Renaming can fail where removing still works (odd file systems); the store must not
-        // keep failing on every start, so the last resort is to remove it.
-        fs::remove(file, ec);
-        aside = "(removed: " + ec.message() + ")";
+        why = ec.message();
+        return {};
     }
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
         std::error_code e2;
@@ -227,8 +228,16 @@ bool PlayerPrefs::Open(const std::string& path) {
         OpenMemory(s);
         return false;
     }
-    bool existed = fs::is_regular_file(path, ec);
-    std::string aside = existed ? SetAside(path) : std::string();
+    const bool existed = fs::is_regular_file(path, ec);
+    std::string why;
+    const std::string aside = existed ? SetAside(path, why) : std::string();
+    if (existed && aside.empty()) {
+        Log::Error(fmt::format("Preference store '{}' could not be opened ({}) nor set aside ({}); it is left as it is "
+                               "and preferences are kept in memory for this run",
+                               path, err, why));
+        OpenMemory(s);
+        return false;
+    }
     std::string err2;
     if (OpenFile(s, path, err2) == OpenResult::Ok) {
         s.path = path;

@@ -156,6 +156,12 @@ TEST_F(AudioTest, DeactivatingOrDestroyingStopsMuteAndVolumeReachTheMixer) {
 
     s->gameObject().SetActive(true);
     EXPECT_TRUE(s->isPlaying());
+    // In the background nothing is heard; back in front the loop sounds again.
+    h.engine.SetPaused(true);
+    EXPECT_EQ(Mix_Paused(s->Channel()), 1);
+    h.engine.SetPaused(false);
+    EXPECT_EQ(Mix_Paused(s->Channel()), 0);
+    EXPECT_TRUE(s->isPlaying());
     engine::Destroy(&s->gameObject());
     h.Frame();
     EXPECT_EQ(audio.Voices(), 0);

@@ -1,0 +1,46 @@
+#include "sdk/mobileads/TestNativeAd.h"
+
+#include "sdk/mobileads/TestAdLoader.h"
+#include "sdk/mobileads/TestMobileAds.h"
+
+namespace sdk {
+
+TestNativeAd::TestNativeAd(TestMobileAds* owner, std::weak_ptr<TestAdLoader> loader,
+                           const TestMobileAdsConfig::NativeAdSpec& spec, std::set<std::string> refuse, unsigned seed)
+    : owner_(owner), loader_(std::move(loader)), spec_(spec), refuse_(std::move(refuse)) {
+    icon_ = MakeTestImage(spec.iconWidth, spec.iconHeight, seed);
+    choices_ = MakeTestImage(spec.adChoicesWidth, spec.adChoicesHeight, seed + 1);
+    for (auto& [w, h] : spec.images)
+        if (auto img = MakeTestImage(w, h, seed + 2)) images_.push_back(img);
+}
+
+int TestNativeAd::RegisterImageGameObjects(const std::vector<engine::GameObject*>& views) {
+    int accepted = 0;
+    for (auto* v : views)
+        if (Register("images", v)) ++accepted;
+    return accepted;
+}
+
+bool TestNativeAd::Register(const char* asset, engine::GameObject* view) {
+    if (!view || refuse_.count(asset)) return false;
+    bool first = false;
+    {
+        std::lock_guard lock(mutex_);
+        registered_.insert(asset);
+        first = !impression_;
+        impression_ = true;
+    }
+    if (first)
+        if (auto loader = loader_.lock()) {
+            owner_->Journal("impression", "native", loader->AdUnitId());
+            owner_->queue_.Post(0, [loader] { loader->RaiseImpression(); });
+        }
+    return true;
+}
+
+std::set<std::string> TestNativeAd::Registered() const {
+    std::lock_guard lock(mutex_);
+    return registered_;
+}
+
+} // namespace sdk
