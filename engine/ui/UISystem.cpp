@@ -59,7 +59,8 @@ std::vector<Canvas*> UISystem::RootCanvasesInOrder(Engine& engine) {
 }
 
 void UISystem::BeginFrame(Engine& engine) {
-    if (!overlayId_) {
+    // A second UISystem in the same engine would draw every canvas twice: only the first draws.
+    if (!overlayId_ && engine.GetSystem<UISystem>() == this) {
         if (RenderSystem* rs = engine.GetSystem<RenderSystem>()) {
             overlayOwner_ = rs;
             overlayId_ = rs->AddOverlay(RenderSystem::kOverlayUI, [this, &engine](Renderer& r) {
@@ -72,7 +73,9 @@ void UISystem::BeginFrame(Engine& engine) {
 }
 
 
-void UISystem::LateFrame(Engine& engine, float) { Refresh(engine); }
+void UISystem::LateFrame(Engine& engine, float) {
+    if (engine.GetSystem<UISystem>() == this) Refresh(engine);
+}
 
 namespace {
 /// Controls' looks before the layout (a slider's fill anchors take part in it).

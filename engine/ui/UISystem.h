@@ -24,7 +24,8 @@ class UIPainter;
 /// A scene without an EventSystem of its own uses the UISystem's built-in one (so
 /// EventSystem::current() answers whenever a UISystem is registered). Without a UISystem,
 /// canvases measure the screen as 540 × 960 and an EventSystem does its work in its own Update.
-/// Remove it from the engine (or destroy it) before the RenderSystem it draws with goes.
+/// Remove it from the engine (or destroy it) before the RenderSystem it draws with goes. One per
+/// engine: a second one registered does nothing.
 class UISystem : public System {
 public:
     /// The screen is the renderer's (Screen::Width/Height).

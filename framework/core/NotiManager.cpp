@@ -5,10 +5,7 @@
 
 namespace ZOLT {
 
-NotiManager* NotiManager::Instant() {
-    if (!instant || instant->IsDestroyed()) return nullptr;
-    return instant;
-}
+NotiManager* NotiManager::Instant() { return instant.Get(); }
 
 void NotiManager::Awake() {
     instant = this;
@@ -18,7 +15,7 @@ void NotiManager::Awake() {
 }
 
 void NotiManager::OnDestroy() {
-    if (instant == this) active_ = false;
+    if (instant.Get() == this || !instant) active_ = false;
 }
 
 void NotiManager::Log(const std::string& S) {

@@ -1,6 +1,7 @@
 #pragma once
 // The on-screen notice panel that mirrors the framework's log lines.
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
 
 #include <atomic>
 #include <string>
@@ -19,8 +20,8 @@ namespace ZOLT {
 class NotiManager : public engine::Component {
     ENGINE_COMPONENT(NotiManager)
 public:
-    /// Set at creation, never cleared.
-    static inline NotiManager* instant = nullptr;
+    /// Set at creation, never cleared; reads empty once the panel's object is gone.
+    static inline engine::Ref<NotiManager> instant;
     /// The panel, when its component is alive (nullptr otherwise).
     static NotiManager* Instant();
 

@@ -567,38 +567,42 @@ std::optional<std::chrono::seconds> GameManager::GetTimeFromStart() {
 bool GameManager::Active(const engine::Ref<engine::GameObject>& g) { return g && g->ActiveInHierarchy(); }
 
 engine::Routine GameManager::startCountBreakAds(float duration_each_ads) {
-    bool waited = false;
-    while (duration_each_ads > static_cast<float>(current_second_counter_ads_break)) {
-        if (debug_ads_break) debug_ads_break->SetText(fmt::format("ads braek counter: {0}", current_second_counter_ads_break));
-        if (!Active(_canVasGame) && !Active(Ads_break)) current_second_counter_ads_break = 0;
-        if (AdShowing()) current_second_counter_ads_break = 0;
-        co_await engine::WaitForSeconds(1.0);
-        waited = true;
-        current_second_counter_ads_break += 1;
-        ZOLT::Debug::Log(fmt::format("Curent Ads Break Counter: {0}", current_second_counter_ads_break));
-    }
-    current_second_counter_ads_break = 0;
-    if (ads_break_countDown) ads_break_countDown->SetText("Ads break: 5");
-    if (Ads_break) Ads_break->SetActive(true);
-    for (int k = 1;;) {
-        if (!Active(_canVasGame) && !Active(Ads_break)) break;
-        if (AdShowing()) {
-            if (Ads_break) Ads_break->SetActive(false);
-            break;
+    // One cycle per turn of the loop: each cycle ends by starting the next, for the life of the
+    // scene.
+    for (;;) {
+        bool waited = false;
+        while (duration_each_ads > static_cast<float>(current_second_counter_ads_break)) {
+            if (debug_ads_break)
+                debug_ads_break->SetText(fmt::format("ads braek counter: {0}", current_second_counter_ads_break));
+            if (!Active(_canVasGame) && !Active(Ads_break)) current_second_counter_ads_break = 0;
+            if (AdShowing()) current_second_counter_ads_break = 0;
+            co_await engine::WaitForSeconds(1.0);
+            waited = true;
+            current_second_counter_ads_break += 1;
+            ZOLT::Debug::Log(fmt::format("Curent Ads Break Counter: {0}", current_second_counter_ads_break));
         }
-        co_await engine::WaitForSeconds(1.0);
-        waited = true;
-        if (ads_break_countDown) ads_break_countDown->SetText(fmt::format("Ads break: {0}", 5 - k));
-        ++k;
-        if (k == 6) break;
+        current_second_counter_ads_break = 0;
+        if (ads_break_countDown) ads_break_countDown->SetText("Ads break: 5");
+        if (Ads_break) Ads_break->SetActive(true);
+        for (int k = 1;;) {
+            if (!Active(_canVasGame) && !Active(Ads_break)) break;
+            if (AdShowing()) {
+                if (Ads_break) Ads_break->SetActive(false);
+                break;
+            }
+            co_await engine::WaitForSeconds(1.0);
+            waited = true;
+            if (ads_break_countDown) ads_break_countDown->SetText(fmt::format("Ads break: {0}", 5 - k));
+            ++k;
+            if (k == 6) break;
+        }
+        if (Active(Ads_break) && !isSpawningWater()) showiInterSequance();
+        if (Ads_break) Ads_break->SetActive(false);
+        ZOLT::Debug::Log("vorn ok");
+        // A cycle that never waited (a duration of 0 outside a level) would start the next at
+        // once, for ever, within one frame; it waits for the next frame instead.
+        if (!waited) co_await engine::NextFrame();
     }
-    if (Active(Ads_break) && !isSpawningWater()) showiInterSequance();
-    if (Ads_break) Ads_break->SetActive(false);
-    // A cycle that never waited (a duration of 0 outside a level) would restart itself at once
-    // for ever; it waits for the next frame instead.
-    if (!waited) co_await engine::NextFrame();
-    StartCoroutine(startCountBreakAds(duration_each_ads));
-    ZOLT::Debug::Log("vorn ok");
 }
 
 } // namespace game

@@ -174,7 +174,6 @@ private:
     static bool Active(const engine::Ref<engine::GameObject>& g);
 
     int startNumber_ = 0;
-    bool adsBreakStarted_ = false;
 };
 
 } // namespace game

@@ -107,3 +107,19 @@ TEST_F(AdBreakTest, WithoutTheRemoteValuesThereIsNoAdBreak) {
 }
 
 } // namespace
+
+namespace {
+
+// A zero duration outside a level: every cycle ends without waiting; the game must go on.
+TEST_F(AdBreakTest, AZeroDurationDoesNotStallTheGame) {
+    remote["date_ads_break"] = "0";
+    remote["time_ads_break"] = "0";
+    Start();
+    ASSERT_TRUE(h.log.Contains("start ads break"));
+    const long long before = h.engine.frameCount;
+    Run(1.0);
+    EXPECT_GT(h.engine.frameCount, before + 40);
+    EXPECT_FALSE(PanelUp());
+}
+
+} // namespace
