@@ -133,6 +133,47 @@ TEST(FluidSolver, ThinWallsHoldParticlesAtTheSpeedLimit) {
     }
 }
 
+TEST(FluidSolver, ParticlesRainingOnSolidsNeverEndInsideThem) {
+    // A shower of particles on a circle, a turned box and a triangle: none may end a step
+    // overlapping a solid by more than a hair.
+    glm::vec2 tri[3] = {{1.5f, 0.0f}, {3.0f, 0.0f}, {2.25f, 1.0f}};
+    std::vector<FluidShape> solids{FluidShape::Circle({-2.0f, 0.5f}, 0.5f), FluidShape::Box({0, 0.5f}, {0.6f, 0.3f}, 0.4f),
+                                   FluidShape::Polygon(tri, 3), FluidShape::Segment({-4, -1}, {4, -1})};
+    FluidDef def;
+    def.capacity = 400;
+    FluidSolver s(def);
+    for (int step = 0; step < 150; ++step) {
+        if (step < 40)
+            for (int i = 0; i < 10; ++i) s.Add({-3.5f + 0.7f * float(i), 3.0f}, {0.0f, -8.0f});
+        s.Step(kDt, solids);
+        for (int k = 0; k < s.LiveCount(); ++k)
+            for (size_t j = 0; j < solids.size(); ++j)
+                ASSERT_FALSE(solids[j].Contains(s.LivePosition(k), def.particleRadius - 0.01f))
+                    << "step " << step << ": particle inside solid " << j;
+    }
+    EXPECT_EQ(s.LiveCount(), 400);
+}
+
+TEST(FluidSolver, FarApartParticlesSharingAGridSlotDoNotInteract) {
+    // The cell table wraps: cells a multiple of its size apart share a slot. Particles there
+    // (and ones very far away) must neither push each other nor be lost.
+    FluidDef def;
+    def.gravity = {0, 0};
+    def.capacity = 8;
+    FluidSolver s(def);
+    const float h = def.interactionRadius;
+    const glm::vec2 at[] = {{0.05f, 0.05f}, {0.05f + 128 * h, 0.05f}, {0.05f, 0.05f + 64 * h},
+                            {0.05f + 128 * h, 0.05f + 64 * h}, {1e7f, -1e7f}};
+    int ids[5];
+    for (int i = 0; i < 5; ++i) ids[i] = s.Add(at[i]);
+    for (int step = 0; step < 20; ++step) s.Step(kDt);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(s.Position(ids[i]), at[i]) << "particle " << i << " moved";
+        EXPECT_EQ(s.Velocity(ids[i]), glm::vec2(0.0f));
+    }
+    EXPECT_EQ(s.PairCount(), 0u);
+}
+
 TEST(FluidSolver, RefusesInputThatIsNotFinite) {
     engine::LogCapture log;
     FluidDef def;
