@@ -16,12 +16,12 @@ std::string NameOf(const std::string& path) { return std::filesystem::path(path)
 
 /// The length of a WAV file without an open device (SDL decodes WAV itself).
 bool WavLength(const std::string& path, float& seconds) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav;
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &buf, &len)) return false;
-    int frame = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
-    seconds = frame > 0 && spec.freq > 0 ? static_cast<float>(len) / static_cast<float>(frame * spec.freq) : 0.0f;
+    if (!SDL_LoadWAV(path.c_str(), &wav, &buf, &len)) return false;
+    int frame = SDL_AUDIO_BITSIZE(wav.format) / 8 * wav.channels;
+    seconds = frame > 0 && wav.freq > 0 ? static_cast<float>(len) / static_cast<float>(frame * wav.freq) : 0.0f;
     SDL_FreeWAV(buf);
     return true;
 }

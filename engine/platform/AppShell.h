@@ -19,7 +19,7 @@ class Renderer;
 class RenderSystem;
 
 struct AppShellOptions {
-    /// No window: SDL's software renderer draws into memory (the same pixels).
+    /// No window: the picture is drawn in memory only (the same pixels as in a window).
     bool headless = false;
     /// Logical size of the portrait picture.
     int width = 540;
@@ -38,7 +38,7 @@ struct AppShellOptions {
     bool launchUrls = false;
 };
 
-/// Owns SDL's video set-up, the window (or the headless surface), the renderer and its
+/// Owns SDL's video set-up, the window (when there is one), the renderer and its
 /// RenderSystem, the clock, the Application and the Engine. It drains SDL events each frame
 /// (quit, window resize, minimise/restore and the app's background/foreground changes become
 /// Engine::SetPaused, once per change), paces frames at Application::TargetFrameRate() on the

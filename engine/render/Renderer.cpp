@@ -249,10 +249,15 @@ void Renderer::DrawQuad(Texture* texture, const std::array<glm::vec2, 4>& corner
                         const std::array<glm::vec2, 4>& uv, const glm::vec4& tint) {
     // Twice the signed area; a quad seen edge-on (or of zero size) has none and draws nothing.
     const glm::vec2 d1 = corners[2] - corners[0], d2 = corners[3] - corners[1];
-    if (std::abs(d1.x * d2.y - d1.y * d2.x) < 1e-4f) return;
-    if (tint.a <= 0.0f) return;
+    if (!(std::abs(d1.x * d2.y - d1.y * d2.x) >= 1e-4f)) return;  // also refuses NaN corners
+    if (!(tint.a > 0.0f)) return;
     std::array<glm::vec2, 4> p;
-    for (int i = 0; i < 4; ++i) p[i] = ToReal(corners[i]);
+    for (int i = 0; i < 4; ++i) {
+        if (!std::isfinite(corners[i].x) || !std::isfinite(corners[i].y)) return;
+        // Far outside the picture nothing is drawn anyway; keeping the numbers small keeps the
+        // integer conversions below defined.
+        p[i] = glm::clamp(ToReal(corners[i]), glm::vec2(-1e7f), glm::vec2(1e7f));
+    }
     ++drawCalls_;
     if (!texture || texture->Pixels().Empty()) {
         const std::uint32_t c = Pack(tint);
@@ -280,15 +285,15 @@ void Renderer::TexturedQuad(const Texture& tex, const std::array<glm::vec2, 4>& 
     const std::uint32_t tr = To8(tint.r), tg = To8(tint.g), tb = To8(tint.b), ta = To8(tint.a);
     const bool tinted = tr != 255 || tg != 255 || tb != 255;
     const std::uint8_t* texels = px.rgba.data();
-    const long long step = static_cast<long long>(std::llround(dUdx * 65536.0f));
-    const long long stepV = static_cast<long long>(std::llround(dVdx * 65536.0f));
+    const long long step = static_cast<long long>(std::clamp(dUdx * 65536.0f, -1e12f, 1e12f));
+    const long long stepV = static_cast<long long>(std::clamp(dVdx * 65536.0f, -1e12f, 1e12f));
     const SpanSampler sampler{texels, tw, th, tr, tg, tb, ta, step, stepV};
     const int mode = (tinted ? 1 : 0) | (ta != 255 ? 2 : 0) | (stepV == 0 ? 4 : 0);
     ForEachSpan(p, clipX0_, clipY0_, clipX1_, clipY1_, [&](int y, int x0, int x1) {
         const float cx = static_cast<float>(x0) + 0.5f - p[0].x, cy = static_cast<float>(y) + 0.5f - p[0].y;
         // Truncation is close enough at 1/65536 of a texel, and far cheaper than llround.
-        const long long u = static_cast<long long>((U0 + dUdx * cx + dUdy * cy) * 65536.0f);
-        const long long v = static_cast<long long>((V0 + dVdx * cx + dVdy * cy) * 65536.0f);
+        const long long u = static_cast<long long>(std::clamp((U0 + dUdx * cx + dUdy * cy) * 65536.0f, -1e15f, 1e15f));
+        const long long v = static_cast<long long>(std::clamp((V0 + dVdx * cx + dVdy * cy) * 65536.0f, -1e15f, 1e15f));
         std::uint32_t* row = frame_.data() + static_cast<size_t>(y) * realW_;
         switch (mode) {
         case 0: sampler.Run<false, false, false>(row, x0, x1, u, v); break;

@@ -43,7 +43,7 @@ public:
     /// byte count does not match its size is refused with a warning.
     void SetPixels(const PixelBuffer& pixels);
     void SetPixels(PixelBuffer&& pixels);
-    /// A hint kept for platforms that filter scaled textures; the software renderer samples the
+    /// A hint kept for platforms that filter scaled textures; our renderer samples the
     /// nearest texel either way.
     void SetSmooth(bool on) { smooth_ = on; }
     bool Smooth() const { return smooth_; }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 using namespace engine;
 
@@ -266,6 +267,24 @@ TEST_F(RenderScene, ScreenshotAtTwiceTheSize) {
     EXPECT_EQ(png.At(90, 200)[0], 0);
     EXPECT_EQ(png.At(110, 200)[0], 255);
     EXPECT_TRUE(h.log.Contains("shot_1.png"));
+}
+
+TEST_F(RenderScene, BrokenPlacementsDrawNothingAndHarmNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    AddSprite("nan", {0, 1, 0, 1}, 5, {nan, 0, 0});
+    AddSprite("inf", {0, 1, 0, 1}, 5)->transform().SetLocalScale({inf, 1, 1});
+    AddSprite("huge", {0, 0, 1, 1}, 6)->transform().SetLocalScale({1e30f, 1e30f, 1});
+    AddSprite("tiny", {0, 1, 0, 1}, 7)->transform().SetLocalScale({1e-30f, 1e-30f, 1});
+    AddSprite("red", {1, 0, 0, 1}, 8, {0.5f, 0.5f, 0});
+    auto* s = AddSprite("nan tint", {nan, nan, nan, nan}, 9);
+    Draw();
+    EXPECT_EQ(At(150, 150).r, 255);
+    EXPECT_EQ(At(50, 50).g, 0);
+    s->color = {1, 1, 1, 1};
+    cam->orthographicSize = nan;
+    Draw();
+    cam->orthographicSize = 0;
+    Draw();
 }
 
 TEST_F(RenderScene, MissingSpriteIsMagentaAndNullSpriteDrawsNothing) {
