@@ -13,7 +13,7 @@ class Component;
 
 namespace game {
 
-/// Helpers for the owners of unlock lists (cups, toppings, straws). The lists themselves stay
+/// Shared steps for the owners of unlock lists (cups, toppings, straws). The lists themselves stay
 /// fields of their owners; these functions only read and write them.
 class UnlockLedger {
 public:

@@ -103,17 +103,18 @@ TEST(GameRunTest, AScriptedDrinkFromTheMenuBackToTheMenu) {
         EXPECT_GE(gulps, 2);
         shell.engine().AddSystem(&render);
     }
-    std::vector<nlohmann::json> sessions;
+    std::vector<nlohmann::json> records;
     std::ifstream in(dir / "analytics.jsonl");
     for (std::string line; std::getline(in, line);)
         if (auto r = nlohmann::json::parse(line, nullptr, false); !r.is_discarded() && r["event"] == "session_play_data")
-            sessions.push_back(r);
-    ASSERT_EQ(sessions.size(), 1u) << "one record per drink";
+            records.push_back(r);
+    ASSERT_EQ(records.size(), 1u) << "one record per drink";
     std::string keys;
-    for (auto& [k, v] : sessions[0]["params"].items()) keys += k + " ";
+    for (auto& [k, v] : records[0]["params"].items()) keys += k + " ";
     EXPECT_NE(keys.find("count_glass_cup_boba"), std::string::npos) << keys;
     EXPECT_NE(keys.find("count_topping_1"), std::string::npos) << keys;
     EXPECT_NE(keys.find("count_drink_drink_00"), std::string::npos) << keys;
+    engine::PlayerPrefs::Close();
     sdk::ResetAllServices();
     sdk::ServicesConfig::Reset();
     sdk::ServicesConfig::SetClock(nullptr);
