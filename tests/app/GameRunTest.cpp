@@ -114,6 +114,7 @@ TEST(GameRunTest, AScriptedDrinkFromTheMenuBackToTheMenu) {
     EXPECT_NE(keys.find("count_glass_cup_boba"), std::string::npos) << keys;
     EXPECT_NE(keys.find("count_topping_1"), std::string::npos) << keys;
     EXPECT_NE(keys.find("count_drink_drink_00"), std::string::npos) << keys;
+    engine::PlayerPrefs::Close();
     sdk::ResetAllServices();
     sdk::ServicesConfig::Reset();
     sdk::ServicesConfig::SetClock(nullptr);
