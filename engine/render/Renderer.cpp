@@ -372,9 +372,7 @@ void Renderer::DrawRect(const Rect& r, const glm::vec4& color, float thickness) 
 
 void Renderer::DrawText(const TextRequest& request, const Rect& box) {
     if (request.text.empty() || request.color.a <= 0.0f) return;
-    TextRequest key = request;
-    key.color.a = 1.0f;
-    auto text = text_.Render(key);
+    auto text = text_.Render(request);  // the alpha is applied here, not baked in
     if (text->width <= 0 || text->height <= 0) return;
     const float w = static_cast<float>(text->width), h = static_cast<float>(text->height);
     float x = box.x, y = box.y;

@@ -134,6 +134,32 @@ TEST_F(RenderScene, TranslucentSpritesBlendOverWhatIsBelow) {
     EXPECT_EQ(At(141, 100).a, 255);
 }
 
+TEST_F(RenderScene, CamerasDrawInDepthOrderEachWithItsLayersAndSize) {
+    AddSprite("world", {1, 0, 0, 1}, 0);
+    auto* ui = AddSprite("overlay layer", {0, 1, 0, 1}, -100, {10, 0, 0});  // far right of the main view
+    ui->gameObject().layer = 5;
+    cam->cullingMask = ~(1 << 5);
+    // Created first but deeper: drawn after the main camera, without clearing, at half the zoom.
+    auto* second = h.Create("Overlay Camera");
+    second->transform().SetPosition({10, 0, -10});
+    auto* top = second->AddComponent<Camera>();
+    top->orthographicSize = 2.0f;
+    top->depth = 1;
+    top->clearFlags = Camera::ClearFlags::Nothing;
+    top->cullingMask = 1 << 5;
+    Draw();
+    // The layer-5 sprite seen by the second camera: 1 unit = 50 px, centred.
+    EXPECT_EQ(At(100, 100).g, 255);
+    EXPECT_EQ(At(100, 100).r, 0);
+    EXPECT_EQ(At(70, 100).r, 255) << "the first camera's picture must stay under the second";
+    EXPECT_EQ(At(70, 100).g, 0);
+    top->depth = -1;  // now the main camera clears over it
+    Draw();
+    EXPECT_EQ(At(100, 100).r, 255);
+    EXPECT_EQ(At(100, 100).g, 0);
+    EXPECT_EQ(Camera::main(), cam);
+}
+
 TEST_F(RenderScene, SortingOrderDecidesWhatIsOnTop) {
     // Created first but ordered later: red must end up on top; then the orders swap.
     auto* red = AddSprite("red", {1, 0, 0, 1}, 2);
