@@ -349,3 +349,25 @@ TEST(TextureTest, InconsistentPixelBuffersAreRefusedWithAWarning) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RenderSystemTest, DrawersMayRegisterAndRemoveWhileDrawing) {
+    testing_support::SceneHarness h;
+    auto renderer = Renderer::CreateHeadless(20, 20);
+    RenderSystem system(*renderer);
+    h.engine.AddSystem(&system);
+    int added = 0, late = 0;
+    int self = 0;
+    self = system.AddOverlay(0, [&](Renderer&) {
+        system.RemoveOverlay(self);
+        system.AddOverlay(1, [&](Renderer&) { ++late; });
+        ++added;
+    });
+    h.RunFrames(3);
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(late, 2);
+    h.engine.RemoveSystem(&system);
+}
+
+} // namespace
