@@ -407,6 +407,7 @@ void FluidSolver::Relax() {
     const uint32_t* __restrict nbr = nbr_.data();
     const uint32_t* __restrict first = first_.data();
     for (int it = 0; it < def_.iterations; ++it) {
+        const bool last = it + 1 == def_.iterations;
         std::fill_n(rho, n, 0.0f);
         std::fill_n(sgx, n, 0.0f);
         std::fill_n(sgy, n, 0.0f);
@@ -425,7 +426,7 @@ void FluidSolver::Relax() {
                 const float w2 = w * w, gg = gx * gx + gy * gy;
                 gnx[e] = gx;
                 gny[e] = gy;
-                wq[e] = w;
+                if (last) wq[e] = w;  // the viscosity's weights: only the final pass keeps them
                 ri += w2;
                 gxi += gx;
                 gyi += gy;
