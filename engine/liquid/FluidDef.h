@@ -20,12 +20,15 @@ struct FluidDef {
     float relaxation = 1.0f;
     /// Scale of each density correction (1 = a full Newton step).
     float overRelaxation = 0.6f;
+    /// Largest density correction of one particle in one pass, in rest spacings: overlapping
+    /// particles separate over a few steps instead of flying apart.
+    float maxCorrection = 0.25f;
     /// Share of the difference to its neighbours' mean velocity a particle takes on each step
     /// (0 = none, 1 = moves as one with them). Damps splashes and makes the liquid settle.
     float viscosity = 0.1f;
     /// Velocity lost per second to the surroundings (a little damping lets a poured cup come to
     /// rest quickly; 0 = none).
-    float damping = 0.3f;
+    float damping = 0.6f;
     /// Particles never move faster than this (keeps the neighbour search and collisions sound).
     float maxSpeed = 15.0f;
     /// Tangential damping on contact with a shape (0 = slides freely, 1 = sticks).

@@ -49,6 +49,7 @@ FluidSolver::FluidSolver(const FluidDef& in) : def_(in) {
         def_.iterations = d.iterations;
     }
     def_.relaxation = Positive("relaxation", def_.relaxation, d.relaxation);
+    def_.maxCorrection = Positive("maxCorrection", def_.maxCorrection, d.maxCorrection);
     def_.overRelaxation = std::clamp(Positive("overRelaxation", def_.overRelaxation, d.overRelaxation), 0.1f, 1.9f);
     def_.damping = NonNegative("damping", def_.damping, d.damping);
     def_.viscosity = std::clamp(NonNegative("viscosity", def_.viscosity, d.viscosity), 0.0f, 1.0f);
@@ -389,6 +390,7 @@ void FluidSolver::Relax() {
     const size_t n = live_;
     const float invH = invH_, twoInvH = 2.0f * invH_, invRho0 = 1.0f / restDensity_;
     const float eps = def_.relaxation, scale = def_.overRelaxation * invRho0;
+    const float maxCorr = def_.maxCorrection * def_.restSpacing, maxCorr2 = maxCorr * maxCorr;
     // Raw pointers: the hot loops must not reload the vectors' storage after every store.
     float* __restrict x = x_.data();
     float* __restrict y = y_.data();
@@ -462,9 +464,18 @@ void FluidSolver::Relax() {
             dx[i] += sx;
             dy[i] += sy;
         }
+        // A cap on each correction: particles dropped on top of each other (a refill poured in
+        // one go) spread over a few steps instead of exploding out of the cup.
         for (size_t i = 0; i < n; ++i) {
-            x[i] += dx[i];
-            y[i] += dy[i];
+            float cx = dx[i], cy = dy[i];
+            const float d2 = cx * cx + cy * cy;
+            if (d2 > maxCorr2) {
+                const float f = maxCorr / std::sqrt(d2);
+                cx *= f;
+                cy *= f;
+            }
+            x[i] += cx;
+            y[i] += cy;
         }
     }
 }

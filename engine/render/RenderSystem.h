@@ -19,8 +19,9 @@ class Renderer;
 /// post effects see the camera picture; then overlays in ascending order (UI canvases at
 /// kOverlayUI, ad overlays at kOverlayAds, developer panels at kOverlayDebug); then pending
 /// screen captures; then Present. Drawables and overlays are registered by whoever draws
-/// (the liquid, the canvases, the ad stand-ins) and removed by the id returned; a callback may
-/// not register or remove while it runs. Without any camera the picture is cleared to black.
+/// (the liquid, the canvases, the ad stand-ins) and removed by the id returned; a callback that
+/// registers or removes one while drawing takes effect from the next picture, and a callback
+/// that throws is logged while the frame goes on. Without any camera the picture is black.
 class RenderSystem : public System {
 public:
     explicit RenderSystem(Renderer& renderer);

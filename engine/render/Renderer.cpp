@@ -84,17 +84,21 @@ struct SpanSampler {
     std::uint32_t tr, tg, tb, ta;
     long long du, dv;
 
-    template <bool FlatV>
+    template <bool FlatV, bool Inside>
     std::uint32_t Fetch(const std::uint8_t* line, long long u, long long v) const {
-        const int tx = std::clamp(static_cast<int>(u >> 16), 0, tw - 1);
+        const int tx = Inside ? static_cast<int>(u >> 16) : std::clamp(static_cast<int>(u >> 16), 0, tw - 1);
         std::uint32_t t;
         if constexpr (FlatV) {
             std::memcpy(&t, line + static_cast<size_t>(tx) * 4, 4);
         } else {
-            const int ty = std::clamp(static_cast<int>(v >> 16), 0, th - 1);
+            const int ty = Inside ? static_cast<int>(v >> 16) : std::clamp(static_cast<int>(v >> 16), 0, th - 1);
             std::memcpy(&t, texels + (static_cast<size_t>(ty) * tw + tx) * 4, 4);
         }
         return t;
+    }
+
+    bool InTexture(long long u, long long v) const {
+        return u >= 0 && v >= 0 && (u >> 16) < tw && (v >> 16) < th;
     }
 
     template <bool Tinted, bool Faded>
@@ -109,6 +113,17 @@ struct SpanSampler {
 
     template <bool Tinted, bool Faded, bool FlatV>
     void Run(std::uint32_t* row, int x0, int x1, long long u, long long v) const {
+        // Texel coordinates move linearly along the span: when both ends are inside the texture
+        // every pixel between is, and the per-pixel clamping can go.
+        const long long n = x1 - x0 - 1;
+        if (InTexture(u, v) && InTexture(u + du * n, v + dv * n))
+            Span<Tinted, Faded, FlatV, true>(row, x0, x1, u, v);
+        else
+            Span<Tinted, Faded, FlatV, false>(row, x0, x1, u, v);
+    }
+
+    template <bool Tinted, bool Faded, bool FlatV, bool Inside>
+    void Span(std::uint32_t* row, int x0, int x1, long long u, long long v) const {
         const std::uint8_t* line = texels + static_cast<size_t>(std::clamp(static_cast<int>(v >> 16), 0, th - 1)) * tw * 4;
         int x = x0;
 #if defined(__SSE2__)
@@ -135,7 +150,7 @@ struct SpanSampler {
         for (; x + 4 <= x1; x += 4) {
             std::uint32_t t[4];
             for (int k = 0; k < 4; ++k, u += du) {
-                t[k] = Fetch<FlatV>(line, u, v);
+                t[k] = Fetch<FlatV, Inside>(line, u, v);
                 if constexpr (!FlatV) v += dv;
             }
             const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
@@ -155,7 +170,7 @@ struct SpanSampler {
         }
 #endif
         for (; x < x1; ++x, u += du) {
-            One<Tinted, Faded>(row[x], Fetch<FlatV>(line, u, v));
+            One<Tinted, Faded>(row[x], Fetch<FlatV, Inside>(line, u, v));
             if constexpr (!FlatV) v += dv;
         }
     }
@@ -357,9 +372,7 @@ void Renderer::DrawRect(const Rect& r, const glm::vec4& color, float thickness) 
 
 void Renderer::DrawText(const TextRequest& request, const Rect& box) {
     if (request.text.empty() || request.color.a <= 0.0f) return;
-    TextRequest key = request;
-    key.color.a = 1.0f;
-    auto text = text_.Render(key);
+    auto text = text_.Render(request);  // the alpha is applied here, not baked in
     if (text->width <= 0 || text->height <= 0) return;
     const float w = static_cast<float>(text->width), h = static_cast<float>(text->height);
     float x = box.x, y = box.y;

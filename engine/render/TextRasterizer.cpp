@@ -169,22 +169,31 @@ TTF_Font* TextRasterizer::FontFor(bool devanagari, int size) {
     return font;
 }
 
+namespace {
+// What changes the picture: everything but the alpha and the vertical part of the anchor.
+bool SamePicture(const TextRequest& a, const TextRequest& b) {
+    return a.text == b.text && a.fontSize == b.fontSize && a.color.r == b.color.r && a.color.g == b.color.g &&
+           a.color.b == b.color.b && HorizontalPart(a.alignment) == HorizontalPart(b.alignment) &&
+           a.richText == b.richText && a.wrapWidth == b.wrapWidth && a.lineSpacing == b.lineSpacing;
+}
+} // namespace
+
 std::shared_ptr<const RenderedText> TextRasterizer::Render(const TextRequest& in) {
-    TextRequest request = in;
-    request.color.a = 1.0f;
-    // Only the horizontal part of the anchor changes the picture.
-    request.alignment = static_cast<TextAnchor>(HorizontalPart(in.alignment));
-    const std::size_t h = std::hash<std::string>{}(request.text) ^ (static_cast<std::size_t>(request.fontSize) * 0x9E3779B97F4A7C15ull) ^
-                          (static_cast<std::size_t>(request.wrapWidth) << 20) ^
-                          (static_cast<std::size_t>(request.color.r * 255) << 1) ^ (static_cast<std::size_t>(request.color.g * 255) << 9) ^
-                          (static_cast<std::size_t>(request.color.b * 255) << 17);
+    // Looked up without copying the request: labels ask every frame, and usually hit.
+    const std::size_t h = std::hash<std::string>{}(in.text) ^ (static_cast<std::size_t>(in.fontSize) * 0x9E3779B97F4A7C15ull) ^
+                          (static_cast<std::size_t>(in.wrapWidth) << 20) ^
+                          (static_cast<std::size_t>(in.color.r * 255) << 1) ^ (static_cast<std::size_t>(in.color.g * 255) << 9) ^
+                          (static_cast<std::size_t>(in.color.b * 255) << 17);
     auto [first, last] = cache_.equal_range(h);
     for (auto it = first; it != last; ++it) {
-        if (it->second.request == request) {
+        if (SamePicture(it->second.request, in)) {
             it->second.lastUsed = frame_;
             return it->second.result;
         }
     }
+    TextRequest request = in;
+    request.color.a = 1.0f;
+    request.alignment = static_cast<TextAnchor>(HorizontalPart(in.alignment));
     auto result = Rasterize(request);
     ++rasterCount_;
     cache_.emplace(h, Entry{std::move(request), result, frame_});

@@ -1,6 +1,7 @@
 #include "support/SceneHarness.h"
 
 #include "engine/core/Worker.h"
+#include "engine/prefs/PlayerPrefs.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -24,9 +25,13 @@ struct QuietStderr {
 SceneHarness::SceneHarness(double frame) : engine(clock, &app), frameSeconds(frame), dataDir_(MakeTempDir()) {
     static QuietStderr quiet;
     app.SetPersistentDataPath(dataDir_);
+    // Every scenario starts with an empty preference store, even when a whole test binary runs
+    // in one process.
+    engine::PlayerPrefs::Close();
 }
 
 SceneHarness::~SceneHarness() {
+    engine::PlayerPrefs::Close();
     std::error_code ec;
     std::filesystem::remove_all(dataDir_, ec);
 }

@@ -36,6 +36,8 @@ public:
     /// Lets workers finish what has come due without running a frame.
     void SettleWorkers();
 
+    /// The preference store is a fresh in-memory one for each harness; a test that needs the
+    /// file opens it with engine::PlayerPrefs::OpenInFolder(DataDir()).
     /// A fresh folder for this harness (the app's persistent data path), removed afterwards.
     const std::string& DataDir() const { return dataDir_; }
 

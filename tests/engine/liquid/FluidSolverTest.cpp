@@ -78,7 +78,7 @@ TEST(FluidSolver, SidewaysGravityEmptiesTheCupOverItsRim) {
     FillRows(s, 300);
     for (int i = 0; i < 50; ++i) s.Step(kDt, cup);
     ASSERT_TRUE(s.SetGravity({9.81f, 0.0f}));  // phone tilted fully to the right
-    for (int i = 0; i < 400; ++i) s.Step(kDt, cup);
+    for (int i = 0; i < 600; ++i) s.Step(kDt, cup);
     // What stays is a film on the right wall (now the floor): a row or two of particles.
     int inside = 0, throughWall = 0, offWall = 0;
     for (int k = 0; k < s.LiveCount(); ++k) {

@@ -134,6 +134,32 @@ TEST_F(RenderScene, TranslucentSpritesBlendOverWhatIsBelow) {
     EXPECT_EQ(At(141, 100).a, 255);
 }
 
+TEST_F(RenderScene, CamerasDrawInDepthOrderEachWithItsLayersAndSize) {
+    AddSprite("world", {1, 0, 0, 1}, 0);
+    auto* ui = AddSprite("overlay layer", {0, 1, 0, 1}, -100, {10, 0, 0});  // far right of the main view
+    ui->gameObject().layer = 5;
+    cam->cullingMask = ~(1 << 5);
+    // Created first but deeper: drawn after the main camera, without clearing, at half the zoom.
+    auto* second = h.Create("Overlay Camera");
+    second->transform().SetPosition({10, 0, -10});
+    auto* top = second->AddComponent<Camera>();
+    top->orthographicSize = 2.0f;
+    top->depth = 1;
+    top->clearFlags = Camera::ClearFlags::Nothing;
+    top->cullingMask = 1 << 5;
+    Draw();
+    // The layer-5 sprite seen by the second camera: 1 unit = 50 px, centred.
+    EXPECT_EQ(At(100, 100).g, 255);
+    EXPECT_EQ(At(100, 100).r, 0);
+    EXPECT_EQ(At(70, 100).r, 255) << "the first camera's picture must stay under the second";
+    EXPECT_EQ(At(70, 100).g, 0);
+    top->depth = -1;  // now the main camera clears over it
+    Draw();
+    EXPECT_EQ(At(100, 100).r, 255);
+    EXPECT_EQ(At(100, 100).g, 0);
+    EXPECT_EQ(Camera::main(), cam);
+}
+
 TEST_F(RenderScene, SortingOrderDecidesWhatIsOnTop) {
     // Created first but ordered later: red must end up on top; then the orders swap.
     auto* red = AddSprite("red", {1, 0, 0, 1}, 2);
@@ -320,6 +346,28 @@ TEST(TextureTest, InconsistentPixelBuffersAreRefusedWithAWarning) {
     EXPECT_EQ(t->Version(), version);
     EXPECT_EQ(t->height(), 3);
     EXPECT_EQ(log.Count("refused", LogLevel::Warning), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RenderSystemTest, DrawersMayRegisterAndRemoveWhileDrawing) {
+    testing_support::SceneHarness h;
+    auto renderer = Renderer::CreateHeadless(20, 20);
+    RenderSystem system(*renderer);
+    h.engine.AddSystem(&system);
+    int added = 0, late = 0;
+    int self = 0;
+    self = system.AddOverlay(0, [&](Renderer&) {
+        system.RemoveOverlay(self);
+        system.AddOverlay(1, [&](Renderer&) { ++late; });
+        ++added;
+    });
+    h.RunFrames(3);
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(late, 2);
+    h.engine.RemoveSystem(&system);
 }
 
 } // namespace

@@ -311,8 +311,13 @@ TEST_F(FireBaseManagerConcurrencyTest, BlockingValueReadFromAnotherThread) {
         got = fb->GetConfigValueRemoteAsync("time_ads_break").StringValue();
         finished = true;
     });
-    for (int i = 0; i < 200 && !finished.load(); ++i) h->Frame();
+    // Frames run until the reader is through, however late its thread gets to its waits; the
+    // bound is far past every time-out, and a reader still waiting then is released by one last
+    // jump of the clock rather than left to hang the join.
+    for (int i = 0; i < 4000 && !finished.load(); ++i) h->Frame(0.1);
+    if (!finished.load()) h->clock.AdvanceSeconds(1000);
     reader.join();
+    EXPECT_TRUE(finished.load());
     EXPECT_EQ(got, "90");
 }
 
