@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -41,7 +43,9 @@ const char* kScript = R"(# one drink, drunk twice
 )";
 
 TEST(GameRunTest, AScriptedDrinkFromTheMenuBackToTheMenu) {
-    const auto dir = std::filesystem::temp_directory_path() / "tiltandsip-game-run";
+    // Captures go to a fixed folder for a look afterwards; the run's data folder is its own.
+    const auto captureDir = std::filesystem::temp_directory_path() / "tiltandsip-game-run";
+    const auto dir = captureDir / ("data-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     {
@@ -55,7 +59,7 @@ TEST(GameRunTest, AScriptedDrinkFromTheMenuBackToTheMenu) {
     options.headless = true;
     options.virtualClock = true;
     options.dataDir = dir.string();
-    options.captureDir = dir.string();
+    options.captureDir = captureDir.string();
     engine::AppShell shell(options);
     ASSERT_TRUE(shell.Init());
     engine::LogCapture log;
@@ -115,6 +119,7 @@ TEST(GameRunTest, AScriptedDrinkFromTheMenuBackToTheMenu) {
     EXPECT_NE(keys.find("count_topping_1"), std::string::npos) << keys;
     EXPECT_NE(keys.find("count_drink_drink_00"), std::string::npos) << keys;
     engine::PlayerPrefs::Close();
+    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
     sdk::ResetAllServices();
     sdk::ServicesConfig::Reset();
     sdk::ServicesConfig::SetClock(nullptr);
