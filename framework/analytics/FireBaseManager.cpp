@@ -291,7 +291,10 @@ void FireBaseManager::LogEventLevel(int level, LEVEL_STATE_EVENT state) {
 std::string FireBaseManager::ClickId(const std::string& name, const std::string& screen, int level,
                                      const std::string& customParam) {
     std::string id = name + "_" + screen;
-    if (level >= 0) id += "_" + std::to_string(level);
+    if (level >= 0) {
+        id += '_';
+        id += std::to_string(level);
+    }
     const bool blank = std::all_of(customParam.begin(), customParam.end(),
                                    [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
     if (!blank) id += "_" + customParam;

@@ -45,7 +45,8 @@ std::string Debug::NoticeLine(Kind kind, const std::string& text, bool withConte
 }
 
 void Debug::Write(Kind kind, const std::string& message, const engine::GameObject* context, bool withContext) {
-    const std::string text = message + _hr;
+    std::string text = message;
+    text += _hr;
     switch (kind) {
     case Kind::Log: engine::Log::Info(text, context); break;
     case Kind::Error: engine::Log::Error(text, context); break;

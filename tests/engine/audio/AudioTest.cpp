@@ -6,6 +6,7 @@
 #include "support/SceneHarness.h"
 
 #include <SDL_mixer.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -170,7 +171,7 @@ TEST_F(AudioTest, DeactivatingOrDestroyingStopsMuteAndVolumeReachTheMixer) {
 TEST_F(AudioTest, FortySourcesSoundAtOnce) {
     auto gulp = AudioClip::Load(SoundFile("human_swallow_gulp_drink"));
     std::vector<AudioSource*> sources;
-    for (int i = 0; i < 40; ++i) sources.push_back(MakeSource("s" + std::to_string(i), gulp, true));
+    for (int i = 0; i < 40; ++i) sources.push_back(MakeSource(fmt::format("s{}", i), gulp, true));
     for (auto* s : sources) s->gameObject().SetActive(true);
     std::set<int> channels;
     for (auto* s : sources) {
