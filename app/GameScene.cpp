@@ -26,7 +26,9 @@
 #include "framework/core/ZOLT_Data.h"
 #include "framework/rating/RateController.h"
 #include "game/audio/SoundManager.h"
+#include "sdk/mediation/AdOverlay.h"
 #include "sdk/mediation/TestMediationSdk.h"
+#include "sdk/mobileads/AppStateRelay.h"
 #include "sdk/mobileads/TestMobileAds.h"
 #include "game/play/GameManager.h"
 #include "game/play/PlayScene.h"
@@ -46,6 +48,8 @@ struct GameSystems {
     std::unique_ptr<engine::LiquidWorld> liquid;
     std::unique_ptr<sdk::TestMediationSdk> mediation;
     std::unique_ptr<sdk::TestMobileAds> mobileAds;
+    // Draws the test network's ads above the game and takes their close and click presses.
+    std::unique_ptr<sdk::AdOverlay> adOverlay;
 };
 
 /// Starts the loading screen once the scene runs: no done-conditions of its own, so it ends
@@ -71,9 +75,10 @@ public:
     ~GameSystemsKeeper() override {
         if (!systems || systems.use_count() > 1 || !engine) return;
         for (engine::System* sys : std::initializer_list<engine::System*>{
-                 systems->mobileAds.get(), systems->mediation.get(), systems->liquid.get(), systems->audio.get(),
-                 systems->tweens.get(), systems->physics.get()})
+                 systems->adOverlay.get(), systems->mobileAds.get(), systems->mediation.get(), systems->liquid.get(),
+                 systems->audio.get(), systems->tweens.get(), systems->physics.get()})
             if (sys) engine->RemoveSystem(sys);
+        systems->adOverlay.reset();
         systems->mobileAds.reset();
         systems->mediation.reset();
         systems->liquid.reset();
@@ -147,15 +152,19 @@ void BuildGameScene(engine::AppShell& shell) {
     // services file.
     s.mediation = sdk::TestMediationSdk::FromServices();
     s.mobileAds = sdk::TestMobileAds::FromServices();
+    s.adOverlay = std::make_unique<sdk::AdOverlay>(s.mediation.get(), s.mobileAds.get());
     // Input and the UI system come with the app (UIRuntime).
     for (engine::System* sys : std::initializer_list<engine::System*>{s.physics.get(), s.tweens.get(), s.audio.get(),
                                                                     s.liquid.get(), s.mediation.get(),
-                                                                    s.mobileAds.get()})
+                                                                    s.mobileAds.get(), s.adOverlay.get()})
         if (sys) e.AddSystem(sys);
+    s.adOverlay->Attach(shell.renderSystem());
 
     engine::PlayerPrefs::Open(shell.app().PersistentDataPath() + "/prefs.sqlite");
     engine::Scene& scene = e.scene();
     scene.CreateGameObject("MainThreadQueue")->AddComponent<ZOLT::MainThreadQueue>();
+    // Background and foreground reach the mobile-ads SDK, so the resume-ad rules apply in play.
+    scene.CreateGameObject("AppStateRelay")->AddComponent<sdk::AppStateRelay>();
     // The framework root starts its child libraries (analytics and remote configuration, then
     // the ad mediator) on its first frame.
     auto* rootObject = scene.CreateGameObject("ZOLT3rdLib");
