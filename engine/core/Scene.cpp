@@ -395,7 +395,10 @@ GameObject* Scene::CloneInto(const GameObject* original, Scene& target, Transfor
     return root;
 }
 
-GameObject* Instantiate(const GameObject* original, Transform* parent) {
+namespace {
+// Checks the arguments of Instantiate and returns the scene the copy goes into: the parent's,
+// or the current engine's.
+Scene* InstantiateTarget(const GameObject* original, Transform* parent) {
     if (!original || original->IsDestroyed()) {
         Log::Error("Instantiate: the object to copy is empty or destroyed");
         return nullptr;
@@ -405,23 +408,19 @@ GameObject* Instantiate(const GameObject* original, Transform* parent) {
         Log::Error("Instantiate: no engine is running");
         return nullptr;
     }
-    Scene& target = parent && parent->gameObject().scene() ? *parent->gameObject().scene() : e->scene();
-    return Scene::CloneInto(original, target, parent, nullptr, nullptr);
+    return parent && parent->gameObject().scene() ? parent->gameObject().scene() : &e->scene();
+}
+} // namespace
+
+GameObject* Instantiate(const GameObject* original, Transform* parent) {
+    Scene* target = InstantiateTarget(original, parent);
+    return target ? Scene::CloneInto(original, *target, parent, nullptr, nullptr) : nullptr;
 }
 
 GameObject* Instantiate(const GameObject* original, const glm::vec3& position, const glm::quat& rotation,
                         Transform* parent) {
-    if (!original || original->IsDestroyed()) {
-        Log::Error("Instantiate: the object to copy is empty or destroyed");
-        return nullptr;
-    }
-    Engine* e = Engine::Current();
-    if (!e) {
-        Log::Error("Instantiate: no engine is running");
-        return nullptr;
-    }
-    Scene& target = parent && parent->gameObject().scene() ? *parent->gameObject().scene() : e->scene();
-    return Scene::CloneInto(original, target, parent, &position, &rotation);
+    Scene* target = InstantiateTarget(original, parent);
+    return target ? Scene::CloneInto(original, *target, parent, &position, &rotation) : nullptr;
 }
 
 void Destroy(GameObject* g) {
