@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace engine {
@@ -135,6 +136,25 @@ bool ScriptedInput::Parse(const std::string& line, int number, double& lastTime)
     auto target = [&](size_t i, Target& out) { return i + 2 < w.size() && ParseTarget(w[i + 2], q[i + 2], out); };
     auto number_at = [&](size_t i, double& out) { return i + 2 < w.size() && ParseNumber(w[i + 2], out); };
     std::vector<Command> add;
+    // A gesture: its start now, an optional movement over its seconds, its end `seconds` later
+    // (the end carries no position: it happens wherever the pointer or finger is by then).
+    auto gesture = [&](const Command& base, Op start, std::optional<Op> move, Op end, double seconds,
+                       bool endOfGesture) {
+        Command first = base;
+        first.op = start;
+        add.push_back(first);
+        if (move) {
+            Command m = base;
+            m.op = *move;
+            add.push_back(m);
+        }
+        Command last = base;
+        last.op = end;
+        last.a = {};
+        last.time = base.time + seconds;
+        last.endOfGesture = endOfGesture;
+        add.push_back(last);
+    };
 
     if (cmd == "press" || cmd == "move" || cmd == "tap") {
         if (n != 1 || !target(0, c.a)) return fail(fmt::format("'{}' needs one position or UI element name", cmd));
@@ -154,31 +174,13 @@ bool ScriptedInput::Parse(const std::string& line, int number, double& lastTime)
     } else if (cmd == "hold") {
         double s;
         if (n != 2 || !target(0, c.a) || !number_at(1, s) || s < 0) return fail("'hold' needs a position and seconds");
-        c.op = Op::Press;
-        add.push_back(c);
-        Command r = c;
-        r.op = Op::Release;
-        r.a = {};
-        r.time = t + s;
-        r.endOfGesture = true;
-        add.push_back(r);
+        gesture(c, Op::Press, std::nullopt, Op::Release, s, true);
     } else if (cmd == "drag") {
         double s;
         if (n != 3 || !target(0, c.a) || !target(1, c.b) || !number_at(2, s) || s < 0)
             return fail("'drag' needs two positions and seconds");
         c.seconds = static_cast<float>(s);
-        Command p = c;
-        p.op = Op::Press;
-        add.push_back(p);
-        Command d = c;
-        d.op = Op::Drag;
-        add.push_back(d);
-        Command r = c;
-        r.op = Op::Release;
-        r.a = {};
-        r.time = t + s;
-        r.endOfGesture = true;
-        add.push_back(r);
+        gesture(c, Op::Press, Op::Drag, Op::Release, s, true);
     } else if (cmd == "finger") {
         if (n < 2 || !ParseInt(w[2], c.finger) || c.finger < 0) return fail("'finger' needs a finger number (0 or more) and an action");
         std::string what = w[3];
@@ -195,17 +197,7 @@ bool ScriptedInput::Parse(const std::string& line, int number, double& lastTime)
             if (n != 5 || !target(2, c.a) || !target(3, c.b) || !number_at(4, s) || s < 0)
                 return fail("'finger drag' needs two positions and seconds");
             c.seconds = static_cast<float>(s);
-            Command dn = c;
-            dn.op = Op::FingerDown;
-            add.push_back(dn);
-            Command d = c;
-            d.op = Op::FingerDrag;
-            add.push_back(d);
-            Command up = c;
-            up.op = Op::FingerUp;
-            up.a = {};
-            up.time = t + s;
-            add.push_back(up);
+            gesture(c, Op::FingerDown, Op::FingerDrag, Op::FingerUp, s, false);
         } else {
             return fail(fmt::format("unknown finger action '{}'", what));
         }
