@@ -17,9 +17,9 @@ std::string FreshStore(const std::filesystem::path& base = std::filesystem::temp
     return (dir / "prefs.db").string();
 }
 
-/// One write on a store file (µs per write).
-void BM_PrefsWriteFile(benchmark::State& state) {
-    const std::string path = FreshStore();
+/// One write on a store file in `base` (µs per write).
+void WriteOnFile(benchmark::State& state, const std::filesystem::path& base) {
+    const std::string path = FreshStore(base);
     engine::PlayerPrefs::Open(path);
     int i = 0;
     for (auto _ : state) {
@@ -30,21 +30,13 @@ void BM_PrefsWriteFile(benchmark::State& state) {
     engine::PlayerPrefs::Close();
     std::filesystem::remove_all(std::filesystem::path(path).parent_path());
 }
+
+/// One write on a store file on disk.
+void BM_PrefsWriteFile(benchmark::State& state) { WriteOnFile(state, std::filesystem::temp_directory_path()); }
 BENCHMARK(BM_PrefsWriteFile)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 /// The same write on a memory-backed file system: SQLite's own cost without the disk's sync.
-void BM_PrefsWriteShm(benchmark::State& state) {
-    const std::string path = FreshStore("/dev/shm");
-    engine::PlayerPrefs::Open(path);
-    int i = 0;
-    for (auto _ : state) {
-        engine::PlayerPrefs::SetInt(fmt::format("key{}", i % 64), i);
-        ++i;
-    }
-    state.SetItemsProcessed(state.iterations());
-    engine::PlayerPrefs::Close();
-    std::filesystem::remove_all(std::filesystem::path(path).parent_path());
-}
+void BM_PrefsWriteShm(benchmark::State& state) { WriteOnFile(state, "/dev/shm"); }
 BENCHMARK(BM_PrefsWriteShm)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 /// A burst of 1,000 writes of ID lists growing like the unlock lists do (writes per second).
