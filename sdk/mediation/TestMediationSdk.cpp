@@ -387,15 +387,7 @@ void TestMediationSdk::LeaveAndComeBack() {
 
 void TestMediationSdk::CreateBanner(const std::string& adUnit, MaxBannerPosition position) {
     calls_.Record(fmt::format("CreateBanner({},{})", adUnit, MaxBannerPositionName(position)));
-    {
-        std::lock_guard lock(mutex_);
-        auto& u = units_[adUnit];
-        u.format = MaxFormat::Banner;
-        u.position = position;
-        if (u.created) return;
-        u.created = true;
-    }
-    StartLoad(MaxFormat::Banner, adUnit, 0);
+    CreateView(MaxFormat::Banner, adUnit, position);
 }
 
 void TestMediationSdk::SetBannerExtraParameter(const std::string& adUnit, const std::string& key, const std::string& value) {
@@ -410,14 +402,7 @@ void TestMediationSdk::SetBannerBackgroundColor(const std::string& adUnit, float
 
 void TestMediationSdk::StartBannerAutoRefresh(const std::string& adUnit) {
     calls_.Record(fmt::format("StartBannerAutoRefresh({})", adUnit));
-    {
-        std::lock_guard lock(mutex_);
-        auto& u = units_[adUnit];
-        if (u.autoRefresh) return;
-        u.autoRefresh = true;
-        if (u.state == UnitState::Loading) return;  // the load in flight schedules the refresh
-    }
-    ScheduleRefresh(MaxFormat::Banner, adUnit);
+    StartAutoRefresh(MaxFormat::Banner, adUnit);
 }
 
 void TestMediationSdk::LoadBanner(const std::string& adUnit) {
@@ -432,19 +417,24 @@ void TestMediationSdk::LoadBanner(const std::string& adUnit) {
 
 void TestMediationSdk::CreateMRec(const std::string& adUnit, MaxBannerPosition position) {
     calls_.Record(fmt::format("CreateMRec({},{})", adUnit, MaxBannerPositionName(position)));
+    CreateView(MaxFormat::MRec, adUnit, position);
+}
+
+// Banners and MRECs: a view is created once, then loads; later creations only move it.
+void TestMediationSdk::CreateView(MaxFormat f, const std::string& adUnit, MaxBannerPosition position) {
     {
         std::lock_guard lock(mutex_);
         auto& u = units_[adUnit];
-        u.format = MaxFormat::MRec;
+        u.format = f;
         u.position = position;
         if (u.created) return;
         u.created = true;
     }
-    StartLoad(MaxFormat::MRec, adUnit, 0);
+    StartLoad(f, adUnit, 0);
 }
 
-void TestMediationSdk::StartMRecAutoRefresh(const std::string& adUnit) {
-    calls_.Record(fmt::format("StartMRecAutoRefresh({})", adUnit));
+// Turns refreshing on once; a load in flight schedules the refresh itself when it ends.
+void TestMediationSdk::StartAutoRefresh(MaxFormat f, const std::string& adUnit) {
     {
         std::lock_guard lock(mutex_);
         auto& u = units_[adUnit];
@@ -452,7 +442,12 @@ void TestMediationSdk::StartMRecAutoRefresh(const std::string& adUnit) {
         u.autoRefresh = true;
         if (u.state == UnitState::Loading) return;
     }
-    ScheduleRefresh(MaxFormat::MRec, adUnit);
+    ScheduleRefresh(f, adUnit);
+}
+
+void TestMediationSdk::StartMRecAutoRefresh(const std::string& adUnit) {
+    calls_.Record(fmt::format("StartMRecAutoRefresh({})", adUnit));
+    StartAutoRefresh(MaxFormat::MRec, adUnit);
 }
 
 void TestMediationSdk::ShowMRec(const std::string& adUnit) {

@@ -108,6 +108,8 @@ private:
     void Emit(MaxFormat f, MaxEvent e, const MaxAdEvent& ev);
     void StartLoad(MaxFormat f, const std::string& unit, long long extraDelayMs);
     void ScheduleRefresh(MaxFormat f, const std::string& unit);
+    void CreateView(MaxFormat f, const std::string& adUnit, MaxBannerPosition position);
+    void StartAutoRefresh(MaxFormat f, const std::string& adUnit);
     MaxAdInfo MakeInfo(MaxFormat f, const std::string& unit);
     void Journal(const char* op, MaxFormat f, const std::string& unit, nlohmann::json extra = {});
     void LeaveAndComeBack();
