@@ -1,0 +1,24 @@
+#include "game/menus/RotateEffect.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+
+#include <cmath>
+
+namespace game {
+
+void RotateEffect::OnEnable() {
+    transform().SetEulerAngles({0, 0, 0});
+    rota = 0;
+}
+
+void RotateEffect::Update() {
+    rota = std::fmod(rota + engine::Time::DeltaTime() * _SpeedRotZ, 360.0f);
+    if (rota < 0) rota += 360.0f;
+    // A tiny negative angle brought up by 360 can round to 360 itself in float.
+    if (rota >= 360.0f) rota -= 360.0f;
+    transform().SetEulerAngles({0, 0, rota});
+}
+
+} // namespace game
