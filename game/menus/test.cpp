@@ -1,0 +1,3 @@
+#include "game/menus/test.h"
+
+// test has no behaviour: its fields are all there is.
