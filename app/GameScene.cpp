@@ -8,6 +8,8 @@
 #include "engine/platform/AppShell.h"
 #include "engine/platform/DesktopApplication.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/resources/Resources.h"
+#include "engine/core/Scene.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -24,8 +26,15 @@
 #include "framework/core/MasterLib.h"
 #include "framework/core/ZOLT3rdLib.h"
 #include "framework/core/ZOLT_Data.h"
+#include "framework/ads/ItemAdTemplate.h"
+#include "framework/core/Observer.h"
+#include "framework/localisation/LanguageManager.h"
 #include "framework/rating/RateController.h"
 #include "game/audio/SoundManager.h"
+#include "game/menus/CustomLib.h"
+#include "game/menus/DrinkMenuBuilder.h"
+#include "game/menus/MenuSelection.h"
+#include "game/menus/screenshot.h"
 #include "sdk/mediation/AdOverlay.h"
 #include "sdk/mediation/TestMediationSdk.h"
 #include "sdk/mobileads/AppStateRelay.h"
@@ -50,17 +59,6 @@ struct GameSystems {
     std::unique_ptr<sdk::TestMobileAds> mobileAds;
     // Draws the test network's ads above the game and takes their close and click presses.
     std::unique_ptr<sdk::AdOverlay> adOverlay;
-};
-
-/// Starts the loading screen once the scene runs: no done-conditions of its own, so it ends
-/// after its maximum time, which is what the game's ad pacing waits for.
-class GameSceneWiring : public engine::Component {
-    ENGINE_COMPONENT(GameSceneWiring)
-public:
-    void Start() override {
-        if (auto* loading = ZOLT::LoadingManager::Instant()) loading->SetMaxTimeLoading(5)->Init(0, nullptr);
-    }
-    unsigned FrameCalls() const override { return 0; }
 };
 
 /// Owns the systems from inside the scene, so they go with the engine that uses them: the
@@ -89,53 +87,106 @@ public:
     unsigned FrameCalls() const override { return 0; }
 };
 
-/// The drink chooser: one tile per drink of the first page; a tile starts its level and hides
-/// the chooser, the back control brings it back.
-void BuildChooser(engine::Scene& scene, game::PlayScene& play) {
-    auto* root = scene.CreateGameObject("DrinkChooser", &play.canvas->transform());
-    auto* rect = root->AddComponent<engine::RectTransform>();
-    rect->SetAnchorMin({0, 0});
-    rect->SetAnchorMax({1, 1});
-    rect->SetSizeDelta({0, 0});
-    auto* title = scene.CreateGameObject("ChooserTitle", &root->transform());
-    auto* titleRect = title->AddComponent<engine::RectTransform>();
-    titleRect->SetAnchorMin({0.5f, 1});
-    titleRect->SetAnchorMax({0.5f, 1});
-    titleRect->SetSizeDelta({900, 120});
-    titleRect->SetAnchoredPosition({0, -200});
-    auto* titleText = title->AddComponent<engine::Text>();
-    titleText->SetText("Pick a drink");
-    titleText->fontSize = 72;
-    titleText->alignment = engine::TextAnchor::MiddleCenter;
-    titleText->color = {0.23f, 0.16f, 0.29f, 1};
+/// Shows the home screen once loading is over and the drink menu, built at its end, has been
+/// hidden again. If a drink was started from the menu in between, the player is in a level and
+/// the home screen waits for its own controls.
+class HomeScreenGate : public engine::Component {
+    ENGINE_COMPONENT(HomeScreenGate)
+public:
+    engine::Ref<engine::GameObject> home;
+    engine::Ref<engine::GameObject> menu;
+    bool loaded = false;
 
-    engine::Ref<engine::GameObject> chooser(root);
-    const int columns = 3;
-    const size_t count = std::min<size_t>(play.levels.size(), 9);
-    for (size_t i = 0; i < count; ++i) {
-        auto level = play.levels[i];
-        auto* tile = scene.CreateGameObject("Drink " + std::to_string(level->ID), &root->transform());
-        auto* r = tile->AddComponent<engine::RectTransform>();
-        r->SetAnchorMin({0.5f, 0.5f});
-        r->SetAnchorMax({0.5f, 0.5f});
-        r->SetSizeDelta({260, 260});
-        const int col = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;
-        r->SetAnchoredPosition({(col - 1) * 300.0f, 300.0f - row * 300.0f});
-        auto* image = tile->AddComponent<engine::Image>();
-        image->sprite = level->PreviewImage;
-        auto* button = tile->AddComponent<engine::Button>();
-        button->targetGraphic = image;
-        engine::Ref<game::GameManager> gm(play.gameManager);
-        button->onClick.AddListener([gm, chooser, level] {
-            if (!gm) return;
-            gm->showiInterSequance();
-            gm->InitLevel(level);
-            if (chooser) chooser->SetActive(false);
-        });
+    void Start() override {
+        engine::Ref<HomeScreenGate> self(this);
+        if (auto* loading = ZOLT::LoadingManager::Instant())
+            loading->AddOnDoneLoadingAsync([self](const std::vector<bool>&) {
+                if (self) self->loaded = true;
+            });
     }
-    play.backButton->onClick.AddListener([chooser] {
-        if (chooser) chooser->SetActive(true);
-    });
+    void Update() override {
+        if (!loaded || !home || !menu || menu->ActiveSelf()) return;
+        auto* gm = game::GameManager::Instant();
+        const bool playing = gm && gm->CanvasGame() && gm->CanvasGame()->ActiveSelf();
+        if (!playing) home->SetActive(true);
+        SetEnabled(false);
+    }
+    unsigned FrameCalls() const override { return kUpdate; }
+};
+
+/// The loading screen: a full-screen panel with the title, the places where the first launch
+/// shows native ads 0 and 1, the progress bar with its percentage and the version. On a canvas
+/// above the game that is not a screen-space overlay, so the native panels on it count.
+void BuildLoadingScreen(engine::Scene& scene, ZOLT::LoadingManager& loading, std::vector<ZOLT::AdNativeObject*>& panels) {
+    auto fill = [](engine::GameObject* g) {
+        auto* r = g->AddComponent<engine::RectTransform>();
+        r->SetAnchorMin({0, 0});
+        r->SetAnchorMax({1, 1});
+        r->SetSizeDelta({0, 0});
+        return r;
+    };
+    auto place = [](engine::GameObject* g, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+        auto* r = g->AddComponent<engine::RectTransform>();
+        r->SetAnchorMin(anchor);
+        r->SetAnchorMax(anchor);
+        r->SetSizeDelta(size);
+        r->SetAnchoredPosition(position);
+        return r;
+    };
+    auto label = [&scene, &fill](engine::GameObject* parent, const std::string& text, int size) {
+        auto* g = scene.CreateGameObject("Label", &parent->transform());
+        fill(g);
+        auto* t = g->AddComponent<engine::Text>();
+        t->SetText(text);
+        t->fontSize = size;
+        t->color = {0.23f, 0.16f, 0.29f, 1};
+        t->alignment = engine::TextAnchor::MiddleCenter;
+        t->raycastTarget = false;
+        return t;
+    };
+    auto* canvasObject = scene.CreateGameObject("LoadingCanvas");
+    fill(canvasObject);
+    auto* canvas = canvasObject->AddComponent<engine::Canvas>();
+    canvas->renderMode = engine::RenderMode::ScreenSpaceCamera;
+    canvas->sortingOrder = 500;
+    canvas->referenceResolution = {1080, 1920};
+    canvas->matchWidthOrHeight = 0.5f;
+
+    auto* screen = scene.CreateGameObject("LoadingScreen", &canvasObject->transform());
+    fill(screen);
+    screen->AddComponent<engine::Image>()->sprite = engine::Resources::LoadSprite("Sprites/UI/background", 50.0f);
+    auto* title = scene.CreateGameObject("LoadingTitle", &screen->transform());
+    place(title, {0.5f, 1.0f}, {0, -260}, {1000, 200});
+    label(title, "Tilt & Sip", 130);
+    for (int id : {0, 1}) {
+        auto* panel = static_cast<size_t>(id) < panels.size() ? panels[static_cast<size_t>(id)] : nullptr;
+        if (!panel) continue;
+        panel->transform().SetParent(&screen->transform(), false);
+        if (auto* r = panel->GetComponent<engine::RectTransform>()) {
+            r->SetAnchorMin({0.5f, 0.5f});
+            r->SetAnchorMax({0.5f, 0.5f});
+            r->SetAnchoredPosition({0, id == 0 ? 260.0f : -180.0f});
+        }
+        panel->transform().SetLocalScale(glm::vec3(1.6f));
+    }
+    auto* bar = scene.CreateGameObject("LoadingBar", &screen->transform());
+    place(bar, {0.5f, 0.0f}, {0, 420}, {760, 56});
+    bar->AddComponent<engine::Image>()->color = {0.23f, 0.16f, 0.29f, 0.25f};
+    auto* fillObject = scene.CreateGameObject("Fill", &bar->transform());
+    auto* fillRect = fill(fillObject);
+    fillObject->AddComponent<engine::Image>()->color = {1.0f, 0.48f, 0.66f, 1.0f};
+    auto* slider = bar->AddComponent<engine::Slider>();
+    slider->fillRect = fillRect;
+    slider->SetMaxValue(100);
+    slider->interactable = false;
+    auto* percent = scene.CreateGameObject("LoadingPercent", &screen->transform());
+    place(percent, {0.5f, 0.0f}, {0, 500}, {400, 70});
+    auto* version = scene.CreateGameObject("Version", &screen->transform());
+    place(version, {0.5f, 0.0f}, {0, 80}, {800, 60});
+    loading._loading = slider;
+    loading._loadingPopUp = screen;
+    loading._loadingText = label(percent, "0%", 44);
+    loading._versionText = label(version, "", 34);
 }
 
 } // namespace
@@ -177,30 +228,53 @@ void BuildGameScene(engine::AppShell& shell) {
     auto* ads = mediator->AddComponent<ZOLT::AdMHighFather_AppLovin>();
     ads->UseSdks(s.mediation.get(), s.mobileAds.get());
     // The SDK key and the ad units are build configuration, read from the ZOLT_Data asset.
+    // One native panel per native unit: 0 and 1 show on the loading screen of a first launch,
+    // 2 and 3 in the drink menu's two native places.
+    std::vector<ZOLT::AdNativeObject*> panels;
     if (ZOLT::ZOLT_Data data; ZOLT::ZOLT_Data::Load(data)) {
         ads->_MaxSdkKey = data.AppLovin_SDK_Key;
         ads->_BannerAdUnitID = data.AppLovin_BannerID;
         ads->_InterstitialAdUnitID = data.AppLovin_InterID;
         ads->_RewardedAdUnitID = data.AppLovin_RewardID;
         ads->_OpenAdUnitIDs = data.AppLovin_ADOpenIDs;
+        ZOLT::RegisterItemAdTemplate();
+        auto* itemAd = engine::Resources::LoadTemplate("item_ad");
+        for (size_t i = 0; i < data.AppLovin_NativeAdIDs.size(); ++i) {
+            ZOLT::AdNativeObject* panel = nullptr;
+            if (i < 2) {
+                if (auto* copy = itemAd ? engine::Instantiate(itemAd, &mediator->transform()) : nullptr)
+                    panel = copy->GetComponent<ZOLT::AdNativeObject>();
+            } else {
+                panel = game::DrinkMenuBuilder::BuildTileAdPanel(mediator, "NativePanel " + std::to_string(i));
+            }
+            ads->_adNativePanel.emplace_back(panel);
+            panels.push_back(panel);
+        }
     }
     root->_childLibs = {firebase, mediator};
     scene.CreateGameObject("AdManager")->AddComponent<ZOLT::AdManager>();
     scene.CreateGameObject("SoundManager")->AddComponent<game::SoundManager>();
-    {
-        // The loading screen's progress bar: the game shows no loading picture of its own.
-        auto* bar = scene.CreateGameObject("LoadingBar");
-        bar->AddComponent<engine::RectTransform>();
-        auto* slider = bar->AddComponent<engine::Slider>();
-        slider->SetMaxValue(100);
-        slider->interactable = false;
-        auto* loading = scene.CreateGameObject("LoadingManager")->AddComponent<ZOLT::LoadingManager>();
-        loading->_loading = slider;
-        loading->_loadingPopUp = bar;
-    }
-    scene.CreateGameObject("Wiring")->AddComponent<GameSceneWiring>();
+    // The event bus and the languages: the language manager's "LAN_1ST" notice decides which
+    // native ads the loading screen waits for.
+    scene.CreateGameObject("Observer")->AddComponent<ZOLT::Observer>();
+    scene.CreateGameObject("LanguageManager")->AddComponent<ZOLT::LanguageManager>();
+    auto* loading = scene.CreateGameObject("LoadingManager")->AddComponent<ZOLT::LoadingManager>();
+    // The start of the scene: loading conditions, the app-open ad, the drink menu, click sounds.
+    scene.CreateGameObject("CustomLib")->AddComponent<game::CustomLib>();
+    scene.CreateGameObject("Screenshot")->AddComponent<game::screenshot>();
+
     game::PlayScene play = game::PlayScene::Build();
-    BuildChooser(scene, play);
+    game::DrinkMenuBuilder::Built menus = game::DrinkMenuBuilder::Build(play);
+    // The mediator shows the rising no-ad notice when a rewarded video is asked for and none is
+    // ready (a locked drink, cup or topping).
+    ads->_popUpNoAd = menus.noAdNotice;
+    // Buffet mode: its control goes into menus.modeRow ("ModeRow" on the home screen, beside
+    // "Play"), wired here like "Play" in DrinkMenuBuilder.
+    // Built after the play screen: its canvas is drawn above everything else.
+    BuildLoadingScreen(scene, *loading, panels);
+    auto* gate = scene.CreateGameObject("HomeScreenGate")->AddComponent<HomeScreenGate>();
+    gate->home = menus.home;
+    gate->menu = menus.menu ? &menus.menu->gameObject() : nullptr;
     auto* keeper = scene.CreateGameObject("GameSystems")->AddComponent<GameSystemsKeeper>();
     keeper->systems = std::move(owned);
     keeper->engine = &e;
