@@ -257,7 +257,7 @@ ZOLT::AdNativeObject* DrinkMenuBuilder::BuildTileAdPanel(engine::GameObject* par
     Label(badge, "Ad", 18);
     panel->adChoice = AdView(root, "AdChoices", {124, 150}, {26, 26})->AddComponent<engine::RawImage>();
     panel->adIcon = AdView(root, "AdIcon", {-92, 98}, {76, 76})->AddComponent<engine::RawImage>();
-    panel->headLine = AdText(root, "Headline", {42, 112}, {180, 40}, 22, kInk);
+    panel->headLine = AdText(root, "Headline", {42, 112}, {180, 40}, 18, kInk);
     panel->advertiser = AdText(root, "Advertiser", {42, 80}, {180, 24}, 15, grey);
     auto* strip = Node(root, "Images");
     Place(strip, {0.5f, 0.5f}, {0, 4}, {270, 110});
