@@ -81,7 +81,7 @@ BuffetMenuParts BuffetMenuBuilder::Build(engine::Canvas& canvas, BuffetControler
 
     // The tile page: a horizontal strip at the bottom.
     auto* strip = UiBuild::Node(scene, "BuffetItems", root);
-    UiBuild::Rect(strip, {0.5f, 0.5f}, {0, -770}, {1060, 270});
+    UiBuild::Rect(strip, {0.5f, 0.5f}, {0, -640}, {1060, 270});
     UiBuild::ImageOf(strip, "Sprites/UI/panel")->color = {1, 1, 1, 0.85f};
     strip->AddComponent<engine::RectMask2D>();
     auto* content = UiBuild::Node(scene, "Content", strip);
@@ -105,11 +105,11 @@ BuffetMenuParts BuffetMenuBuilder::Build(engine::Canvas& canvas, BuffetControler
     menu->conten = content;
 
     // Next, replay and home.
-    menu->btnNext = UiBuild::ButtonOf(root, "Next", "Sprites/UI/button_green", {0.5f, 0.5f}, {800, -520}, {320, 110}, "");
+    menu->btnNext = UiBuild::ButtonOf(root, "Next", "Sprites/UI/button_green", {0.5f, 0.5f}, {800, -380}, {320, 110}, "");
     auto* nextLabel = UiBuild::Node(scene, "NextLabel", &menu->btnNext->gameObject());
     UiBuild::Fill(nextLabel);
     UiBuild::Label(nextLabel, MenuBuffet::NEXT, 48, glm::vec4(1.0f));
-    Slider(&menu->btnNext->gameObject(), {330, -520}, {800, -520}, 0.3f);
+    Slider(&menu->btnNext->gameObject(), {330, -380}, {800, -380}, 0.3f);
     menu->btnNext->gameObject().SetActive(false);
 
     menu->replay = UiBuild::ButtonOf(root, "Replay", "Sprites/UI/button_pink", {0.5f, 0.5f}, {0, -1200}, {360, 120}, "Replay");

@@ -41,7 +41,7 @@ namespace game {
 namespace {
 
 constexpr float kPpu = ContentLibrary::kPixelsPerUnit;
-const glm::vec3 kDrinkerPosition{-6.6f, -16.0f, 0.0f};
+const glm::vec3 kDrinkerPosition{-7.4f, -11.5f, 0.0f};
 constexpr float kDrinkerScale = 3.2f;
 /// Scale of a held copy relative to the character (a cup of 9 units becomes about 2.6).
 constexpr float kHeldItemScale = 0.09f;
@@ -151,7 +151,7 @@ PlayScene PlayScene::Build() {
     cupSpot->transform().SetPosition({0, kCupFloorY, 0});
     s.cupManager = UiBuild::Node(scene, "CupManager")->AddComponent<CupManager>();
     s.cupManager->_cupSpot = cupSpot;
-    s.cupManager->scaleCup = glm::vec3(0.8f);
+    s.cupManager->scaleCup = glm::vec3(1.0f);
     s.cupManager->positionCup = {0, 0, 0};
     gm._CupManager = s.cupManager;
 
@@ -174,7 +174,7 @@ PlayScene PlayScene::Build() {
     auto* rig = drinker->AddComponent<engine::SkeletonAnimation>();
     rig->skeletonPath = "Skeleton/drinker";
     rig->startingAnimation = "feeling_sway";
-    rig->sortingOrder = 6;
+    rig->sortingOrder = -10;   // behind the held copies (-1, -2)
     auto* animDrink = drinker->AddComponent<AnimDrink>();
     animDrink->skeleton = rig;
     animDrink->animStart = "drink";
