@@ -1,5 +1,7 @@
 #include "app/GameScene.h"
 
+#include "app/HomeScreen.h"
+
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -8,6 +10,7 @@
 #include "engine/platform/AppShell.h"
 #include "engine/platform/DesktopApplication.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/resources/Resources.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -18,20 +21,29 @@
 #include "framework/ads/AdMHighFather_AppLovin.h"
 #include "framework/ads/AdManager.h"
 #include "framework/ads/AdNativeObject.h"
+#include "framework/ads/ItemAdTemplate.h"
 #include "framework/analytics/FireBaseManager.h"
 #include "framework/core/LoadingManager.h"
 #include "framework/core/MainThreadQueue.h"
 #include "framework/core/MasterLib.h"
+#include "framework/core/Observer.h"
 #include "framework/core/ZOLT3rdLib.h"
 #include "framework/core/ZOLT_Data.h"
+#include "framework/localisation/LanguageManager.h"
 #include "framework/rating/RateController.h"
 #include "game/audio/SoundManager.h"
 #include "sdk/mediation/AdOverlay.h"
 #include "sdk/mediation/TestMediationSdk.h"
 #include "sdk/mobileads/AppStateRelay.h"
 #include "sdk/mobileads/TestMobileAds.h"
+#include "game/menus/AdPopUpMoving.h"
+#include "game/menus/CustomLib.h"
+#include "game/menus/DrinkMenuBuilder.h"
+#include "game/menus/MenuSelection.h"
+#include "game/menus/screenshot.h"
 #include "game/play/GameManager.h"
 #include "game/play/PlayScene.h"
+#include "game/play/UiBuild.h"
 
 #include <memory>
 #include <vector>
@@ -50,17 +62,6 @@ struct GameSystems {
     std::unique_ptr<sdk::TestMobileAds> mobileAds;
     // Draws the test network's ads above the game and takes their close and click presses.
     std::unique_ptr<sdk::AdOverlay> adOverlay;
-};
-
-/// Starts the loading screen once the scene runs: no done-conditions of its own, so it ends
-/// after its maximum time, which is what the game's ad pacing waits for.
-class GameSceneWiring : public engine::Component {
-    ENGINE_COMPONENT(GameSceneWiring)
-public:
-    void Start() override {
-        if (auto* loading = ZOLT::LoadingManager::Instant()) loading->SetMaxTimeLoading(5)->Init(0, nullptr);
-    }
-    unsigned FrameCalls() const override { return 0; }
 };
 
 /// Owns the systems from inside the scene, so they go with the engine that uses them: the
@@ -89,53 +90,19 @@ public:
     unsigned FrameCalls() const override { return 0; }
 };
 
-/// The drink chooser: one tile per drink of the first page; a tile starts its level and hides
-/// the chooser, the back control brings it back.
-void BuildChooser(engine::Scene& scene, game::PlayScene& play) {
-    auto* root = scene.CreateGameObject("DrinkChooser", &play.canvas->transform());
-    auto* rect = root->AddComponent<engine::RectTransform>();
-    rect->SetAnchorMin({0, 0});
-    rect->SetAnchorMax({1, 1});
-    rect->SetSizeDelta({0, 0});
-    auto* title = scene.CreateGameObject("ChooserTitle", &root->transform());
-    auto* titleRect = title->AddComponent<engine::RectTransform>();
-    titleRect->SetAnchorMin({0.5f, 1});
-    titleRect->SetAnchorMax({0.5f, 1});
-    titleRect->SetSizeDelta({900, 120});
-    titleRect->SetAnchoredPosition({0, -200});
-    auto* titleText = title->AddComponent<engine::Text>();
-    titleText->SetText("Pick a drink");
-    titleText->fontSize = 72;
-    titleText->alignment = engine::TextAnchor::MiddleCenter;
-    titleText->color = {0.23f, 0.16f, 0.29f, 1};
-
-    engine::Ref<engine::GameObject> chooser(root);
-    const int columns = 3;
-    const size_t count = std::min<size_t>(play.levels.size(), 9);
-    for (size_t i = 0; i < count; ++i) {
-        auto level = play.levels[i];
-        auto* tile = scene.CreateGameObject("Drink " + std::to_string(level->ID), &root->transform());
-        auto* r = tile->AddComponent<engine::RectTransform>();
-        r->SetAnchorMin({0.5f, 0.5f});
-        r->SetAnchorMax({0.5f, 0.5f});
-        r->SetSizeDelta({260, 260});
-        const int col = static_cast<int>(i) % columns, row = static_cast<int>(i) / columns;
-        r->SetAnchoredPosition({(col - 1) * 300.0f, 300.0f - row * 300.0f});
-        auto* image = tile->AddComponent<engine::Image>();
-        image->sprite = level->PreviewImage;
-        auto* button = tile->AddComponent<engine::Button>();
-        button->targetGraphic = image;
-        engine::Ref<game::GameManager> gm(play.gameManager);
-        button->onClick.AddListener([gm, chooser, level] {
-            if (!gm) return;
-            gm->showiInterSequance();
-            gm->InitLevel(level);
-            if (chooser) chooser->SetActive(false);
-        });
-    }
-    play.backButton->onClick.AddListener([chooser] {
-        if (chooser) chooser->SetActive(true);
-    });
+/// The notice the ad facade shows when no ad is ready: it rises from the middle of the screen
+/// and fades out.
+engine::GameObject* BuildNoAdNotice(engine::GameObject& canvas) {
+    engine::Scene& scene = *canvas.scene();
+    auto* notice = game::UiBuild::Node(scene, "NoAdNotice", &canvas);
+    game::UiBuild::Rect(notice, {0.5f, 0.5f}, {0, -200}, {760, 170});
+    game::UiBuild::ImageOf(notice, "Sprites/UI/panel")->raycastTarget = false;
+    auto* label = game::UiBuild::Node(scene, "NoAdText", notice);
+    game::UiBuild::Rect(label, {0.5f, 0.5f}, {0, -10}, {700, 110});
+    game::UiBuild::Label(label, "No ad right now, try again soon", 44);
+    notice->AddComponent<game::AdPopUpMoving>();
+    notice->SetActive(false);
+    return notice;
 }
 
 } // namespace
@@ -184,6 +151,17 @@ void BuildGameScene(engine::AppShell& shell) {
         ads->_RewardedAdUnitID = data.AppLovin_RewardID;
         ads->_OpenAdUnitIDs = data.AppLovin_ADOpenIDs;
     }
+    // Native ads 2 and 3 are drawn in the drink menu's two ad tiles; 0 and 1 have no place in
+    // this scene (their show requests end at once).
+    ZOLT::RegisterItemAdTemplate();
+    ads->_adNativePanel.assign(4, nullptr);
+    for (int id : {2, 3})
+        if (auto* tmpl = engine::Resources::LoadTemplate("item_ad"))
+            if (auto* copy = engine::Instantiate(tmpl, &mediator->transform())) {
+                copy->name = "NativeAd " + std::to_string(id);
+                copy->SetActive(false);
+                ads->_adNativePanel[id] = copy->GetComponent<ZOLT::AdNativeObject>();
+            }
     root->_childLibs = {firebase, mediator};
     scene.CreateGameObject("AdManager")->AddComponent<ZOLT::AdManager>();
     scene.CreateGameObject("SoundManager")->AddComponent<game::SoundManager>();
@@ -198,9 +176,16 @@ void BuildGameScene(engine::AppShell& shell) {
         loading->_loading = slider;
         loading->_loadingPopUp = bar;
     }
-    scene.CreateGameObject("Wiring")->AddComponent<GameSceneWiring>();
+    // The event bus and the languages: "LAN_1ST" tells the scene's start which native ads to load.
+    scene.CreateGameObject("Observer")->AddComponent<ZOLT::Observer>();
+    scene.CreateGameObject("LanguageManager")->AddComponent<ZOLT::LanguageManager>();
+    // The scene's start: loading conditions, the app-open ad, the drink menu after loading.
+    scene.CreateGameObject("CustomLib")->AddComponent<game::CustomLib>();
+    scene.CreateGameObject("Screenshot")->AddComponent<game::screenshot>();
     game::PlayScene play = game::PlayScene::Build();
-    BuildChooser(scene, play);
+    auto drinkMenu = game::DrinkMenuBuilder::Build(*play.canvas, play.levels);
+    HomeScreen::Build(play, *drinkMenu.menu, *drinkMenu.home);
+    ads->_popUpNoAd = BuildNoAdNotice(play.canvas->gameObject());
     auto* keeper = scene.CreateGameObject("GameSystems")->AddComponent<GameSystemsKeeper>();
     keeper->systems = std::move(owned);
     keeper->engine = &e;

@@ -1,5 +1,5 @@
 // The game scene in the app shell, headless on the virtual clock, played by an input script:
-// a drink chosen, its valve held, toppings dropped, finished, drunk upside down with gulps, the
+// the home screen's Play, a drink chosen from the drink menu, its valve held, toppings dropped, finished, drunk upside down with gulps, the
 // shake prompt, the refill, a second drink and the way back to the menu. Captures of each phase
 // are left in the data folder.
 #include "app/GameScene.h"
@@ -12,6 +12,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/UIRuntime.h"
+#include "game/menus/MenuSelection.h"
 #include "game/play/GameManager.h"
 #include "sdk/common/Services.h"
 #include "sdk/common/ServicesConfig.h"
@@ -28,7 +29,9 @@
 namespace {
 
 const char* kScript = R"(# one drink, drunk twice
-6.0   tap   "Drink 0"
+5.4   tap   492,912   # closes the app-open ad that follows the loading
+5.6   tap   "Play"
+6.2   tap   "Drink 0"
 7.0   hold  "Valve 0" 11
 18.5  tap   "Topping 1"
 18.8  tap   "Topping 1"
@@ -74,7 +77,7 @@ TEST(GameRunTest, AScriptedDrinkFromTheMenuBackToTheMenu) {
 
         // Phase captures, at script seconds.
         const std::map<double, std::string> captures = {
-            {5.5, "1-menu.png"},     {17.5, "2-poured.png"},  {20.5, "3-toppings.png"}, {23.0, "4-title.png"},
+            {6.0, "1-menu.png"},     {17.5, "2-poured.png"},  {20.5, "3-toppings.png"}, {23.0, "4-title.png"},
             {28.5, "5-drinking.png"}, {35.5, "6-shake.png"},  {37.5, "7-refilled.png"}, {45.0, "8-menu.png"}};
         auto next = captures.begin();
         // Drawing is what costs: only the captured frames are drawn.
@@ -99,6 +102,9 @@ TEST(GameRunTest, AScriptedDrinkFromTheMenuBackToTheMenu) {
         EXPECT_TRUE(white) << "the valves turned white when the cup was full";
         EXPECT_TRUE(shakePrompt);
         EXPECT_FALSE(gm->CanvasGame()->ActiveSelf()) << "back in the menu";
+        auto* menu = game::MenuSelection::Instant();
+        ASSERT_NE(menu, nullptr);
+        EXPECT_TRUE(menu->gameObject().ActiveSelf()) << "the back control shows the drink menu";
         EXPECT_TRUE(log.Contains("vorn ok show titl"));
         auto* audio = shell.engine().GetSystem<engine::AudioSystem>();
         ASSERT_NE(audio, nullptr);

@@ -1,0 +1,184 @@
+#include "game/menus/DrinkMenuBuilder.h"
+
+#include "engine/core/Scene.h"
+#include "engine/resources/Resources.h"
+#include "engine/ui/AspectRatioFitter.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
+#include "game/menus/FelexiableLayoutGroup.h"
+#include "game/menus/MenuSelection.h"
+#include "game/menus/RotateEffect.h"
+#include "game/play/UiBuild.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* kTile = "UI/DrinkTile";
+constexpr const char* kPage = "UI/DrinkPage";
+constexpr const char* kDot = "UI/PageDot";
+// A page fills the strip; three columns of square-ish tiles.
+const glm::vec2 kPageSize{1000, 1020};
+constexpr float kTileHeight = 313;
+constexpr float kGap = 20;
+
+void RegisterTemplates() {
+    if (!engine::Resources::HasTemplate(kTile))
+        engine::Resources::RegisterTemplate(kTile, [](engine::GameObject& root) {
+            root.name = "DrinkTile";
+            UiBuild::Rect(&root, {0.5f, 0.5f}, {0, 0}, {300, kTileHeight});
+            auto* back = UiBuild::ImageOf(&root, "");
+            back->color = {1.0f, 0.84f, 0.9f, 1.0f};
+            root.AddComponent<engine::Button>()->targetGraphic = back;
+            engine::Scene& scene = *root.scene();
+            // 0: the frame.
+            auto* frame = UiBuild::Node(scene, "Frame", &root);
+            UiBuild::Fill(frame);
+            UiBuild::ImageOf(frame, "Sprites/UI/tile_frame")->raycastTarget = false;
+            // 1: the drink's picture; its width follows the picture's aspect.
+            auto* preview = UiBuild::Node(scene, "Preview", &root);
+            UiBuild::Rect(preview, {0.5f, 0.5f}, {0, 6}, {230, 250});
+            UiBuild::ImageOf(preview, "")->raycastTarget = false;
+            preview->AddComponent<engine::AspectRatioFitter>()->SetAspectMode(
+                engine::AspectRatioFitter::AspectMode::HeightControlsWidth);
+            // 2: the hot badge.
+            auto* hot = UiBuild::Node(scene, "Hot", &root);
+            UiBuild::Rect(hot, {1, 1}, {-50, -50}, {104, 104});
+            UiBuild::ImageOf(hot, "Sprites/UI/hot_badge")->raycastTarget = false;
+            hot->SetActive(false);
+            // 3: the lock.
+            auto* lock = UiBuild::Node(scene, "Lock", &root);
+            UiBuild::Rect(lock, {1, 0}, {-56, 56}, {88, 88});
+            UiBuild::ImageOf(lock, "Sprites/UI/lock")->raycastTarget = false;
+            lock->SetActive(false);
+        });
+    if (!engine::Resources::HasTemplate(kPage))
+        engine::Resources::RegisterTemplate(kPage, [](engine::GameObject& root) {
+            root.name = "DrinkPage";
+            UiBuild::Rect(&root, {0.5f, 0.5f}, {0, 0}, kPageSize);
+            auto* grid = root.AddComponent<FelexiableLayoutGroup>();
+            // Three columns whatever the page holds, so a short last page keeps the tile size.
+            grid->fitType = FelexiableLayoutGroup::FitType::FixedColum;
+            grid->columns = 3;
+            grid->FitX = true;
+            grid->FitY = false;
+            grid->cellSize = {300, kTileHeight};
+            grid->spacing = {kGap, kGap};
+            grid->padding.left = grid->padding.right = grid->padding.top = grid->padding.bottom = static_cast<int>(kGap);
+        });
+    if (!engine::Resources::HasTemplate(kDot))
+        engine::Resources::RegisterTemplate(kDot, [](engine::GameObject& root) {
+            root.name = "PageDot";
+            UiBuild::Rect(&root, {0.5f, 0.5f}, {0, 0}, {52, 52});
+            UiBuild::ImageOf(&root, "Sprites/UI/page_dot")->raycastTarget = false;
+            auto* ring = UiBuild::Node(*root.scene(), "Ring", &root);
+            UiBuild::Fill(ring);
+            UiBuild::ImageOf(ring, "Sprites/UI/page_dot_ring")->raycastTarget = false;
+        });
+}
+
+engine::GameObject* BuildPopup(engine::Scene& scene, engine::GameObject* root, MenuSelection& menu,
+                               engine::Button*& close) {
+    auto* popup = UiBuild::Node(scene, "NewDrinkPopup", root);
+    UiBuild::Fill(popup);
+    UiBuild::ImageOf(popup, "")->color = {0.15f, 0.08f, 0.2f, 0.7f};   // dims and blocks the menu
+    auto* panel = UiBuild::Node(scene, "NewDrinkPanel", popup);
+    UiBuild::Rect(panel, {0.5f, 0.5f}, {0, 40}, {860, 1000});
+    UiBuild::ImageOf(panel, "Sprites/UI/panel")->raycastTarget = false;
+    auto* title = UiBuild::Node(scene, "NewDrinkTitle", panel);
+    UiBuild::Rect(title, {0.5f, 1}, {0, -110}, {760, 130});
+    UiBuild::ImageOf(title, "Sprites/UI/title_ribbon")->raycastTarget = false;
+    UiBuild::Label(title, "New drink!", 60, glm::vec4(1.0f));
+    auto* shine = UiBuild::Node(scene, "Shine", panel);
+    UiBuild::Rect(shine, {0.5f, 0.5f}, {0, -20}, {640, 640});
+    UiBuild::ImageOf(shine, "Sprites/UI/shine")->raycastTarget = false;
+    shine->AddComponent<RotateEffect>()->SpeedRotZ(-40);
+    auto* picture = UiBuild::Node(scene, "NewDrinkImage", panel);
+    UiBuild::Rect(picture, {0.5f, 0.5f}, {0, -20}, {420, 460});
+    auto* image = UiBuild::ImageOf(picture, "");
+    image->preserveAspect = true;
+    image->raycastTarget = false;
+    menu._newDrinkImage = image;
+    close = UiBuild::ButtonOf(panel, "CloseNewDrink", "Sprites/UI/button_green", {0.5f, 0}, {0, 110}, {360, 120}, "");
+    UiBuild::Label(&close->gameObject(), "Yay!", 52, glm::vec4(1.0f));
+    engine::Ref<engine::GameObject> popupRef(popup);
+    close->onClick.AddListener([popupRef] {
+        if (popupRef) popupRef->SetActive(false);
+    });
+    popup->SetActive(false);
+    return popup;
+}
+
+} // namespace
+
+DrinkMenuParts DrinkMenuBuilder::Build(engine::Canvas& canvas, std::vector<std::shared_ptr<LevelData>> catalogue) {
+    RegisterTemplates();
+    engine::Scene& scene = *canvas.gameObject().scene();
+    DrinkMenuParts parts;
+    auto* root = UiBuild::Node(scene, "DrinkMenu", &canvas.gameObject());
+    root->SetActive(false);   // filled in first; enabling it builds the tiles
+    UiBuild::Fill(root);
+    // A canvas of its own, drawn as part of the play canvas: the native ad panels placed in its
+    // tiles need a camera canvas to record impressions and clicks.
+    root->AddComponent<engine::Canvas>()->renderMode = engine::RenderMode::ScreenSpaceCamera;
+    auto* menu = root->AddComponent<MenuSelection>();
+    parts.menu = menu;
+    menu->_levelDatas = std::move(catalogue);
+    menu->_maxNumberGrid = kTilesPerPage;
+    menu->_itemTemplate = engine::Resources::LoadTemplate(kTile);
+    menu->_gridTemplate = engine::Resources::LoadTemplate(kPage);
+    if (auto* dot = engine::Resources::LoadTemplate(kDot)) menu->_dotPage = dot->GetComponent<engine::Image>();
+
+    auto* title = UiBuild::Node(scene, "DrinkMenuTitle", root);
+    UiBuild::Rect(title, {0.5f, 1}, {0, -200}, {760, 150});
+    UiBuild::ImageOf(title, "Sprites/UI/title_ribbon")->raycastTarget = false;
+    UiBuild::Label(title, "Pick a drink", 64, glm::vec4(1.0f));
+
+    parts.home = UiBuild::ButtonOf(root, "MenuHome", "Sprites/UI/button_home", {0, 1}, {100, -100}, {130, 130}, "");
+
+    // The strip: a viewport as wide as a page, the pages side by side in its content.
+    auto* strip = UiBuild::Node(scene, "DrinkPages", root);
+    UiBuild::Rect(strip, {0.5f, 0.5f}, {0, -20}, kPageSize);
+    UiBuild::ImageOf(strip, "")->color = {1, 1, 1, 0};   // catches drags between the tiles
+    strip->AddComponent<engine::RectMask2D>();
+    auto* content = UiBuild::Node(scene, "DrinkStrip", strip);
+    auto* contentRect = UiBuild::Rect(content, {0.0f, 0.5f}, {0, 0}, kPageSize);
+    contentRect->SetPivot({0.0f, 0.5f});
+    contentRect->SetAnchoredPosition({0, 0});
+    auto* row = content->AddComponent<engine::HorizontalLayoutGroup>();
+    row->childForceExpandWidth = false;
+    row->childForceExpandHeight = false;
+    row->childAlignment = engine::TextAnchor::MiddleLeft;
+    content->AddComponent<engine::ContentSizeFitter>()->horizontalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
+    auto* scroll = strip->AddComponent<engine::ScrollRect>();
+    scroll->content = contentRect;
+    scroll->viewport = strip->GetComponent<engine::RectTransform>();
+    scroll->vertical = false;
+    scroll->inertia = false;   // the menu eases to a page itself once the finger lifts
+    scroll->movementType = engine::ScrollRect::MovementType::Elastic;
+    menu->scrollRect = scroll;
+    menu->_horizonManager = content;
+
+    auto* dots = UiBuild::Node(scene, "PageDots", root);
+    UiBuild::Rect(dots, {0.5f, 0.5f}, {0, -620}, {700, 60});
+    auto* dotRow = dots->AddComponent<engine::HorizontalLayoutGroup>();
+    dotRow->spacing = 24;
+    dotRow->childForceExpandWidth = false;
+    dotRow->childForceExpandHeight = false;
+    dotRow->childAlignment = engine::TextAnchor::MiddleCenter;
+    menu->_pagingManager = dots;
+
+    parts.popup = BuildPopup(scene, root, *menu, parts.closePopup);
+    menu->_newDrinkPopUp = parts.popup;
+    root->SetActive(true);
+    return parts;
+}
+
+} // namespace game

@@ -1,0 +1,1 @@
+#include "game/menus/test.h"
