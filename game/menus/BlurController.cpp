@@ -57,10 +57,8 @@ void Resize(engine::PixelBuffer& p, int w, int h) {
 } // namespace
 
 BlurController::Material* BlurController::material() {
-    if (!shared_) {
-        if (blurShader != kFourTapShader) return nullptr;
-        shared_ = std::make_shared<Material>(Material{blurShader});
-    }
+    if (blurShader != kFourTapShader) return nullptr;
+    if (!shared_) shared_ = std::make_shared<Material>(Material{blurShader});
     return shared_.get();
 }
 
@@ -74,7 +72,7 @@ void BlurController::Blur(engine::PixelBuffer& picture) {
         FourTap(a_, b_, 0.5f + static_cast<float>(i) * blurSpread);
         std::swap(a_, b_);
     }
-    FourTap(a_, picture, 0.0f);   // stretched back over the picture
+    FourTap(a_, picture, 0.0f);   // stretched back over the picture (the four taps coincide)
 }
 
 void BlurController::OnEnable() {

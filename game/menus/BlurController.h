@@ -29,7 +29,7 @@ public:
     float blurSpread = 0.6f;
     std::string blurShader = kFourTapShader;
 
-    /// The shared material, made from `blurShader` on first use; null when that shader is unknown.
+    /// The shared material, made on first use; null when this blur's `blurShader` is unknown.
     Material* material();
 
     /// The whole effect on `picture`, in place (what the registered post effect does).
