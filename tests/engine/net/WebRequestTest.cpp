@@ -124,16 +124,11 @@ TEST_F(WebRequestTest, RequestHeadersReplaceByNameAndRefuseLineBreaks) {
 TEST(WebRequestConcurrency, MainThreadReadsWhileTransfersRunAndDestroyAborts) {
     testing_support::SceneHarness h;
     testing_support::LoopbackServer server;
+    // A plain body of 128 KiB arrives in several pieces (the server library's chunked
+    // encoder shares a buffer between its threads, so it is kept out of this test).
     server.http.Get("/stream", [](const httplib::Request&, httplib::Response& res) {
         res.set_header("X-Kind", "stream");
-        res.set_chunked_content_provider("text/plain", [](size_t offset, httplib::DataSink& sink) {
-            if (offset >= 32 * 4096) {
-                sink.done();
-                return true;
-            }
-            const std::string chunk(4096, 'z');
-            return sink.write(chunk.data(), chunk.size());
-        });
+        res.set_content(std::string(32 * 4096, 'z'), "text/plain");
     });
     server.Hold("/held");
 
