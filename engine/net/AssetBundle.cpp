@@ -142,6 +142,12 @@ std::vector<std::string> AssetBundle::GetAllAssetNames() const {
 
 bool AssetBundle::Contains(const std::string& assetName) const { return entries_.count(assetName) > 0; }
 
+std::string AssetBundle::TypeOf(const std::string& assetName) const {
+    auto it = entries_.find(assetName);
+    if (it == entries_.end()) return {};
+    return it->second.kind == Entry::Kind::Text ? "text" : "sprite";
+}
+
 const AssetBundle::Entry* AssetBundle::Find(const std::string& assetName, Entry::Kind kind, const char* what) const {
     if (unloaded_) {
         Log::Warning(fmt::format("AssetBundle {}: cannot load \"{}\", the bundle has been unloaded", name_, assetName));

@@ -39,6 +39,8 @@ public:
     /// Asset names, sorted.
     std::vector<std::string> GetAllAssetNames() const;
     bool Contains(const std::string& assetName) const;
+    /// "text" or "sprite"; "" for an asset the bundle does not have.
+    std::string TypeOf(const std::string& assetName) const;
 
     /// The text of a text asset; nothing (with a warning) when absent, not text, or unloaded.
     std::optional<std::string> LoadTextAsset(const std::string& assetName);

@@ -44,6 +44,9 @@ TEST(AssetBundleTest, WrittenBundleOpensWithItsAssets) {
     EXPECT_EQ(bundle->name(), "uievent");
     EXPECT_EQ(bundle->GetAllAssetNames(), (std::vector<std::string>{"color", "pic"}));
     EXPECT_EQ(bundle->LoadTextAsset("color"), "FF0000\n");  // byte for byte
+    EXPECT_EQ(bundle->TypeOf("color"), "text");
+    EXPECT_EQ(bundle->TypeOf("pic"), "sprite");
+    EXPECT_EQ(bundle->TypeOf("none"), "");
 
     auto sprite = bundle->LoadSpriteAsset("pic");
     ASSERT_NE(sprite, nullptr);
