@@ -41,7 +41,7 @@ namespace game {
 namespace {
 
 constexpr float kPpu = ContentLibrary::kPixelsPerUnit;
-const glm::vec3 kDrinkerPosition{-7.4f, -11.5f, 0.0f};
+const glm::vec3 kDrinkerPosition{-8.2f, -11.5f, 0.0f};
 constexpr float kDrinkerScale = 3.2f;
 /// Scale of a held copy relative to the character (a cup of 9 units becomes about 2.6).
 constexpr float kHeldItemScale = 0.09f;
@@ -218,6 +218,8 @@ PlayScene PlayScene::Build() {
     auto* backCanvasObject = UiBuild::Node(scene, "BackgroundCanvas");
     auto* backCanvas = backCanvasObject->AddComponent<engine::Canvas>();
     backCanvas->renderMode = engine::RenderMode::ScreenSpaceCamera;
+    backCanvas->worldCamera = s.camera;
+    UiBuild::Fill(backCanvasObject);
     backCanvas->sortingOrder = -100;
     backCanvas->referenceResolution = {1080, 1920};
     auto* bg = UiBuild::Node(scene, "Background", backCanvasObject);
@@ -247,9 +249,10 @@ PlayScene PlayScene::Build() {
     gm._canVasGame = controls;
 
     auto* toppingRow = UiBuild::Node(scene, "Toppings", controls);
-    UiBuild::Rect(toppingRow, {0.5f, 0.0f}, {0, 70}, {1060, 100});
-    auto* toppingLayout = toppingRow->AddComponent<engine::HorizontalLayoutGroup>();
-    toppingLayout->spacing = 6;
+    // A column on the right, clear of the cup and of the banner at the bottom.
+    UiBuild::Rect(toppingRow, {1.0f, 0.5f}, {-95, 40}, {100, 1080});
+    auto* toppingLayout = toppingRow->AddComponent<engine::VerticalLayoutGroup>();
+    toppingLayout->spacing = 4;
     toppingLayout->childForceExpandWidth = false;
     toppingLayout->childForceExpandHeight = false;
     toppingLayout->childAlignment = engine::TextAnchor::MiddleCenter;
