@@ -1,6 +1,6 @@
 #pragma once
-// The game scene: the loading screen, the home screen, the paged drink menu and the play screen
-// with its managers, the framework's services around them, on the app shell's engine.
+// The game scene: the play screen with its managers, the framework's services around it, the
+// home screen, the drink menu and buffet mode, on the app shell's engine.
 #include <string>
 
 namespace engine {

@@ -1,5 +1,7 @@
 #include "app/RenderDemo.h"
 
+#include "game/play/UiBuild.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -176,20 +178,9 @@ engine::GameObject* Element(engine::Scene& scene, const std::string& name, engin
     return g;
 }
 
-engine::Text* Label(engine::Scene& scene, engine::GameObject* parent, const std::string& text, int size,
+engine::Text* Label(engine::Scene& /*scene*/, engine::GameObject* parent, const std::string& text, int size,
                     glm::vec4 color = {1, 1, 1, 1}) {
-    auto* g = scene.CreateGameObject("Label", &parent->transform());
-    auto* rt = g->AddComponent<engine::RectTransform>();
-    rt->SetAnchorMin({0, 0});
-    rt->SetAnchorMax({1, 1});
-    rt->SetSizeDelta({0, 0});
-    auto* t = g->AddComponent<engine::Text>();
-    t->SetText(text);
-    t->fontSize = size;
-    t->color = color;
-    t->alignment = engine::TextAnchor::MiddleCenter;
-    t->raycastTarget = false;
-    return t;
+    return game::UiBuild::Label(parent, text, size, color);
 }
 
 // The UI kit on a 540 × 960 canvas: a horizontal scroll view of drink tiles, a slider that sets

@@ -40,6 +40,14 @@ public:
     /// (0, 0, -1); a shake adds a large short-lived component.
     static glm::vec3 Acceleration();
 
+    /// Something drawn above the scene (a full-screen ad, say) takes the primary pointer's press
+    /// of this frame: from now until that press has ended, the pointer buttons read as released
+    /// and there are no touches, so neither the UI nor the game sees a press meant for it.
+    /// Keys and motion are not affected. Call it before the UI processes the frame's pointer.
+    static void CapturePointer();
+    /// A press is captured and has not ended yet.
+    static bool PointerCaptured();
+
     /// The backend of the current engine, or nullptr.
     static const InputBackend* Backend();
 };

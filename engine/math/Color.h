@@ -24,6 +24,10 @@ inline constexpr Color gray{0.5f, 0.5f, 0.5f, 1};
 
 /// "#RRGGBB" or "#RRGGBBAA" (the '#' optional); nothing for anything else.
 std::optional<Color> ColorFromHex(std::string_view hex);
+/// An HTML hexadecimal colour: '#' then 3, 4, 6 or 8 hex digits (RGB, RGBA, RRGGBB,
+/// RRGGBBAA; a single digit d stands for dd; alpha 1 when absent). Nothing for anything else,
+/// a missing '#' or surrounding spaces and line breaks included.
+std::optional<Color> ColorFromHtmlHex(std::string_view text);
 /// Component-wise blend, t clamped to 0..1.
 Color LerpColor(const Color& a, const Color& b, float t);
 

@@ -1,6 +1,8 @@
 #pragma once
 // The root of a UI: sizes its rectangle to the screen and orders what is drawn on top.
 #include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/render/Camera.h"
 
 #include <glm/glm.hpp>
 
@@ -15,10 +17,11 @@ enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 /// follows the screen against `referenceResolution`, matching width (0), height (1) or a
 /// blend (logarithmic, as designers expect of "match").
 ///
-/// ScreenSpaceCamera canvases are placed, hit and drawn like overlay canvases (after the
-/// cameras, in screen space); the mode is kept for code that must know it (native ad panels
-/// check it). WorldSpace canvases keep the Transform and size they are given; they are neither
-/// drawn nor hit by the pointer yet.
+/// ScreenSpaceCamera canvases are placed and hit like overlay canvases; with a `worldCamera` they
+/// are drawn by that camera among its world drawables at their `sortingOrder` (so a background
+/// canvas of order -100 lies behind the sprites and the liquid), without one like an overlay.
+/// WorldSpace canvases keep the Transform and size they are given; they are neither drawn nor
+/// hit by the pointer yet.
 /// Canvases draw in ascending `sortingOrder` (equal orders in creation order); a canvas below
 /// another canvas is drawn as part of it.
 class Canvas : public Component {
@@ -27,6 +30,8 @@ public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+    /// The camera that draws a ScreenSpaceCamera canvas.
+    Ref<Camera> worldCamera;
     int sortingOrder = 0;
     ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;
     glm::vec2 referenceResolution{1080.0f, 1920.0f};
@@ -42,6 +47,8 @@ public:
     /// The outermost canvas this one belongs to (itself when it is a root).
     Canvas* RootCanvas() const;
     bool IsScreenSpace() const { return renderMode != RenderMode::WorldSpace; }
+    /// Drawn inside its camera's pass rather than as an overlay.
+    bool DrawnByCamera() const { return renderMode == RenderMode::ScreenSpaceCamera && worldCamera; }
 
     /// Sets the rectangle and Transform of a root screen-space canvas from the screen size
     /// (UISystem::ScreenSize) and the scaling settings. The UI does it every frame; the first

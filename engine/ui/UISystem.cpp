@@ -24,7 +24,49 @@ UISystem* UISystem::Get() {
 
 UISystem::~UISystem() {
     // Only while the render system we registered with is still the current engine's.
-    if (overlayId_ && overlayOwner_ && RenderSystem::Get() == overlayOwner_) overlayOwner_->RemoveOverlay(overlayId_);
+    if (overlayOwner_ && RenderSystem::Get() == overlayOwner_) {
+        if (overlayId_) overlayOwner_->RemoveOverlay(overlayId_);
+        RemoveCameraCanvases();
+    }
+}
+
+void UISystem::RemoveCameraCanvases() {
+    if (overlayOwner_)
+        for (auto& c : cameraCanvases_) overlayOwner_->RemoveWorldDrawable(c.drawable);
+    cameraCanvases_.clear();
+}
+
+void UISystem::SyncCameraCanvases(Engine& engine, RenderSystem& rs) {
+    // Canvases gone or no longer camera-drawn lose their drawable; orders follow the canvases.
+    std::erase_if(cameraCanvases_, [&](CameraCanvas& c) {
+        if (c.canvas && c.canvas->DrawnByCamera() && c.canvas->IsRootCanvas()) {
+            if (c.canvas->sortingOrder != c.order) {
+                c.order = c.canvas->sortingOrder;
+                rs.SetWorldDrawableOrder(c.drawable, c.order);
+            }
+            return false;
+        }
+        rs.RemoveWorldDrawable(c.drawable);
+        return true;
+    });
+    CollectRootCanvases(engine, canvases_);
+    for (Canvas* canvas : canvases_) {
+        if (!canvas->DrawnByCamera()) continue;
+        const bool known = std::any_of(cameraCanvases_.begin(), cameraCanvases_.end(),
+                                       [&](const CameraCanvas& c) { return c.canvas.Get() == canvas; });
+        if (known) continue;
+        Ref<Canvas> ref(canvas);
+        const int id = rs.AddWorldDrawable(
+            canvas->sortingOrder,
+            [ref](Renderer& r, const Camera& camera) {
+                if (!ref || !ref->DrawnByCamera() || ref->worldCamera.Get() != &camera) return;
+                if (!ref->gameObject().ActiveInHierarchy() || !ref->Enabled()) return;
+                UIRenderPainter painter(r);
+                DrawCanvas(*ref, painter);
+            },
+            canvas->gameObject().layer);
+        cameraCanvases_.push_back({ref, id, canvas->sortingOrder});
+    }
 }
 
 glm::vec2 UISystem::ScreenSize() const {
@@ -69,6 +111,7 @@ void UISystem::BeginFrame(Engine& engine) {
             });
         }
     }
+    if (overlayId_ && overlayOwner_ && RenderSystem::Get() == overlayOwner_) SyncCameraCanvases(engine, *overlayOwner_);
     if (EventSystem* es = EventSystem::current()) es->Process();
 }
 
@@ -112,11 +155,15 @@ void UISystem::Refresh(Engine& engine) {
 void UISystem::Draw(Engine& engine, UIPainter& painter) {
     CollectRootCanvases(engine, drawList_);
     for (Canvas* c : drawList_) {
-        if (!c->IsScreenSpace()) continue;
-        UIWalker::Walk(
-            *c, [&](const UIWalker::Visit& v) { v.graphic->Draw(painter); },
-            [&](glm::vec4 clip) { painter.PushClip(clip); }, [&] { painter.PopClip(); });
+        if (!c->IsScreenSpace() || c->DrawnByCamera()) continue;
+        DrawCanvas(*c, painter);
     }
+}
+
+void UISystem::DrawCanvas(Canvas& canvas, UIPainter& painter) {
+    UIWalker::Walk(
+        canvas, [&](const UIWalker::Visit& v) { v.graphic->Draw(painter); },
+        [&](glm::vec4 clip) { painter.PushClip(clip); }, [&] { painter.PopClip(); });
 }
 
 } // namespace engine

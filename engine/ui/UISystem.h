@@ -5,6 +5,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/Ref.h"
+
 #include <functional>
 #include <vector>
 
@@ -53,8 +55,11 @@ public:
 
     /// Fits the canvases, rebuilds every layout and applies the tints (LateFrame does this).
     void Refresh(Engine& engine);
-    /// Draws every screen-space root canvas of the engine's scene, lowest sorting order first.
+    /// Draws every screen-space root canvas of the engine's scene, lowest sorting order first,
+    /// except those their camera draws (Canvas::DrawnByCamera).
     void Draw(Engine& engine, UIPainter& painter);
+    /// Draws one canvas and everything below it.
+    static void DrawCanvas(Canvas& canvas, UIPainter& painter);
 
     /// The event system used when the scene has none.
     EventSystem& FallbackEventSystem() { return fallback_; }
@@ -66,6 +71,16 @@ public:
 
 private:
     static void CollectCanvases(GameObject& g, std::vector<Canvas*>& out);
+    /// Keeps one world drawable per camera-drawn root canvas, at its sorting order.
+    void SyncCameraCanvases(Engine& engine, RenderSystem& rs);
+    void RemoveCameraCanvases();
+
+    struct CameraCanvas {
+        Ref<Canvas> canvas;
+        int drawable = 0;
+        int order = 0;
+    };
+    std::vector<CameraCanvas> cameraCanvases_;
 
     std::vector<Canvas*> canvases_, drawList_;
     glm::vec2 screen_{540.0f, 960.0f};

@@ -8,6 +8,7 @@
 #include "game/items/TopingItemBtn.h"
 #include "game/items/UnlockLedger.h"
 #include "game/menus/BuffetControler.h"
+#include "game/menus/MenuBuffet.h"
 #include "game/play/AnimDrink.h"
 #include "game/play/CONSTANTS.h"
 #include "game/play/GameManager.h"
@@ -147,6 +148,13 @@ engine::Routine TopingManager::SetPos(engine::Ref<engine::GameObject> go, engine
     go->transform().SetPosition({p.x, -2.0f, p.z});
 }
 
+namespace {
+MenuBuffet* BuffetMenu() {
+    auto* buffet = BuffetControler::Instant();
+    return buffet ? buffet->MenuBuffet() : nullptr;
+}
+} // namespace
+
 void TopingManager::SpawnSpinAnim(engine::GameObject* anim, engine::GameObject* toppingModel) {
     if (!anim) {
         ZOLT::Debug::LogError("SpawnSpinAnim: no dispenser template");
@@ -169,10 +177,20 @@ engine::Routine TopingManager::waitTime(engine::Ref<engine::GameObject> toping) 
     }
     auto& state = rig->AnimationState();
     engine::Ref<TopingManager> self(this);
-    // The buffet menu's click and selection gates (cleared at the start, set again at the end,
-    // with the next control shown) belong to the buffet menu, which this scene does not have yet.
+    // While the dispenser plays, the buffet menu takes no next press and no other item.
+    state.OnStart([](engine::TrackEntry&) {
+        if (auto* menu = BuffetMenu()) {
+            menu->isCanClick = false;
+            menu->isCanSelect = false;
+        }
+    });
     state.OnComplete([toping](engine::TrackEntry&) {
         if (toping) engine::Destroy(toping.Get());
+        if (auto* menu = BuffetMenu()) {
+            menu->isCanClick = true;
+            menu->isCanSelect = true;
+            menu->ShowButtonNext();
+        }
     });
     state.OnEvent([self](engine::TrackEntry& entry, const engine::SkeletonEvent& e) {
         if (self) self->HandleEvent(&entry, e);

@@ -2,7 +2,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
-#include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
@@ -10,48 +9,44 @@
 #include "engine/ui/Text.h"
 #include "framework/core/Debug.h"
 
-#include <glm/geometric.hpp>
-
 namespace game {
 
-glm::vec2 AdPopUpMoving::TopOfScreen() const {
-    const glm::vec3 screen(static_cast<float>(engine::Screen::Width() / 2), static_cast<float>(engine::Screen::Height()), 0.0f);
-    auto* canvas = GetComponentInParent<engine::Canvas>(true);
-    if (canvas && canvas->IsScreenSpace()) return glm::vec2(screen);
-    if (auto* camera = engine::Camera::main()) return glm::vec2(camera->ScreenToWorldPoint(screen));
-    return glm::vec2(screen);
-}
-
 void AdPopUpMoving::Awake() {
-    _imageBG = GetComponentInChildren<engine::Image>(true);
-    _textNoAd = GetComponentInChildren<engine::Text>(true);
+    _imageBG = gameObject().GetComponentInChildren<engine::Image>(true);
+    _textNoAd = gameObject().GetComponentInChildren<engine::Text>(true);
     if (!(_timeMoving > 0)) {
-        ZOLT::Debug::LogError("AdPopUpMoving: _timeMoving must be a positive number of seconds, not " +
-                                  std::to_string(_timeMoving) + "; using 3",
-                              &gameObject());
+        ZOLT::Debug::LogError("AdPopUpMoving: a moving time of " + std::to_string(_timeMoving) +
+                              " s cannot be run, using 3 s");
         _timeMoving = 3;
     }
-    _top = TopOfScreen();
+    const glm::vec3 screenTop(static_cast<float>(engine::Screen::Width() / 2), static_cast<float>(engine::Screen::Height()), 0);
+    // Under a screen-space canvas world positions are screen pixels already; elsewhere the main
+    // camera maps the screen point into the world.
+    auto* canvas = gameObject().GetComponentInParent<engine::Canvas>(true);
+    if (canvas && canvas->IsScreenSpace()) _top = glm::vec2(screenTop);
+    else if (auto* camera = engine::Camera::main()) _top = glm::vec2(camera->ScreenToWorldPoint(screenTop));
+    else _top = glm::vec2(screenTop);
     _speedFade = 1.0f / _timeMoving;
-    _speedMove = glm::distance(glm::vec2(transform().Position()), _top) / _timeMoving;
+    _speedMove = glm::length(_top - glm::vec2(transform().Position())) / _timeMoving;
 }
 
 void AdPopUpMoving::OnEnable() {
     transform().SetLocalPosition({0, 0, 0});
-    if (auto* image = _imageBG.Get()) image->color.a = 1.0f;
-    if (auto* text = _textNoAd.Get()) text->color.a = 1.0f;
+    if (auto* image = _imageBG.Get()) image->color.a = 1;
+    if (auto* text = _textNoAd.Get()) text->color.a = 1;
 }
 
 void AdPopUpMoving::Update() {
     const float dt = engine::Time::DeltaTime();
-    transform().SetPosition(transform().Position() + transform().Up() * (_speedMove * dt));
+    transform().SetPosition(transform().Position() + transform().Rotation() * glm::vec3(0, _speedMove * dt, 0));
     const float fade = _speedFade * dt;
-    if (auto* image = _imageBG.Get()) image->color.a -= fade;
+    auto* image = _imageBG.Get();
     auto* text = _textNoAd.Get();
+    if (image) image->color.a -= fade;
     if (text) text->color.a -= fade;
-    // Without a label the background's alpha decides.
-    const float left = text ? text->color.a : (_imageBG ? _imageBG->color.a : 0.0f);
-    if (left <= fade) gameObject().SetActive(false);
+    // The text decides when the notice is gone; without a text the background does.
+    const float alpha = text ? text->color.a : image ? image->color.a : 0.0f;
+    if (alpha <= fade) gameObject().SetActive(false);
 }
 
 } // namespace game

@@ -1,6 +1,5 @@
 #pragma once
-// The no-ad notice: when shown it rises from its resting place towards the top of the screen and
-// fades out.
+// The "no ad right now" notice that rises towards the top of the screen and fades out.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Image.h"
@@ -10,15 +9,11 @@
 
 namespace game {
 
-/// Put it on the notice the ad facade activates when a full-screen ad asked for with the no-ad
-/// notice is not ready (the mediator's `_popUpNoAd`). Its resting place is the local origin: each
-/// showing starts there with full alpha, moves up along its own y axis and fades its background
-/// and its label so that both are gone after `_timeMoving` seconds, then hides itself.
-///
-/// The speeds are measured once, at creation, from the distance to the top centre of the screen:
-/// under a screen-space canvas (where world positions are screen pixels) that is the screen point
-/// itself, elsewhere the main camera's world point there. A `_timeMoving` that is not positive is
-/// refused with an error line and 3 seconds are used.
+/// Sits on the notice's root; the ad facade activates it when no ad is ready. Each showing
+/// starts from the notice's resting place at full opacity, moves up along its own y axis and
+/// fades, and hides the notice once its text is (about) transparent: `_timeMoving` seconds with
+/// the defaults. Speeds are fixed at creation from the distance to the top centre of the screen
+/// (in screen pixels on a screen-space canvas, in world units otherwise).
 class AdPopUpMoving : public engine::Component {
     ENGINE_COMPONENT(AdPopUpMoving)
 public:
@@ -33,9 +28,6 @@ public:
     void OnEnable() override;
     void Update() override;
     unsigned FrameCalls() const override { return kUpdate; }
-
-private:
-    glm::vec2 TopOfScreen() const;
 };
 
 } // namespace game

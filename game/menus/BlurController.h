@@ -1,57 +1,53 @@
 #pragma once
-// Blurs what the cameras have drawn, below the UI: a quarter-size copy softened a few times with
-// a four-tap filter, then stretched back over the picture.
+// Blurs what the cameras drew (behind a popup), as a post effect of the renderer.
 #include "engine/core/Component.h"
 #include "engine/render/PixelBuffer.h"
 
-#include <functional>
+#include <memory>
+#include <string>
 
 namespace game {
 
-/// Put it on a camera's object. While it is enabled it is a post effect of the render system
-/// (RenderSystem::AddPostEffect): it sees the cameras' picture before the canvases are drawn and
-/// replaces it with the blurred one. Without a render system (headless logic) it does nothing.
-///
-/// The picture is first copied into a picture of a quarter of its width and height with four
-/// samples at (±1, ±1) texels; then `iterations` passes, pass i sampling at 0.5 + i × `blurSpread`
-/// texels, soften it; the last one is stretched back (bilinear) onto the whole picture.
-///
-/// `blurShader` is the four-tap filter. The `material` made from it is shared by every
-/// BlurController and made on first use (from the first controller's shader); it belongs to
-/// no scene object, so copies of the object never carry it. Without a shader the controller
-/// disables itself with an error line.
+/// While enabled it registers a post effect with the current render system: the picture is
+/// shrunk to a quarter of its width and height with a four-tap filter, blurred `iterations`
+/// times with the same four taps spread `0.5 + i × blurSpread` texels apart, and stretched back
+/// over the picture. The effect runs after the cameras and before the UI, so the UI stays sharp.
+/// The material (the kernel named by `blurShader`) is made on first use and shared by every
+/// blur; a shader name the renderer does not know switches the component off with an error line.
+/// Working pictures are kept between frames, so a frame allocates nothing once they exist.
 class BlurController : public engine::Component {
     ENGINE_COMPONENT(BlurController)
 public:
-    /// Writes into every pixel of `destination` (already sized) the mean of four bilinear samples
-    /// of `source` around that pixel's place, at (-o, -o), (-o, o), (o, o), (o, -o) source texels.
-    using Shader = std::function<void(const engine::PixelBuffer& source, engine::PixelBuffer& destination, float o)>;
+    /// What a blur draws with: the kernel of one shader.
+    struct Material {
+        std::string shader;
+    };
+    /// The one kernel the software renderer has.
+    static constexpr const char* kFourTapShader = "FourTapBlur";
 
     int iterations = 3;
     float blurSpread = 0.6f;
-    Shader blurShader = &BlurController::FourTapCone;
+    std::string blurShader = kFourTapShader;
 
-    /// The shared filter; empty when no controller had a shader at its first use.
-    const Shader& material() const;
+    /// The shared material, made on first use; null when this blur's `blurShader` is unknown.
+    Material* material();
 
-    /// The blur itself: `destination` gets `source`'s size and the blurred picture. A source
-    /// smaller than 4 × 4 pixels is blurred at 1 × 1.
-    void OnRenderImage(const engine::PixelBuffer& source, engine::PixelBuffer& destination);
+    /// The whole effect on `picture`, in place (what the registered post effect does).
+    void Blur(engine::PixelBuffer& picture);
 
-    /// The standard four-tap filter (see Shader).
-    static void FourTapCone(const engine::PixelBuffer& source, engine::PixelBuffer& destination, float o);
-    /// Bilinear copy of `source` stretched over `destination` (already sized).
-    static void Stretch(const engine::PixelBuffer& source, engine::PixelBuffer& destination);
+    BlurController() = default;
+    /// A copy registers its own effect when enabled and keeps no working pictures.
+    BlurController(const BlurController& o)
+        : Component(o), iterations(o.iterations), blurSpread(o.blurSpread), blurShader(o.blurShader) {}
 
     void OnEnable() override;
     void OnDisable() override;
     unsigned FrameCalls() const override { return 0; }
 
 private:
-    static Shader& SharedMaterial();
+    static inline std::shared_ptr<Material> shared_;
     int effectId_ = 0;
-    // Scratch pictures, kept between frames so a frame allocates nothing once they have grown.
-    engine::PixelBuffer buffer_, buffer2_, result_;
+    engine::PixelBuffer a_, b_;
 };
 
 } // namespace game

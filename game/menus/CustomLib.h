@@ -1,32 +1,28 @@
 #pragma once
-// The start of the game scene: the loading screen's done-conditions, the app-open ad and the drink
-// menu once loading is done, the native ads the language notice asks for, and the click sound of
-// every press on the user interface.
+// The game scene's start: the loading screen's done-conditions, what follows the end of loading,
+// the native ads chosen from the language notification, and the click sound of the UI.
+#include "engine/core/Routine.h"
+#include "framework/core/Callback.h"
 #include "engine/core/Component.h"
-#include "engine/ui/RaycastResult.h"
 
 #include <any>
-#include <vector>
 
 namespace game {
 
-/// One in the game scene; nobody calls it. At creation it subscribes to "LAN_1ST" on the event
-/// bus. On its first frame it starts the loading screen with four done-conditions and a 5-second
-/// maximum: 0 is met once an app-open ad is loaded, 3 once an interstitial is loaded, 1 and 2 by
-/// the language notice — at once on later launches, when native ads 0 and 1 have been shown on
-/// the first launch. When loading ends it offers app-open ad 0 (whose callback, whatever it
-/// reports, initialises the mediation banner), builds the drink menu (`MenuSelection::Init`) and
-/// hides the menu again 0.1 s later (`SetActiveFalse`); the scene's own controls show it.
-/// A missing manager leaves its step out, with the managers' own warning.
+/// Sits on one scene object. At creation it subscribes to "LAN_1ST" (the Observer must be in
+/// the scene). On its first frame it declares the four done-conditions of the loading screen —
+/// 0 an app-open ad is loaded, 1 and 2 the language side (native ads 0 and 1 shown on a first
+/// launch, met at once on later ones), 3 an interstitial is loaded — with a 5-second maximum,
+/// and starts loading. When loading ends it offers the app-open ad (the banner comes up after
+/// it, whatever happened), builds the drink menu and hides it again 0.1 s later. Every press
+/// of the pointer over a UI element plays "btn_click".
 class CustomLib : public engine::Component {
     ENGINE_COMPONENT(CustomLib)
 public:
-    static constexpr float kHideMenuAfter = 0.1f;
-
-    /// Hides the drink menu's object.
+    /// Hides the drink menu object.
     void SetActiveFalse();
-    /// Whether the pointer's current screen position is over any user-interface element.
-    bool IsPointerOverUIObject();
+    /// Whether a UI element lies under the pointer's current position.
+    bool IsPointerOverUIObject() const;
 
     void Awake() override;
     void Start() override;
@@ -37,8 +33,8 @@ public:
 private:
     void OnLanguage(const std::any& value);
     void OnLoadingDone();
-    engine::Routine HideMenuLater();
-    std::vector<engine::RaycastResult> hits_;   // kept so a press allocates nothing
+    engine::Routine SetActiveFalseLater(double seconds);
+    ZOLT::Callback languageListener_;
 };
 
 } // namespace game

@@ -1,23 +1,21 @@
 #pragma once
-// The grid of a drink-menu page: rows and columns chosen from the number of children, cells sized
-// to fill the group's rectangle.
+// The grid of a drink menu page: rows and columns chosen from the number of children, cells
+// sized to the group's rectangle.
 #include "engine/ui/LayoutGroup.h"
 
 #include <glm/vec2.hpp>
 
 namespace game {
 
-/// A layout group that places its active children in a grid, left to right and top to bottom,
-/// inside `padding`. The grid is worked out when the layout asks for the vertical input (the
-/// child rectangles are known by then); the set-layout passes do nothing. Rows and columns count
-/// every child, inactive ones included, while only the active children are placed, so a hidden
-/// tile keeps its cell empty instead of moving the others.
+/// A layout group of the UI kit. It lays out in the vertical input pass, once the base has
+/// collected the active child rectangles; its set-layout passes do nothing. The grid counts
+/// every child (inactive ones included) when it chooses rows and columns, and places only the
+/// active ones, row by row from the top-left corner inside `padding`.
 ///
-/// `Uniform`, `Width` and `Heigh` switch `FitX` and `FitY` on and make the grid square (ceiling of
-/// the square root of the child count); `Width` and `FixedColum` then derive the rows from
-/// `columns`, `Heigh` and `FixedRow` the columns from `rows`. With `FitX` / `FitY` the cell size
-/// is computed from the rectangle and written back to `cellSize`; otherwise `cellSize` is used.
-/// A fixed count below 1 is refused with an error line and taken as 1.
+/// `Uniform`, `Width` and `Heigh` make the grid square (ceiling of the square root of the child
+/// count) and fit both cell sides to the rectangle; `Width`/`FixedColum` then keep `columns` and
+/// derive the rows, `Heigh`/`FixedRow` keep `rows` and derive the columns. In the fixed modes
+/// `FitX` and `FitY` stay as set. A fixed count below 1 is taken as 1, with an error line.
 class FelexiableLayoutGroup : public engine::LayoutGroup {
     ENGINE_COMPONENT(FelexiableLayoutGroup)
 public:

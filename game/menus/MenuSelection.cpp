@@ -3,6 +3,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/Button.h"
@@ -18,55 +19,38 @@
 #include "game/play/GameManager.h"
 #include "game/play/IdList.h"
 
-#include <glm/geometric.hpp>
-
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace game {
 
 namespace {
 
-constexpr int kPreviewChild = 1;
-constexpr int kHotChild = 2;
-constexpr int kLockChild = 3;
-/// A tile with more children than its four has its native panel attached.
-constexpr int kTileChildren = 4;
-/// Presses up to this long turn the page in the direction of the swipe.
-constexpr float kFlickSeconds = 0.3f;
+constexpr size_t kNativeSlotA = 4;    // shows native ad 2 once native ad 1 is loaded
+constexpr size_t kNativeSlotB = 13;   // shows native ad 3 once native ad 2 is loaded
 
-engine::GameObject* Child(engine::Component* c, int index) {
-    engine::Transform& t = c->transform();
+engine::GameObject* Child(engine::Button& tile, int index) {
+    auto& t = tile.transform();
     return index < t.ChildCount() ? &t.GetChild(index)->gameObject() : nullptr;
 }
 
-/// The first child's object, or null.
-engine::GameObject* FirstChild(engine::Transform* t) {
-    return t->ChildCount() > 0 ? &t->GetChild(0)->gameObject() : nullptr;
-}
-
-/// Makes a native panel fill the tile it is handed to.
-void AttachPanel(const engine::Ref<engine::Button>& tile, ZOLT::AdNativeObject* panel) {
-    if (!tile || !panel) return;
-    panel->transform().SetParent(&tile->transform());
-    panel->transform().SetLocalScale({1, 1, 1});
-    panel->transform().SetLocalPosition({0, 0, 0});
-    if (auto* rect = panel->GetComponent<engine::RectTransform>()) {
-        rect->SetSizeDelta({0, 0});
-        rect->SetAnchorMin({0, 0});
-        rect->SetAnchorMax({1, 1});
-        rect->SetAnchoredPosition({0, 0});
-    }
+void SetChildActive(engine::Button& tile, int index, bool on) {
+    if (auto* c = Child(tile, index)) c->SetActive(on);
 }
 
 } // namespace
 
-// ---------------------------------------------------------------------------------------------
-// Unlock list
+void MenuSelection::Awake() { Singleton<MenuSelection>::Awake(); }
+
+void MenuSelection::OnEnable() { updatePage(); }
+
+void MenuSelection::OnDisable() {
+    if (auto* ads = ZOLT::AdManager::_instant.Get()) ads->HideMenuSelectionNativeAds();
+}
 
 void MenuSelection::Init() {
     UnlockLedger::Load(_drinkLockID, CONSTANTS::DRINK_keys, this);
-    // Drinks 16, 0 and 1 are always unlocked; they are never written to the store.
     for (const char* id : {"16", "0", "1"}) _drinkLockID.emplace_back(id);
     _drinkHotID.push_back(16);
     updatePage();
@@ -76,140 +60,102 @@ bool MenuSelection::IsDrinkUnlocked(int ID) const {
     return IdList::Contains(_drinkLockID, ID, IdList::BadEntry::SkipEntry, CONSTANTS::DRINK_keys);
 }
 
-void MenuSelection::UpdateDrinkUnlocked(int id) {
-    if (IsDrinkUnlocked(id)) return;
-    auto it = std::find_if(_levelDatas.begin(), _levelDatas.end(),
-                           [id](const std::shared_ptr<LevelData>& d) { return d && d->ID == id; });
-    if (it == _levelDatas.end()) {
-        ZOLT::Debug::LogError("MenuSelection: drink " + std::to_string(id) + " is not in the menu, nothing unlocked");
-        return;
-    }
-    if (auto* image = _newDrinkImage.Get()) image->sprite = (*it)->PreviewImage;
-    if (auto* popup = _newDrinkPopUp.Get()) popup->SetActive(true);
-    UnlockLedger::Unlock(_drinkLockID, id, CONSTANTS::DRINK_keys, false, false);
-    updatePage();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Pages
-
-int MenuSelection::TilesPerPage() {
-    if (_maxNumberGrid < 1) {
-        ZOLT::Debug::LogError("MenuSelection: _maxNumberGrid must be at least 1, not " + std::to_string(_maxNumberGrid) +
-                              "; using 1");
-        _maxNumberGrid = 1;
-    }
-    return _maxNumberGrid;
-}
-
-int MenuSelection::PageCount() const {
-    const int perPage = std::max(1, _maxNumberGrid);
-    return (static_cast<int>(_itemList.size()) + perPage - 1) / perPage;
-}
-
 void MenuSelection::InsertNativeSlots() {
-    if (static_cast<int>(_levelDatas.size()) <= kNativeSlotSecond && !warnedShortCatalogue_) {
-        warnedShortCatalogue_ = true;
-        ZOLT::Debug::LogWarning("MenuSelection: the menu holds " + std::to_string(_levelDatas.size()) +
-                                " drinks; the native-ad places at 4 and 13 need at least 14");
-    }
-    auto* ads = ZOLT::AdManager::Instant();
+    auto* ads = ZOLT::AdManager::_instant.Get();
     if (!ads) return;
-    auto slotFree = [this](int index) {
-        return index < static_cast<int>(_levelDatas.size()) && _levelDatas[static_cast<size_t>(index)] != nullptr;
-    };
-    // A place, once made, is null: each is made at most once.
-    if (slotFree(kNativeSlotFirst) && ads->NativeAdLoaded(1))
-        _levelDatas.insert(_levelDatas.begin() + kNativeSlotFirst, nullptr);
-    if (slotFree(kNativeSlotSecond) && ads->NativeAdLoaded(2))
-        _levelDatas.insert(_levelDatas.begin() + kNativeSlotSecond, nullptr);
+    // A slot past the end of the catalogue is left out (the catalogue is meant to be longer).
+    if (kNativeSlotA < _levelDatas.size() && _levelDatas[kNativeSlotA] && ads->NativeAdLoaded(1))
+        _levelDatas.insert(_levelDatas.begin() + kNativeSlotA, nullptr);
+    if (kNativeSlotB < _levelDatas.size() && _levelDatas[kNativeSlotB] && ads->NativeAdLoaded(2))
+        _levelDatas.insert(_levelDatas.begin() + kNativeSlotB, nullptr);
 }
 
-engine::Button* MenuSelection::MakeTile() {
-    engine::RectTransform* content = _horizonManager.Get();
-    if (!content || !_itemTemplate || !_gridTemplate) {
-        ZOLT::Debug::LogError("MenuSelection: no scroll content, tile template or page template; the menu stays empty");
+engine::Button* MenuSelection::TileAt(size_t i) {
+    if (i < _itemList.size()) {
+        if (auto* tile = _itemList[i].Get()) return tile;
+        ZOLT::Debug::LogError("MenuSelection: tile " + std::to_string(i) + " was destroyed");
         return nullptr;
     }
-    engine::Transform& pages = content->transform();
-    engine::Transform* parent = nullptr;
-    if (pages.ChildCount() > 0) {
-        engine::Transform* last = pages.GetChild(pages.ChildCount() - 1);
-        if (last->ChildCount() < TilesPerPage()) parent = last;
+    engine::GameObject* content = _horizonManager.Get();
+    if (!content || !_itemTemplate || !_gridTemplate) {
+        ZOLT::Debug::LogError(std::string("MenuSelection: the content, the tile or the page template is missing"));
+        return nullptr;
     }
-    if (!parent) {
-        engine::GameObject* grid = engine::Instantiate(_gridTemplate.Get(), pages.Position(), glm::quat(1, 0, 0, 0), &pages);
-        if (!grid) return nullptr;
-        parent = &grid->transform();
-    }
-    engine::GameObject* tile = engine::Instantiate(_itemTemplate.Get(), parent->Position(), glm::quat(1, 0, 0, 0), parent);
-    auto* button = tile ? tile->GetComponent<engine::Button>() : nullptr;
+    engine::Transform& strip = content->transform();
+    engine::Transform* page = nullptr;
+    if (strip.ChildCount() > 0 && strip.GetChild(strip.ChildCount() - 1)->ChildCount() < PerPage())
+        page = strip.GetChild(strip.ChildCount() - 1);
+    else
+        page = &engine::Instantiate(_gridTemplate.Get(), strip.Position(), glm::quat(1, 0, 0, 0), &strip)->transform();
+    engine::GameObject* copy = engine::Instantiate(_itemTemplate.Get(), page->Position(), glm::quat(1, 0, 0, 0), page);
+    auto* button = copy->GetComponent<engine::Button>();
     if (!button) {
-        ZOLT::Debug::LogError("MenuSelection: the tile template has no button; the menu stays as it is");
-        if (tile) engine::Destroy(tile);
+        ZOLT::Debug::LogError("MenuSelection: the tile template " + _itemTemplate->name + " has no button");
+        engine::Destroy(copy);
+        return nullptr;
     }
+    _itemList.emplace_back(button);
     return button;
 }
 
-void MenuSelection::ShowNativeSlot(engine::Button* tile, int index) {
-    tile->gameObject().name = "NativeAd";
-    if (tile->transform().ChildCount() > kTileChildren) return;   // its panel is attached
-    for (engine::Transform* child : tile->transform().Children()) child->gameObject().SetActive(false);
-    tile->interactable = false;
-    auto* image = tile->GetComponent<engine::Image>();
+void MenuSelection::RefreshNativeSlot(engine::Button& tile, size_t i) {
+    tile.gameObject().name = "NativeSlot";
+    if (tile.transform().ChildCount() > 4) return;   // its native panel is attached
+    for (engine::Transform* c : tile.transform().Children()) c->gameObject().SetActive(false);
+    tile.interactable = false;
+    auto* image = tile.GetComponent<engine::Image>();
     if (image) image->raycastTarget = false;
-    ZOLT::Debug::Log("vorn #1");
-    auto* ads = ZOLT::AdManager::Instant();
-    engine::Ref<engine::Button> ref(tile);
-    if (index == kNativeSlotSecond) {
-        if (image) image->SetEnabled(false);
-        if (ads) ads->ShowNativeAsync(3, [ref](ZOLT::AdNativeObject* panel) { AttachPanel(ref, panel); });
-    } else if (index == kNativeSlotFirst) {
-        ZOLT::Debug::Log("vorn #2");
-        if (image) image->SetEnabled(false);
-        if (ads)
-            ads->ShowNativeAsync(2, [ref](ZOLT::AdNativeObject* panel) {
-                ZOLT::Debug::Log("vorn #3");
-                AttachPanel(ref, panel);
-            });
-    }
+    ZOLT::Debug::Log(std::string("vorn #1"));
+    if (i != kNativeSlotA && i != kNativeSlotB) return;
+    if (i == kNativeSlotA) ZOLT::Debug::Log(std::string("vorn #2"));
+    if (image) image->SetEnabled(false);
+    auto* ads = ZOLT::AdManager::_instant.Get();
+    if (!ads) return;
+    engine::Ref<engine::Button> tileRef(&tile);
+    const bool slotA = i == kNativeSlotA;
+    ads->ShowNativeAsync(slotA ? 2 : 3, [tileRef, slotA](ZOLT::AdNativeObject* panel) {
+        if (slotA) ZOLT::Debug::Log(std::string("vorn #3"));
+        if (!panel || !tileRef) return;
+        panel->transform().SetParent(&tileRef->transform());
+        panel->transform().SetLocalScale({1, 1, 1});
+        panel->transform().SetLocalPosition({0, 0, 0});
+        if (auto* rect = panel->GetComponent<engine::RectTransform>()) {
+            rect->SetSizeDelta({0, 0});
+            rect->SetAnchorMin({0, 0});   // the panel fills the tile whatever anchors it came with
+            rect->SetAnchorMax({1, 1});
+        }
+    });
 }
 
-void MenuSelection::ShowDrinkTile(engine::Button* tile, const std::shared_ptr<LevelData>& drink) {
-    const int id = drink->ID;
-    tile->gameObject().name = "Drink " + std::to_string(id);
-    if (tile->transform().ChildCount() < kTileChildren) {
-        ZOLT::Debug::LogError("MenuSelection: a drink tile needs four children (frame, preview, hot badge, lock), this "
-                              "one has " + std::to_string(tile->transform().ChildCount()),
-                              &tile->gameObject());
-        return;
+void MenuSelection::RefreshDrinkTile(engine::Button& tile, const std::shared_ptr<LevelData>& data) {
+    tile.gameObject().name = "Drink " + std::to_string(data->ID);
+    if (auto* image = tile.GetComponent<engine::Image>()) image->raycastTarget = true;
+    if (auto* preview = Child(tile, 1)) {
+        if (auto* picture = preview->GetComponent<engine::Image>()) picture->sprite = data->PreviewImage;
+        preview->SetActive(true);
+        if (auto* fitter = preview->GetComponent<engine::AspectRatioFitter>(); fitter && data->PreviewImage) {
+            const auto r = data->PreviewImage->rect();
+            if (r.height > 0) fitter->SetAspectRatio(r.width / r.height);
+        }
     }
-    if (auto* image = tile->GetComponent<engine::Image>()) image->raycastTarget = true;
-    engine::GameObject* preview = Child(tile, kPreviewChild);
-    if (auto* image = preview->GetComponent<engine::Image>()) image->sprite = drink->PreviewImage;
-    preview->SetActive(true);
-    if (auto* fitter = preview->GetComponent<engine::AspectRatioFitter>(); fitter && drink->PreviewImage) {
-        const engine::Rect r = drink->PreviewImage->rect();
-        if (r.height > 0) fitter->SetAspectRatio(r.width / r.height);
-    }
-    tile->onClick.RemoveAllListeners();
-
-    // The lock shows what the unlock test answers, so an ID the remote list spells " 7" shows
-    // drink 7 unlocked instead of selling a video that then unlocks nothing.
-    const bool unlocked = IsDrinkUnlocked(id);
-    Child(tile, kLockChild)->SetActive(!unlocked);
+    tile.onClick.RemoveAllListeners();
+    const std::string text = std::to_string(data->ID);
+    const bool unlocked = std::find(_drinkLockID.begin(), _drinkLockID.end(), text) != _drinkLockID.end();
     engine::Ref<MenuSelection> self(this);
     if (unlocked) {
-        tile->interactable = true;
-        tile->onClick.AddListener([self, drink] {
+        SetChildActive(tile, 3, false);
+        tile.interactable = true;
+        tile.onClick.AddListener([self, data] {
             if (auto* gm = GameManager::Instant()) {
                 gm->showiInterSequance();
-                gm->InitLevel(drink);
+                gm->InitLevel(data);
             }
             if (self) self->gameObject().SetActive(false);
         });
     } else {
-        tile->onClick.AddListener([self, id] {
+        SetChildActive(tile, 3, true);
+        const int id = data->ID;
+        tile.onClick.AddListener([self, id] {
             auto* ads = ZOLT::AdManager::Instant();
             if (!ads) return;
             ads->ShowRewardVideo(
@@ -220,73 +166,94 @@ void MenuSelection::ShowDrinkTile(engine::Button* tile, const std::shared_ptr<Le
                 true);
         });
     }
-    Child(tile, kHotChild)->SetActive(std::find(_drinkHotID.begin(), _drinkHotID.end(), id) != _drinkHotID.end());
+    SetChildActive(tile, 2, std::find(_drinkHotID.begin(), _drinkHotID.end(), data->ID) != _drinkHotID.end());
 }
 
 void MenuSelection::updatePage() {
-    engine::Time::SetTimeScale(1.0f);
+    engine::Time::SetTimeScale(1);
     InsertNativeSlots();
     for (size_t i = 0; i < _levelDatas.size(); ++i) {
-        engine::Button* tile = nullptr;
-        if (i < _itemList.size()) {
-            tile = _itemList[i].Get();
-            if (!tile) continue;   // destroyed by someone else: its place stays empty
-        } else {
-            tile = MakeTile();
-            if (!tile) break;
-            _itemList.emplace_back(tile);
-        }
-        if (!_levelDatas[i]) ShowNativeSlot(tile, static_cast<int>(i));
-        else ShowDrinkTile(tile, _levelDatas[i]);
+        engine::Button* tile = TileAt(i);
+        if (!tile) return;   // logged; without templates nothing more can be built
+        if (!_levelDatas[i]) RefreshNativeSlot(*tile, i);
+        else RefreshDrinkTile(*tile, _levelDatas[i]);
     }
     showPaging();
-    if (auto* content = _horizonManager.Get()) engine::LayoutRebuilder::ForceRebuildLayout(*content);
+    if (HasOwner()) {
+        auto* rect = GetComponent<engine::RectTransform>();
+        if (!rect && _horizonManager) rect = _horizonManager->GetComponent<engine::RectTransform>();
+        if (rect) engine::LayoutRebuilder::ForceRebuildLayout(*rect);
+    }
 }
 
 void MenuSelection::showPaging() {
-    engine::RectTransform* content = _horizonManager.Get();
-    engine::RectTransform* dots = _pagingManager.Get();
+    engine::GameObject* content = _horizonManager.Get();
+    engine::GameObject* dots = _pagingManager.Get();
     if (!content || !dots) return;
     const int pages = content->transform().ChildCount();
     for (int p = 0; p < pages; ++p) {
-        engine::Transform* dot = p < dots->transform().ChildCount() ? dots->transform().GetChild(p) : nullptr;
-        if (!dot) {
-            if (!_dotPage) {
-                ZOLT::Debug::LogError("MenuSelection: no page dot template, the dots are missing");
-                return;
-            }
-            engine::GameObject* copy = engine::Instantiate(&_dotPage->gameObject(), &dots->transform());
-            if (!copy) return;
-            copy->SetActive(true);
-            dot = &copy->transform();
+        engine::Image* dot = nullptr;
+        if (p < dots->transform().ChildCount()) {
+            dot = dots->transform().GetChild(p)->gameObject().GetComponent<engine::Image>();
+        } else if (_dotPage) {
+            dot = engine::Instantiate(_dotPage.Get(), &dots->transform());
+            if (dot) dot->gameObject().SetActive(true);
         }
-        if (engine::GameObject* mark = FirstChild(dot)) mark->SetActive(true);
-        if (auto* image = dot->gameObject().GetComponent<engine::Image>()) image->color = {0.5f, 0.5f, 0.5f, 1.0f};
+        if (!dot) continue;
+        if (dot->transform().ChildCount() > 0) dot->transform().GetChild(0)->gameObject().SetActive(true);
+        dot->color = {0.5f, 0.5f, 0.5f, 1};
     }
-    if (_currentPage < 0 || _currentPage >= dots->transform().ChildCount()) return;
-    engine::Transform* current = dots->transform().GetChild(_currentPage);
-    if (auto* image = current->gameObject().GetComponent<engine::Image>()) image->color = {1, 1, 1, 1};
-    if (engine::GameObject* mark = FirstChild(current)) mark->SetActive(false);
+    if (_currentPage >= 0 && _currentPage < dots->transform().ChildCount()) {
+        auto& current = dots->transform().GetChild(_currentPage)->gameObject();
+        if (auto* dot = current.GetComponent<engine::Image>()) dot->color = {1, 1, 1, 1};
+        if (current.transform().ChildCount() > 0) current.transform().GetChild(0)->gameObject().SetActive(false);
+    }
 }
 
-// ---------------------------------------------------------------------------------------------
-// Paging
+void MenuSelection::UpdateDrinkUnlocked(int id) {
+    if (IsDrinkUnlocked(id)) return;
+    std::shared_ptr<LevelData> drink;
+    for (const auto& d : _levelDatas)
+        if (d && d->ID == id) {
+            drink = d;
+            break;
+        }
+    if (!drink) {
+        ZOLT::Debug::LogError("MenuSelection: no drink " + std::to_string(id) + " in the menu, nothing unlocked");
+        return;
+    }
+    if (_newDrinkImage) _newDrinkImage->sprite = drink->PreviewImage;
+    if (_newDrinkPopUp) _newDrinkPopUp->SetActive(true);
+    _drinkLockID.push_back(std::to_string(id));
+    updatePage();
+    engine::PlayerPrefs::SetString(CONSTANTS::DRINK_keys,
+                                   IdList::Append(engine::PlayerPrefs::GetString(CONSTANTS::DRINK_keys, ""), id));
+}
 
-void MenuSelection::SetCurrentPageToNearest() {
-    engine::RectTransform* content = _horizonManager.Get();
-    if (!content) return;
-    engine::Transform* viewport = content->transform().Parent();
-    if (!viewport) return;
-    const glm::vec2 centre(viewport->Position());
-    float best = std::numeric_limits<float>::max();
-    const auto& pages = content->transform().Children();
-    for (size_t p = 0; p < pages.size(); ++p) {
-        const float d = glm::distance(glm::vec2(pages[p]->Position()), centre);
+float MenuSelection::TargetFor(int page, int tileCount, int perPage) {
+    const int per = perPage > 0 ? perPage : 1;
+    const int pages = (tileCount + per - 1) / per;
+    // One page (or none) has nowhere to go: stay at the start instead of dividing by zero.
+    if (pages <= 1) return 0.0f;
+    return static_cast<float>(page) / static_cast<float>(pages - 1);
+}
+
+int MenuSelection::NearestPage() const {
+    engine::GameObject* content = _horizonManager.Get();
+    if (!content) return _currentPage;
+    const engine::Transform* view = content->transform().Parent();
+    const glm::vec3 at = view ? view->Position() : content->transform().Position();
+    int nearest = 0;
+    float best = std::numeric_limits<float>::infinity();
+    for (int p = 0; p < content->transform().ChildCount(); ++p) {
+        const glm::vec3 page = content->transform().GetChild(p)->Position();
+        const float d = glm::length(glm::vec2(page) - glm::vec2(at));
         if (d < best) {
             best = d;
-            _currentPage = static_cast<int>(p);
+            nearest = p;
         }
     }
+    return nearest;
 }
 
 void MenuSelection::Update() {
@@ -295,47 +262,31 @@ void MenuSelection::Update() {
         _timeHoldMouse = 0;
         _oldPage = _currentPage;
         _originMousePos = pointer;
-        pressSeen_ = true;
     }
     if (engine::Input::GetMouseButton(0)) {
         _timeHoldMouse += engine::Time::DeltaTime();
-        SetCurrentPageToNearest();
+        _currentPage = NearestPage();
         showPaging();
-    } else if (auto* scroll = scrollRect.Get()) {
-        const float position = scroll->HorizontalNormalizedPosition();
-        if (_targetHorizonPosition != position)
-            scroll->SetHorizontalNormalizedPosition(position + (_targetHorizonPosition - position) / 7.0f);
+    } else if (auto* view = scrollRect.Get(); view && _targetHorizonPosition != view->HorizontalNormalizedPosition()) {
+        const float now = view->HorizontalNormalizedPosition();
+        view->SetHorizontalNormalizedPosition(now + (_targetHorizonPosition - now) / 7.0f);
     }
-    // A release whose press the menu did not see (the tap that showed the menu) is no swipe:
-    // it would be measured from an old press and turn the page.
-    if (!engine::Input::GetMouseButtonUp(0) || !pressSeen_) return;
-    pressSeen_ = false;
-    if (_timeHoldMouse >= 0 && _timeHoldMouse <= kFlickSeconds) {
-        const float dx = pointer.x - _originMousePos.x;
-        const int lastPage = _horizonManager ? _horizonManager->transform().ChildCount() - 1 : 0;
-        if (dx > 0) {
-            if (_oldPage > 0) --_oldPage;
-            _currentPage = _oldPage;
-        } else if (dx < 0) {
-            if (_oldPage < lastPage) ++_oldPage;
-            _currentPage = _oldPage;
+    if (engine::Input::GetMouseButtonUp(0)) {
+        if (_timeHoldMouse >= 0 && _timeHoldMouse <= 0.3f) {
+            const float dx = pointer.x - _originMousePos.x;
+            const int lastPage = _horizonManager ? _horizonManager->transform().ChildCount() - 1 : 0;
+            if (dx > 0) {
+                if (_oldPage > 0) _currentPage = --_oldPage;
+                else _currentPage = _oldPage;
+            } else if (dx < 0) {
+                if (_oldPage < lastPage) _currentPage = ++_oldPage;
+                else _currentPage = _oldPage;
+            }
+            showPaging();
         }
-        showPaging();
+        _timeHoldMouse = 0;
+        _targetHorizonPosition = TargetFor(_currentPage, static_cast<int>(_itemList.size()), PerPage());
     }
-    _timeHoldMouse = 0;
-    // With a single page there is nowhere to scroll: the target is the start.
-    const int pages = PageCount();
-    _targetHorizonPosition = pages > 1 ? static_cast<float>(_currentPage) / static_cast<float>(pages - 1) : 0.0f;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Life cycle
-
-void MenuSelection::OnEnable() { updatePage(); }
-
-void MenuSelection::OnDisable() {
-    pressSeen_ = false;
-    if (auto* ads = ZOLT::AdManager::Instant()) ads->HideMenuSelectionNativeAds();
 }
 
 } // namespace game

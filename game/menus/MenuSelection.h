@@ -1,12 +1,10 @@
 #pragma once
-// The drink menu: a horizontally scrolling strip of pages of drink tiles with a row of page dots.
-// Unlocked tiles start their drink, locked ones offer a rewarded video that unlocks it; two tile
-// places can be given over to native ads.
+// The drink menu: a horizontal strip of pages of drink tiles with a row of page dots, the
+// drink unlock list and the new-drink popup.
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "framework/core/Singleton.h"
 #include "game/play/LevelData.h"
@@ -19,91 +17,77 @@
 
 namespace game {
 
-/// One per scene (`MenuSelection::Instant()`). The scene sets the scroll view, the scroll content
+/// One per scene (`MenuSelection::Instant()`). The scene sets the scroll view, its content
 /// (`_horizonManager`, whose children are the pages), the dot row, the templates, the popup and
-/// the catalogue; the menu builds tiles, pages and dots on demand and keeps them.
+/// the catalogue `_levelDatas`. Tiles, pages and dots are made on demand and kept; a refresh
+/// only updates them. A null catalogue entry is a native-ad slot: the menu inserts one at index
+/// 4 and one at index 13 once the matching native ads are loaded, and they stay.
 ///
-/// Tile template: a button with its own image and four children — 0 left alone (a frame),
-/// 1 the preview image (with an AspectRatioFitter), 2 the hot badge, 3 the lock icon; a native
-/// panel, once attached, is a fifth child. Tiles are named "Drink <ID>" (or "NativeAd" for an ad
-/// place) at every refresh, so scripts find them by name. Dot template: an image whose first
-/// child shows on every dot but the current page's.
+/// Tile template: a button with its own image and four children — 0 a frame the menu leaves
+/// alone, 1 the preview (with an AspectRatioFitter), 2 the hot badge, 3 the lock icon. A tile is
+/// named "Drink <ID>" (native slots "NativeSlot"). Dot template: an image whose first child is
+/// shown on every dot but the current page's.
 ///
-/// `Init` (once loading is done) loads the drink unlock list "DRINK" — stored entries, then the
-/// built-in "16", "0", "1", then whatever the remote configuration adds for this run — and builds
-/// the pages; every enabling refreshes them; disabling hides the menu's native ads. Each frame the
-/// pointer drives the paging: a press shorter than 0.3 s turns the page in the direction of the
-/// swipe, a longer one settles on the page nearest the viewport, and the scroll position eases
-/// towards the chosen page by a seventh of the way per frame. A release counts only when the menu
-/// saw its press, so the tap that shows the menu does not turn a page. Main thread only.
+/// The drink list `_drinkLockID` (unlocked IDs, despite the name) is loaded by Init from key
+/// "DRINK" and the remote configuration, with drinks 16, 0 and 1 always unlocked; those three
+/// are never stored. The tiles test it by plain text ("7" only), IsDrinkUnlocked by number
+/// (" 7", "07" too): a remote entry with spaces answers true to the one and false to the other.
 class MenuSelection : public ZOLT::Singleton<MenuSelection> {
     ENGINE_COMPONENT(MenuSelection)
 public:
-    // --- scene settings ---
     engine::Ref<engine::ScrollRect> scrollRect;
-    engine::Ref<engine::RectTransform> _horizonManager;
-    engine::Ref<engine::RectTransform> _pagingManager;
+    engine::Ref<engine::GameObject> _horizonManager;
+    engine::Ref<engine::GameObject> _pagingManager;
     engine::Ref<engine::GameObject> _itemTemplate;
     engine::Ref<engine::GameObject> _gridTemplate;
     engine::Ref<engine::Image> _dotPage;
     engine::Ref<engine::GameObject> _newDrinkPopUp;
     engine::Ref<engine::Image> _newDrinkImage;
-    /// Tiles per page; a value below 1 is refused with an error line and taken as 1.
     int _maxNumberGrid = 9;
-
-    // --- state ---
     int _currentPage = 0;
-    /// Normalised horizontal scroll position the view eases towards (0 first page, 1 last).
+    /// Normalised horizontal scroll position the view eases towards: 0 first page, 1 last.
     float _targetHorizonPosition = 0;
     std::vector<engine::Ref<engine::Button>> _itemList;
     float _timeHoldMouse = 0;
     glm::vec2 _originMousePos{0.0f};
-    /// The drink catalogue in menu order; null entries are native-ad places.
     std::vector<std::shared_ptr<LevelData>> _levelDatas;
-    /// Unlocked drink IDs (the name is historical).
     std::vector<std::string> _drinkLockID;
     std::vector<int> _drinkHotID;
     int _oldPage = 0;
 
-    /// Catalogue indexes given over to native ads, and the native ads involved: the place at 4 is
-    /// made once native ad 1 is loaded and shows native ad 2; the place at 13 is made once native
-    /// ad 2 is loaded and shows native ad 3.
-    static constexpr int kNativeSlotFirst = 4;
-    static constexpr int kNativeSlotSecond = 13;
-
     const std::vector<std::shared_ptr<LevelData>>& LevelDatas() const { return _levelDatas; }
 
-    /// Loads the unlock list, adds the built-in unlocked drinks (16, 0, 1) and the hot drink 16,
-    /// builds the pages. Calling it again reloads the list and adds the built-in entries again.
+    /// Loads the drink list, adds the built-in unlocked and hot drinks, builds the pages. Called
+    /// once loading is done; a second call adds the built-in entries again.
     void Init();
-    /// Builds or refreshes every tile, then the dots; sets the time scale back to 1.
+    /// Builds or refreshes every tile (inserting native slots first), then the dots, then lays
+    /// the UI out at once. Sets the time scale to 1.
     void updatePage();
-    /// Refreshes the dots (one per page; dots are never removed).
+    /// Colours the dots (one per page, made when missing, never removed).
     void showPaging();
-    /// Unlocks drink `id` unless it is unlocked already: shows the new-drink popup with its
-    /// picture, refreshes the tiles and adds the ID to the stored "DRINK" list. An ID that is not
-    /// in the catalogue is refused with an error line.
+    /// Unlocks drink `id` unless IsDrinkUnlocked already says so: shows the popup with its
+    /// picture, refreshes the tiles and extends the stored "DRINK" text. An ID that no drink of
+    /// the catalogue has is refused with an error line.
     void UpdateDrinkUnlocked(int id);
-    /// Whether the unlock list holds `ID` as a number (" 7", "+7" and "07" all mean 7).
+    /// The numeric test of the drink list.
     bool IsDrinkUnlocked(int ID) const;
 
-    /// Page count for the tiles built so far (native places included).
-    int PageCount() const;
+    /// Where a page turn settles: 0 for the first page, 1 for the last; 0 with a single page.
+    static float TargetFor(int page, int tileCount, int perPage);
 
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
     unsigned FrameCalls() const override { return kUpdate; }
 
 private:
-    engine::Button* MakeTile();
-    void ShowNativeSlot(engine::Button* tile, int index);
-    void ShowDrinkTile(engine::Button* tile, const std::shared_ptr<LevelData>& drink);
+    int PerPage() const { return _maxNumberGrid > 0 ? _maxNumberGrid : 1; }
     void InsertNativeSlots();
-    int TilesPerPage();
-    void SetCurrentPageToNearest();
-    bool warnedShortCatalogue_ = false;
-    bool pressSeen_ = false;   // the current press began while the menu was shown
+    engine::Button* TileAt(size_t i);
+    void RefreshNativeSlot(engine::Button& tile, size_t i);
+    void RefreshDrinkTile(engine::Button& tile, const std::shared_ptr<LevelData>& data);
+    int NearestPage() const;
 };
 
 } // namespace game

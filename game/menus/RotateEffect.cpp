@@ -2,7 +2,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
-#include "engine/core/Transform.h"
 
 #include <cmath>
 
@@ -16,8 +15,7 @@ void RotateEffect::OnEnable() {
 void RotateEffect::Update() {
     rota = std::fmod(rota + engine::Time::DeltaTime() * _SpeedRotZ, 360.0f);
     if (rota < 0) rota += 360.0f;
-    // A tiny negative angle brought up by 360 can round to 360 itself in float.
-    if (rota >= 360.0f) rota -= 360.0f;
+    if (rota >= 360.0f) rota = 0;   // -tiny + 360 rounds up to 360
     transform().SetEulerAngles({0, 0, rota});
 }
 

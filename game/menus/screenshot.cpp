@@ -8,12 +8,14 @@
 
 namespace game {
 
-std::string screenshot::FileName(float seconds) { return fmt::format("shot_{}.png", seconds); }
+std::string screenshot::ShotName(double seconds) {
+    return "shot_" + fmt::format("{}", static_cast<float>(seconds)) + ".png";
+}
 
 void screenshot::Update() {
     if (!engine::Input::GetKeyDown(engine::KeyCode::Space) && !TakeAShot) return;
     TakeAShot = false;
-    engine::ScreenCapture::CaptureScreenshot(FileName(static_cast<float>(engine::Time::TimeSinceStart())), 2);
+    engine::ScreenCapture::CaptureScreenshot(ShotName(engine::Time::TimeSinceStart()), 2);
 }
 
 } // namespace game

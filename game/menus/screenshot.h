@@ -1,23 +1,20 @@
 #pragma once
-// Developer aid: the Space key saves a capture of the screen at twice its resolution.
+// The developer capture: Space (or TakeAShot set from code) writes the screen at twice its size.
 #include "engine/core/Component.h"
 
 #include <string>
 
 namespace game {
 
-/// Each frame, a Space key pressed in that frame, or `TakeAShot` set from code, writes
-/// "shot_<seconds since start>.png" (scaled game time in seconds, the shortest decimal text of
-/// the float) at twice the screen size
-/// into the capture folder once the frame is drawn, and clears `TakeAShot`. Without a render
-/// system the capture call only warns.
+/// Each frame: Space pressed this frame, or `TakeAShot` set, captures the screen at twice its
+/// resolution to "shot_<seconds since start>.png" in the capture folder and clears TakeAShot.
 class screenshot : public engine::Component {
     ENGINE_COMPONENT(screenshot)
 public:
     bool TakeAShot = false;
 
-    /// The file name a capture taken `seconds` after the start gets.
-    static std::string FileName(float seconds);
+    /// The file name of a capture taken `seconds` after the start.
+    static std::string ShotName(double seconds);
 
     void Update() override;
     unsigned FrameCalls() const override { return kUpdate; }

@@ -1,3 +1,1 @@
 #include "game/menus/test.h"
-
-// test has no behaviour: its fields are all there is.

@@ -1,5 +1,5 @@
 #pragma once
-// Settings of an early touch-to-rotate experiment, kept on the scene object; it has no behaviour.
+// A developer's scratch component kept in the scene: fields only, no behaviour.
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
@@ -8,7 +8,6 @@
 
 namespace game {
 
-/// Holds its fields for the scene and does nothing with them.
 class test : public engine::Component {
     ENGINE_COMPONENT(test)
 public:

@@ -5,6 +5,7 @@
 #include "game/items/CupManager.h"
 #include "game/items/StrawManager.h"
 #include "game/menus/BuffetControler.h"
+#include "game/menus/MenuBuffet.h"
 #include "game/play/GameManager.h"
 #include "game/play/GameRandom.h"
 
@@ -44,10 +45,11 @@ void AnimDrink::SetAnimation() {
         if (auto* straws = StrawManager::Instant()) straws->DestoyStraw();
         self->StartCoroutine(self->ShowItemAtEndOfFrame());
     });
-    // The buffet menu's replay control comes first at every completion; the buffet menu itself
-    // is not part of this scene yet, so only the copies are cleared here.
     state.OnComplete([](engine::TrackEntry&) {
-        if (auto* buffet = BuffetControler::Instant()) buffet->ClearItem();
+        auto* buffet = BuffetControler::Instant();
+        if (!buffet) return;
+        if (auto* menu = buffet->MenuBuffet()) menu->ShowButtonReplay();
+        buffet->ClearItem();
     });
 }
 

@@ -26,6 +26,7 @@
 #include "game/items/StrawManager.h"
 #include "game/items/TopingManager.h"
 #include "game/menus/BuffetControler.h"
+#include "game/menus/MenuBuffet.h"
 #include "game/play/AnimDrink.h"
 #include "game/play/CameraRenderer.h"
 #include "game/play/GameRandom.h"
@@ -45,6 +46,8 @@ namespace game {
 
 namespace {
 constexpr float kSwitchLevel = 6.5f;
+/// Buffet pouring: the next control shows once both gauges reach this level.
+constexpr float kNextLevel = 7.0f;
 constexpr float kGravity = 9.81f;
 constexpr const char* kLiquidTag = "Metaball_liquid";
 
@@ -170,10 +173,24 @@ void GameManager::Update() {
     if (isStartDrink) EmptyCupCheck();
     MeasureSurface();
     const bool buffet = _gameMode == game::GameMode::Buffet;
-    if (!_currentData) return;
-    if (!buffet && (engine::Physics2D::Gravity().y >= 0.0f || !_currentData->autoChangeWater)) return;
+    if (!buffet && (!_currentData || engine::Physics2D::Gravity().y >= 0.0f || !_currentData->autoChangeWater)) return;
     ColorSwitch();
-    // The buffet pouring step (next control at level 7) belongs to the buffet menu.
+    if (buffet && BuffetStep() == 1) BuffetPouring();
+}
+
+void GameManager::BuffetPouring() {
+    auto* buffet = BuffetControler::Instant();
+    auto* menu = buffet ? buffet->MenuBuffet() : nullptr;
+    if (!menu) return;
+    const float g0 = Gauge(0), g2 = Gauge(2);
+    if (g0 >= kNextLevel && g2 >= kNextLevel && !isShow) {
+        menu->ShowButtonNext();
+        isShow = true;
+    }
+    if (g0 < kNextLevel && g2 < kNextLevel && isShow) {
+        menu->HideButton();
+        isShow = false;
+    }
 }
 
 void GameManager::InterCounters() {
@@ -267,8 +284,9 @@ void GameManager::SetAllSurfaceLevels(float level) {
 }
 
 int GameManager::BuffetStep() const {
-    // The buffet step is kept by the buffet menu, which this scene does not carry yet.
-    return -1;
+    auto* buffet = BuffetControler::Instant();
+    auto* menu = buffet ? buffet->MenuBuffet() : nullptr;
+    return menu ? menu->IdStep() : -1;
 }
 
 glm::vec2 GameManager::TiltGravity(bool drinking, float accelerationX, float accelerationY) {

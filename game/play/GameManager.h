@@ -169,6 +169,7 @@ private:
     void SetAllSurfaceLevels(float level);
     float Gauge(size_t index) const;
     int BuffetStep() const;
+    void BuffetPouring();
     engine::Routine DrinkSound();
     engine::Routine TitleRoutine();
     static bool Active(const engine::Ref<engine::GameObject>& g);

@@ -14,7 +14,9 @@ void Refuse(const std::string& source, const std::string& what) {
     ZOLT::Debug::LogError("level " + source + ": " + what);
 }
 
-std::optional<glm::vec4> ReadColor(const nlohmann::json& c) {
+} // namespace
+
+std::optional<glm::vec4> LevelData::ReadColor(const nlohmann::json& c) {
     if (c.is_string()) {
         const std::string s = c.get<std::string>();
         if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return std::nullopt;
@@ -38,8 +40,6 @@ std::optional<glm::vec4> ReadColor(const nlohmann::json& c) {
     }
     return out;
 }
-
-} // namespace
 
 std::string LevelData::PreviewName() const {
     auto slash = previewPath.find_last_of('/');

@@ -46,6 +46,9 @@ public:
     /// (empty result); colour entries that are not three or four numbers from 0 to 1 (or a
     /// "#rrggbb"/"#rrggbbaa" text) and topping IDs that are not whole numbers are dropped. Every
     /// refusal writes one error line naming `source`. Sprite and cup are left to the caller.
+    /// A colour as the content writes it: [r, g, b] or [r, g, b, a] from 0 to 1, or "#rrggbb" /
+    /// "#rrggbbaa". Empty for anything else.
+    static std::optional<glm::vec4> ReadColor(const nlohmann::json& c);
     static std::optional<LevelData> FromJson(const nlohmann::json& j, const std::string& source);
 };
 

@@ -7,6 +7,8 @@
 #include "engine/physics/LayerMask.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/skeletal/BoneFollower.h"
+#include "engine/skeletal/SkeletonAnimation.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/Button.h"
@@ -25,10 +27,13 @@
 #include "game/items/TopingItemBtn.h"
 #include "game/items/TopingManager.h"
 #include "game/menus/BuffetControler.h"
+#include "game/menus/BuffetMenuBuilder.h"
+#include "game/menus/MenuBuffet.h"
 #include "game/play/AnimDrink.h"
 #include "game/play/CameraRenderer.h"
 #include "game/play/GameManager.h"
 #include "game/play/UIManager.h"
+#include "game/play/UiBuild.h"
 #include "game/pouring/ValveItem.h"
 
 namespace game {
@@ -36,85 +41,32 @@ namespace game {
 namespace {
 
 constexpr float kPpu = ContentLibrary::kPixelsPerUnit;
-
-engine::Scene& SceneOf(engine::GameObject& g) { return *g.scene(); }
-
-engine::GameObject* Node(engine::Scene& scene, const std::string& name, engine::GameObject* parent = nullptr) {
-    return scene.CreateGameObject(name, parent ? &parent->transform() : nullptr);
-}
-
-/// A UI element: anchored at `anchor` (both min and max), pivot centred, `size` in canvas pixels.
-engine::RectTransform* Rect(engine::GameObject* g, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
-    auto* r = g->GetComponent<engine::RectTransform>();
-    if (!r) r = g->AddComponent<engine::RectTransform>();
-    r->SetAnchorMin(anchor);
-    r->SetAnchorMax(anchor);
-    r->SetSizeDelta(size);
-    r->SetAnchoredPosition(position);
-    return r;
-}
-
-/// Stretches over the whole parent.
-engine::RectTransform* Fill(engine::GameObject* g) {
-    auto* r = g->GetComponent<engine::RectTransform>();
-    if (!r) r = g->AddComponent<engine::RectTransform>();
-    r->SetAnchorMin({0, 0});
-    r->SetAnchorMax({1, 1});
-    r->SetSizeDelta({0, 0});
-    r->SetAnchoredPosition({0, 0});
-    return r;
-}
-
-engine::Image* ImageOf(engine::GameObject* g, const std::string& sprite) {
-    auto* image = g->AddComponent<engine::Image>();
-    if (!sprite.empty()) image->sprite = engine::Resources::LoadSprite(sprite, kPpu);
-    return image;
-}
-
-engine::Text* Label(engine::GameObject* parent, const std::string& text, int size, glm::vec4 color = {0.23f, 0.16f, 0.29f, 1}) {
-    auto* g = SceneOf(*parent).CreateGameObject("Label", &parent->transform());
-    Fill(g);
-    auto* t = g->AddComponent<engine::Text>();
-    t->SetText(text);
-    t->fontSize = size;
-    t->color = color;
-    t->alignment = engine::TextAnchor::MiddleCenter;
-    t->raycastTarget = false;
-    return t;
-}
-
-engine::Button* ButtonOf(engine::GameObject* parent, const std::string& name, const std::string& sprite,
-                         glm::vec2 anchor, glm::vec2 position, glm::vec2 size, const std::string& text) {
-    auto* g = Node(SceneOf(*parent), name, parent);
-    Rect(g, anchor, position, size);
-    auto* image = ImageOf(g, sprite);
-    auto* button = g->AddComponent<engine::Button>();
-    button->targetGraphic = image;
-    if (!text.empty()) Label(g, text, 44);
-    return button;
-}
+const glm::vec3 kDrinkerPosition{-8.2f, -11.5f, 0.0f};
+constexpr float kDrinkerScale = 3.2f;
+/// Scale of a held copy relative to the character (a cup of 9 units becomes about 2.6).
+constexpr float kHeldItemScale = 0.09f;
 
 void RegisterUiTemplates() {
     if (!engine::Resources::HasTemplate("UI/Valve"))
         engine::Resources::RegisterTemplate("UI/Valve", [](engine::GameObject& root) {
             root.name = "Valve";
-            Rect(&root, {0.5f, 0.5f}, {0, 0}, {140, 180});
-            ImageOf(&root, "Sprites/UI/valve");
+            UiBuild::Rect(&root, {0.5f, 0.5f}, {0, 0}, {140, 180});
+            UiBuild::ImageOf(&root, "Sprites/UI/valve");
             auto* colour = root.scene()->CreateGameObject("Color", &root.transform());
-            Rect(colour, {0.5f, 0.5f}, {0, 5}, {100, 50});
-            auto* colourImage = ImageOf(colour, "Sprites/UI/valve_color");
+            UiBuild::Rect(colour, {0.5f, 0.5f}, {0, 5}, {100, 50});
+            auto* colourImage = UiBuild::ImageOf(colour, "Sprites/UI/valve_color");
             colourImage->raycastTarget = false;
             root.AddComponent<ValveItem>()->_colorShow = colourImage;
         });
     if (!engine::Resources::HasTemplate("UI/TopingButton"))
         engine::Resources::RegisterTemplate("UI/TopingButton", [](engine::GameObject& root) {
             root.name = "TopingButton";
-            Rect(&root, {0.5f, 0.5f}, {0, 0}, {82, 82});
+            UiBuild::Rect(&root, {0.5f, 0.5f}, {0, 0}, {82, 82});
             auto* lock = root.scene()->CreateGameObject("Lock", &root.transform());
-            Rect(lock, {1, 0}, {-16, 16}, {34, 34});
-            ImageOf(lock, "Sprites/UI/lock")->raycastTarget = false;
+            UiBuild::Rect(lock, {1, 0}, {-16, 16}, {34, 34});
+            UiBuild::ImageOf(lock, "Sprites/UI/lock")->raycastTarget = false;
             lock->SetActive(false);
-            auto* image = ImageOf(&root, "");
+            auto* image = UiBuild::ImageOf(&root, "");
             image->preserveAspect = true;
             root.AddComponent<engine::AspectRatioFitter>();
             root.AddComponent<engine::Button>()->targetGraphic = image;
@@ -123,6 +75,20 @@ void RegisterUiTemplates() {
 }
 
 } // namespace
+
+void PlayScene::OpenBuffet() const {
+    if (!gameManager || !buffet || !menuBuffet) return;
+    gameManager->SetGameMode(static_cast<int>(GameMode::Buffet));
+    buffet->SetZoomInCam();
+    if (gameManager->canvaValve) gameManager->canvaValve->SetActive(true);
+    // Enabling the menu starts the flow; a menu left open restarts it.
+    menuBuffet->gameObject().SetActive(false);
+    menuBuffet->gameObject().SetActive(true);
+}
+
+void PlayScene::CloseBuffet() const {
+    if (buffetHome) buffetHome->onClick.Invoke();
+}
 
 std::shared_ptr<LevelData> PlayScene::Level(int id) const {
     for (const auto& l : levels)
@@ -139,16 +105,16 @@ PlayScene PlayScene::Build() {
     s.cups = ContentLibrary::LoadCups();
 
     // --- world ---
-    auto* cameraObject = Node(scene, "Main Camera");
+    auto* cameraObject = UiBuild::Node(scene, "Main Camera");
     cameraObject->tag = "MainCamera";
     cameraObject->transform().SetPosition({0, 0, -10});
     s.camera = cameraObject->AddComponent<engine::Camera>();
     s.camera->orthographicSize = kCameraSize;
     s.camera->backgroundColor = {1.0f, 0.91f, 0.94f, 1.0f};
 
-    Node(scene, "ObjectPooling")->AddComponent<ZOLT::ObjectPooling>();
+    UiBuild::Node(scene, "ObjectPooling")->AddComponent<ZOLT::ObjectPooling>();
 
-    auto* gmObject = Node(scene, "GameManager");
+    auto* gmObject = UiBuild::Node(scene, "GameManager");
     // The drinking area: beside the cup on both sides and high above the spawner, so tilted or
     // upturned liquid is drunk while a pour passes untouched.
     for (glm::vec2 offset : {glm::vec2(-10.5f, 0.0f), glm::vec2(10.5f, 0.0f), glm::vec2(0.0f, 11.0f)}) {
@@ -161,7 +127,7 @@ PlayScene PlayScene::Build() {
     GameManager& gm = *s.gameManager;
 
     for (float x : {-1.4f, 0.0f, 1.4f}) {
-        auto* water = Node(scene, "Water");
+        auto* water = UiBuild::Node(scene, "Water");
         water->transform().SetPosition({x, kCupFloorY, 0});
         auto* area = water->AddComponent<engine::BoxCollider2D>();
         area->isTrigger = true;
@@ -171,7 +137,7 @@ PlayScene PlayScene::Build() {
     }
     gm._rayMaskLayer = 1 << ContentLibrary::kLiquidLayer;
 
-    auto* spawnerObject = Node(scene, "LiquidSpawner");
+    auto* spawnerObject = UiBuild::Node(scene, "LiquidSpawner");
     spawnerObject->layer = ContentLibrary::kLiquidLayer;
     spawnerObject->transform().SetPosition({0, kSpawnerY, 0});
     s.spawner = spawnerObject->AddComponent<engine::LiquidSpawner>();
@@ -181,68 +147,89 @@ PlayScene PlayScene::Build() {
     s.spawner->width = 0.8f;
     gm._waterSpawner = s.spawner;
 
-    auto* cupSpot = Node(scene, "CupSpot");
+    auto* cupSpot = UiBuild::Node(scene, "CupSpot");
     cupSpot->transform().SetPosition({0, kCupFloorY, 0});
-    s.cupManager = Node(scene, "CupManager")->AddComponent<CupManager>();
+    s.cupManager = UiBuild::Node(scene, "CupManager")->AddComponent<CupManager>();
     s.cupManager->_cupSpot = cupSpot;
-    s.cupManager->scaleCup = glm::vec3(0.8f);
+    s.cupManager->scaleCup = glm::vec3(1.0f);
     s.cupManager->positionCup = {0, 0, 0};
     gm._CupManager = s.cupManager;
 
-    auto* drop = Node(scene, "TopingManager");
+    auto* drop = UiBuild::Node(scene, "TopingManager");
     drop->transform().SetPosition({0, 3.0f, 0});
     s.topingManager = drop->AddComponent<TopingManager>();
     for (auto* t : ContentLibrary::LoadToppings()) s.topingManager->_allTopings.emplace_back(t);
     s.topingManager->_topingBtnTemplate = engine::Resources::LoadTemplate("UI/TopingButton");
 
-    auto* strawPos = Node(scene, "StrawPos");
+    auto* strawPos = UiBuild::Node(scene, "StrawPos");
     strawPos->transform().SetPosition({1.2f, kCupFloorY + 5.0f, 0});
-    s.strawManager = Node(scene, "StrawManager")->AddComponent<StrawManager>();
+    s.strawManager = UiBuild::Node(scene, "StrawManager")->AddComponent<StrawManager>();
     s.strawManager->strawPos = strawPos;
 
-    auto* drinker = Node(scene, "Drinker");
-    drinker->transform().SetPosition({0, -20, 0});   // off screen until buffet mode shows it
+    // The drinking character stands beside the buffet table: outside the close view of the cup,
+    // inside the wide view of buffet mode.
+    auto* drinker = UiBuild::Node(scene, "Drinker");
+    drinker->transform().SetPosition(kDrinkerPosition);
+    drinker->transform().SetLocalScale(glm::vec3(kDrinkerScale));
+    auto* rig = drinker->AddComponent<engine::SkeletonAnimation>();
+    rig->skeletonPath = "Skeleton/drinker";
+    rig->startingAnimation = "feeling_sway";
+    rig->sortingOrder = -10;   // behind the held copies (-1, -2)
     auto* animDrink = drinker->AddComponent<AnimDrink>();
-    animDrink->cupPepe = Node(scene, "CupAnchor", drinker);
-    animDrink->straw = Node(scene, "StrawAnchor", drinker);
-    animDrink->topping = Node(scene, "ToppingAnchor", drinker);
-    animDrink->item = Node(scene, "HeldItems", drinker);
+    animDrink->skeleton = rig;
+    animDrink->animStart = "drink";
+    animDrink->anim = {"feeling_happy", "feeling_sway", "feeling_yum"};
+    // The held copies hang on the hand's bones at a hand-sized scale of the real items.
+    auto anchor = [&](const char* name, const char* bone) {
+        auto* a = UiBuild::Node(scene, name, drinker);
+        a->transform().SetLocalScale(glm::vec3(kHeldItemScale));
+        auto* follow = a->AddComponent<engine::BoneFollower>();
+        follow->skeletonAnimation = rig;
+        follow->boneName = bone;
+        return a;
+    };
+    animDrink->cupPepe = anchor("CupAnchor", "cup");
+    animDrink->straw = anchor("StrawAnchor", "straw");
+    animDrink->topping = anchor("ToppingAnchor", "topping");
+    animDrink->item = UiBuild::Node(scene, "HeldItems", drinker);
     animDrink->item->SetActive(false);
     gm._actionControler = animDrink;
 
-    s.buffet = Node(scene, "BuffetControler")->AddComponent<BuffetControler>();
+    s.buffet = UiBuild::Node(scene, "BuffetControler")->AddComponent<BuffetControler>();
     s.buffet->defaultCamera = s.camera;
     s.buffet->sizeIn = kCameraSize;
     s.buffet->animDrink = animDrink;
 
-    auto* hand = Node(scene, "Hand");
+    auto* hand = UiBuild::Node(scene, "Hand");
     auto* handSprite = hand->AddComponent<engine::SpriteRenderer>();
     handSprite->sprite = engine::Resources::LoadSprite("Sprites/UI/hand", kPpu);
     handSprite->sortingOrder = 50;
     hand->SetActive(false);
     gm._hand = hand;
 
-    auto* table = Node(scene, "BuffetTable");
+    auto* table = UiBuild::Node(scene, "BuffetTable");
     table->transform().SetPosition({0, kCupFloorY - 1.6f, 0});
     table->AddComponent<engine::SpriteRenderer>()->sprite = engine::Resources::LoadSprite("Sprites/UI/table", kPpu);
     table->SetActive(false);
 
     // --- screen ---
-    Node(scene, "EventSystem")->AddComponent<engine::EventSystem>();
+    UiBuild::Node(scene, "EventSystem")->AddComponent<engine::EventSystem>();
 
-    auto* backCanvasObject = Node(scene, "BackgroundCanvas");
+    auto* backCanvasObject = UiBuild::Node(scene, "BackgroundCanvas");
     auto* backCanvas = backCanvasObject->AddComponent<engine::Canvas>();
     backCanvas->renderMode = engine::RenderMode::ScreenSpaceCamera;
+    backCanvas->worldCamera = s.camera;
+    UiBuild::Fill(backCanvasObject);
     backCanvas->sortingOrder = -100;
     backCanvas->referenceResolution = {1080, 1920};
-    auto* bg = Node(scene, "Background", backCanvasObject);
-    Fill(bg);
-    gm.ImgBg = ImageOf(bg, "Sprites/UI/background");
+    auto* bg = UiBuild::Node(scene, "Background", backCanvasObject);
+    UiBuild::Fill(bg);
+    gm.ImgBg = UiBuild::ImageOf(bg, "Sprites/UI/background");
     gm.ImgBg->raycastTarget = false;
     gm.imgold = gm.ImgBg->sprite;
     gm.imgnew = engine::Resources::LoadSprite("Sprites/UI/background_buffet", kPpu);
-    auto* camBg = Node(scene, "CameraBackground", backCanvasObject);
-    Fill(camBg);
+    auto* camBg = UiBuild::Node(scene, "CameraBackground", backCanvasObject);
+    UiBuild::Fill(camBg);
     auto* rear = camBg->AddComponent<CameraRenderer>();
     rear->BackGround = camBg->AddComponent<engine::RawImage>();
     rear->BackGround->color = glm::vec4(0.0f);
@@ -250,39 +237,40 @@ PlayScene PlayScene::Build() {
     rear->fit = camBg->AddComponent<engine::AspectRatioFitter>();
     gm._cameraRenderer = rear;
 
-    auto* canvasObject = Node(scene, "Canvas");
+    auto* canvasObject = UiBuild::Node(scene, "Canvas");
     s.canvas = canvasObject->AddComponent<engine::Canvas>();
     s.canvas->referenceResolution = {1080, 1920};
     s.canvas->matchWidthOrHeight = 0.5f;
-    Fill(canvasObject);
+    UiBuild::Fill(canvasObject);
 
     // In-level controls.
-    auto* controls = Node(scene, "GameControls", canvasObject);
-    Fill(controls);
+    auto* controls = UiBuild::Node(scene, "GameControls", canvasObject);
+    UiBuild::Fill(controls);
     gm._canVasGame = controls;
 
-    auto* toppingRow = Node(scene, "Toppings", controls);
-    Rect(toppingRow, {0.5f, 0.0f}, {0, 70}, {1060, 100});
-    auto* toppingLayout = toppingRow->AddComponent<engine::HorizontalLayoutGroup>();
-    toppingLayout->spacing = 6;
+    auto* toppingRow = UiBuild::Node(scene, "Toppings", controls);
+    // A column on the right, clear of the cup and of the banner at the bottom.
+    UiBuild::Rect(toppingRow, {1.0f, 0.5f}, {-95, 40}, {100, 1080});
+    auto* toppingLayout = toppingRow->AddComponent<engine::VerticalLayoutGroup>();
+    toppingLayout->spacing = 4;
     toppingLayout->childForceExpandWidth = false;
     toppingLayout->childForceExpandHeight = false;
     toppingLayout->childAlignment = engine::TextAnchor::MiddleCenter;
     s.topingManager->_UITopingManager = toppingRow;
 
-    s.cupButtons = Node(scene, "Cups", controls);
-    Rect(s.cupButtons, {0.0f, 0.5f}, {95, 0}, {160, 1020});
+    s.cupButtons = UiBuild::Node(scene, "Cups", controls);
+    UiBuild::Rect(s.cupButtons, {0.0f, 0.5f}, {95, 0}, {160, 1020});
     auto* cupLayout = s.cupButtons->AddComponent<engine::VerticalLayoutGroup>();
     cupLayout->spacing = 10;
     cupLayout->childForceExpandWidth = false;
     cupLayout->childForceExpandHeight = false;
     cupLayout->childAlignment = engine::TextAnchor::MiddleCenter;
     for (const auto& cup : s.cups) {
-        auto* b = Node(scene, "Cup_" + cup.name, s.cupButtons);
-        Rect(b, {0.5f, 0.5f}, {0, 0}, {150, 150});
-        auto* lock = Node(scene, "Lock", b);
-        Rect(lock, {1, 0}, {-28, 28}, {56, 56});
-        ImageOf(lock, "Sprites/UI/lock")->raycastTarget = false;
+        auto* b = UiBuild::Node(scene, "Cup_" + cup.name, s.cupButtons);
+        UiBuild::Rect(b, {0.5f, 0.5f}, {0, 0}, {150, 150});
+        auto* lock = UiBuild::Node(scene, "Lock", b);
+        UiBuild::Rect(lock, {1, 0}, {-28, 28}, {56, 56});
+        UiBuild::ImageOf(lock, "Sprites/UI/lock")->raycastTarget = false;
         lock->SetActive(false);
         auto* image = b->AddComponent<engine::Image>();
         image->sprite = cup.button;
@@ -293,62 +281,62 @@ PlayScene PlayScene::Build() {
         btn->_template = cup.cupTemplate;
     }
 
-    s.finishButton = ButtonOf(controls, "Finish", "Sprites/UI/button_green", {1, 0}, {-190, 300}, {320, 110}, "Finish");
+    s.finishButton = UiBuild::ButtonOf(controls, "Finish", "Sprites/UI/button_green", {1, 0}, {-190, 300}, {320, 110}, "Finish");
     s.finishButton->gameObject().SetActive(false);
     gm.button_Finish = s.finishButton;
 
-    auto* adsBreak = Node(scene, "AdsBreak", controls);
-    Rect(adsBreak, {0.5f, 0.5f}, {0, 200}, {600, 300});
-    ImageOf(adsBreak, "Sprites/UI/panel");
-    gm.ads_break_countDown = Label(adsBreak, "Ads break: 5", 64);
+    auto* adsBreak = UiBuild::Node(scene, "AdsBreak", controls);
+    UiBuild::Rect(adsBreak, {0.5f, 0.5f}, {0, 200}, {600, 300});
+    UiBuild::ImageOf(adsBreak, "Sprites/UI/panel");
+    gm.ads_break_countDown = UiBuild::Label(adsBreak, "Ads break: 5", 64);
     adsBreak->SetActive(false);
     gm.Ads_break = adsBreak;
 
     // Valves.
-    auto* valves = Node(scene, "ValveControls", canvasObject);
-    Fill(valves);
+    auto* valves = UiBuild::Node(scene, "ValveControls", canvasObject);
+    UiBuild::Fill(valves);
     gm.canvaValve = valves;
-    auto* valveRow = Node(scene, "ValveRow", valves);
-    Rect(valveRow, {0.5f, 1.0f}, {0, -180}, {900, 200});
+    auto* valveRow = UiBuild::Node(scene, "ValveRow", valves);
+    UiBuild::Rect(valveRow, {0.5f, 1.0f}, {0, -180}, {900, 200});
     auto* valveLayout = valveRow->AddComponent<engine::HorizontalLayoutGroup>();
     valveLayout->spacing = 40;
     valveLayout->childForceExpandWidth = false;
     valveLayout->childForceExpandHeight = false;
     valveLayout->childAlignment = engine::TextAnchor::MiddleCenter;
-    s.uiManager = Node(scene, "UIManager")->AddComponent<UIManager>();
+    s.uiManager = UiBuild::Node(scene, "UIManager")->AddComponent<UIManager>();
     s.uiManager->_valveTemplate = engine::Resources::LoadTemplate("UI/Valve");
     s.uiManager->_valveManager = valveRow;
     s.uiManager->objectTable = table;
     gm._UIManager = s.uiManager;
 
     // Drinking phase.
-    s.backButton = ButtonOf(canvasObject, "Back", "Sprites/UI/button_round", {0, 1}, {90, -90}, {120, 120}, "");
+    s.backButton = UiBuild::ButtonOf(canvasObject, "Back", "Sprites/UI/button_round", {0, 1}, {90, -90}, {120, 120}, "");
     s.backButton->gameObject().SetActive(false);
     gm.ButtonBack = &s.backButton->gameObject();
 
-    auto* title = Node(scene, "DrinkTitle", canvasObject);
-    Rect(title, {0.5f, 0.5f}, {0, 500}, {520, 140});
-    auto* wobble = Node(scene, "Ribbon", title);
-    Fill(wobble);
-    ImageOf(wobble, "Sprites/UI/title_ribbon")->raycastTarget = false;
-    Label(wobble, "Tilt to drink!", 52, glm::vec4(1.0f));
+    auto* title = UiBuild::Node(scene, "DrinkTitle", canvasObject);
+    UiBuild::Rect(title, {0.5f, 0.5f}, {0, 500}, {520, 140});
+    auto* wobble = UiBuild::Node(scene, "Ribbon", title);
+    UiBuild::Fill(wobble);
+    UiBuild::ImageOf(wobble, "Sprites/UI/title_ribbon")->raycastTarget = false;
+    UiBuild::Label(wobble, "Tilt to drink!", 52, glm::vec4(1.0f));
     title->SetActive(false);
     gm.titlToDrink = title;
 
-    auto* prompt = Node(scene, "ShakePrompt", canvasObject);
-    Rect(prompt, {0.5f, 0.5f}, {0, 300}, {600, 420});
-    ImageOf(prompt, "Sprites/UI/panel")->raycastTarget = false;
-    auto* shake = Node(scene, "Shake", prompt);
-    Rect(shake, {0.5f, 0.5f}, {0, 40}, {200, 200});
-    ImageOf(shake, "Sprites/UI/shake")->raycastTarget = false;
-    auto* shakeText = Node(scene, "ShakeText", prompt);
-    Rect(shakeText, {0.5f, 0.0f}, {0, 60}, {560, 80});
-    Label(shakeText, "Shake to refill!", 48);
+    auto* prompt = UiBuild::Node(scene, "ShakePrompt", canvasObject);
+    UiBuild::Rect(prompt, {0.5f, 0.5f}, {0, 300}, {600, 420});
+    UiBuild::ImageOf(prompt, "Sprites/UI/panel")->raycastTarget = false;
+    auto* shake = UiBuild::Node(scene, "Shake", prompt);
+    UiBuild::Rect(shake, {0.5f, 0.5f}, {0, 40}, {200, 200});
+    UiBuild::ImageOf(shake, "Sprites/UI/shake")->raycastTarget = false;
+    auto* shakeText = UiBuild::Node(scene, "ShakeText", prompt);
+    UiBuild::Rect(shakeText, {0.5f, 0.0f}, {0, 60}, {560, 80});
+    UiBuild::Label(shakeText, "Shake to refill!", 48);
     prompt->SetActive(false);
     gm.Shake = shake;
 
-    auto* debug = Node(scene, "DebugAdsBreak", canvasObject);
-    Rect(debug, {1, 1}, {-170, -30}, {320, 40});
+    auto* debug = UiBuild::Node(scene, "DebugAdsBreak", canvasObject);
+    UiBuild::Rect(debug, {1, 1}, {-170, -30}, {320, 40});
     gm.debug_ads_break = debug->AddComponent<engine::Text>();
     gm.debug_ads_break->fontSize = 22;
     gm.debug_ads_break->raycastTarget = false;
@@ -376,6 +364,20 @@ PlayScene PlayScene::Build() {
     });
 
     controls->SetActive(false);
+
+    // Buffet mode.
+    auto buffetParts = BuffetMenuBuilder::Build(*s.canvas, *s.buffet);
+    s.menuBuffet = buffetParts.menu;
+    s.buffetHome = buffetParts.home;
+    engine::Ref<MenuBuffet> menuRef(s.menuBuffet);
+    engine::Ref<CupManager> cupsRef(s.cupManager);
+    s.buffetHome->onClick.AddListener([gmRef, menuRef, cupsRef] {
+        if (menuRef) menuRef->gameObject().SetActive(false);
+        if (!gmRef) return;
+        gmRef->BackMenu();
+        if (cupsRef) cupsRef->DestroyCup();
+        gmRef->SetGameMode(static_cast<int>(GameMode::Play));
+    });
     return s;
 }
 

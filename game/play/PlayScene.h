@@ -25,6 +25,7 @@ class CupManager;
 class TopingManager;
 class StrawManager;
 class BuffetControler;
+class MenuBuffet;
 
 /// What Build made, for the wiring of the app and for tests.
 struct PlayScene {
@@ -45,11 +46,18 @@ struct PlayScene {
     engine::GameObject* cupButtons = nullptr;    ///< the row of cup buttons (in the level controls)
     engine::Button* finishButton = nullptr;
     engine::Button* backButton = nullptr;
+    MenuBuffet* menuBuffet = nullptr;        ///< the buffet step menu (inactive until opened)
+    engine::Button* buffetHome = nullptr;    ///< leaves buffet mode; the app adds where the player goes
     std::vector<std::shared_ptr<LevelData>> levels;
     std::vector<CupEntry> cups;
 
     /// Builds everything into the current engine's scene. Content comes from the assets.
     static PlayScene Build();
+    /// Enters buffet mode: the mode switch, the wide view of the table and the step menu at step 0.
+    void OpenBuffet() const;
+    /// Leaves buffet mode as the home control does: the table cleared (BackMenu), the cup removed,
+    /// play mode.
+    void CloseBuffet() const;
     /// The drink with this ID, or null.
     std::shared_ptr<LevelData> Level(int id) const;
 };

@@ -144,8 +144,10 @@ bool AdOverlay::Press(float x, float y, int w, int h) {
         for (const auto& a : mediation_->Surfaces()) {
             if (a.kind == AdSurface::Kind::Interstitial || a.kind == AdSurface::Kind::Rewarded ||
                 a.kind == AdSurface::Kind::AppOpen) {
-                if (a.closable && Inside(CloseRect(w, h), x, y)) return mediation_->CloseAd();
-                return mediation_->ClickAd(a.kind);
+                // The ad covers the screen: every press is the ad's, whatever it makes of it.
+                if (a.closable && Inside(CloseRect(w, h), x, y)) mediation_->CloseAd();
+                else mediation_->ClickAd(a.kind);
+                return true;
             }
         }
         if (mediation_->DebuggerOpen()) {
@@ -167,7 +169,7 @@ bool AdOverlay::Press(float x, float y, int w, int h) {
 void AdOverlay::BeginFrame(engine::Engine&) {
     if (!engine::Input::GetMouseButtonDown(0)) return;
     const glm::vec3 p = engine::Input::MousePosition();
-    Press(p.x, p.y, width_, height_);
+    if (Press(p.x, p.y, width_, height_)) engine::Input::CapturePointer();
 }
 
 } // namespace sdk

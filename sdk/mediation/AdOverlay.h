@@ -35,14 +35,16 @@ public:
     void Attach(engine::RenderSystem& rs);
 
     void BeginFrame(engine::Engine&) override;
-    int Order() const override { return -500; }
+    /// After the input backend, before the UI: a press the ads take never reaches the UI.
+    int Order() const override { return -950; }
 
     /// Where things are drawn on a screen of w × h pixels (origin lower-left).
     static engine::Rect BannerRect(int w, int h, bool expanded);
     static engine::Rect MRecRect(int w, int h);
     static engine::Rect CloseRect(int w, int h);
 
-    /// Handles a press at screen point (x, y); true when it hit an ad. Used by BeginFrame.
+    /// Handles a press at screen point (x, y); true when it hit an ad (any press while a
+    /// full-screen ad is up). BeginFrame then captures the press (Input::CapturePointer).
     bool Press(float x, float y, int w, int h);
 
 private:

@@ -1,5 +1,5 @@
 // The game scene in the app shell, headless on the virtual clock, played by an input script:
-// the app-open ad closed, the home screen's Play, a drink chosen from the menu, its valve held, toppings dropped, finished, drunk upside down with gulps, the
+// the home screen's Play, a drink chosen from the drink menu, its valve held, toppings dropped, finished, drunk upside down with gulps, the
 // shake prompt, the refill, a second drink and the way back to the menu. Captures of each phase
 // are left in the data folder.
 #include "app/GameScene.h"
@@ -29,9 +29,9 @@
 namespace {
 
 const char* kScript = R"(# one drink, drunk twice
-5.0   tap   492,912    # the close control of the app-open ad shown when loading ends
-5.5   tap   "Play"
-6.0   tap   "Drink 0"
+5.4   tap   492,912   # closes the app-open ad that follows the loading
+5.6   tap   "Play"
+6.2   tap   "Drink 0"
 7.0   hold  "Valve 0" 11
 18.5  tap   "Topping 1"
 18.8  tap   "Topping 1"
@@ -77,7 +77,7 @@ TEST(GameRunTest, AScriptedDrinkFromTheMenuBackToTheMenu) {
 
         // Phase captures, at script seconds.
         const std::map<double, std::string> captures = {
-            {5.8, "1-menu.png"},     {17.5, "2-poured.png"},  {20.5, "3-toppings.png"}, {23.0, "4-title.png"},
+            {6.0, "1-menu.png"},     {17.5, "2-poured.png"},  {20.5, "3-toppings.png"}, {23.0, "4-title.png"},
             {28.5, "5-drinking.png"}, {35.5, "6-shake.png"},  {37.5, "7-refilled.png"}, {45.0, "8-menu.png"}};
         auto next = captures.begin();
         // Drawing is what costs: only the captured frames are drawn.

@@ -15,3 +15,8 @@ struct TestEnvironment {
 // Asynchronous operations still waiting when a test's engine goes away are dropped with it, by
 // design; the leak checker would report their coroutine frames at exit.
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
+// The HTTP server library of the loopback tests is a prebuilt Debian library without
+// ThreadSanitizer instrumentation: the hand-overs between its own threads are invisible to the
+// sanitizer, which then reports races inside it. Only reports that pass through it are muted.
+extern "C" const char* __tsan_default_suppressions() { return "race:libcpp-httplib.so\n"; }

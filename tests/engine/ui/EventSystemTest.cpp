@@ -1,5 +1,7 @@
 #include "UITestScene.h"
 
+#include "engine/core/System.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/IBeginDragHandler.h"
 #include "engine/ui/IDragHandler.h"
@@ -291,4 +293,49 @@ TEST(EventSystemTest, CopiesOfATemplateAreWiredToThemselves) {
     s.Release({370, 480});
     EXPECT_EQ(clicked, 1);
     EXPECT_EQ(Names(EventSystem::current()->RaycastAll({370, 480})), (std::vector<std::string>{"Lock", "Tile", "Grid"}));
+}
+
+namespace {
+/// Something drawn over the UI that takes every press in the upper half of the screen.
+class UpperHalfOverlay : public engine::System {
+public:
+    int taken = 0;
+    void BeginFrame(engine::Engine&) override {
+        if (engine::Input::GetMouseButtonDown(0) && engine::Input::MousePosition().y > 480) {
+            ++taken;
+            engine::Input::CapturePointer();
+        }
+    }
+    int Order() const override { return -950; }
+};
+} // namespace
+
+TEST(EventSystemTest, APressCapturedAboveTheUiNeverReachesItUntilItEnds) {
+    UITestScene s;
+    UpperHalfOverlay overlay;
+    s.h.engine.AddSystem(&overlay);
+    auto* go = s.Element("Button", {270, 480}, {540, 960});   // the whole screen
+    auto* button = go->AddComponent<Button>();
+    int clicks = 0;
+    button->onClick.AddListener([&] { ++clicks; });
+
+    s.Press({270, 700});
+    EXPECT_EQ(overlay.taken, 1);
+    EXPECT_TRUE(engine::Input::PointerCaptured());
+    EXPECT_FALSE(engine::Input::GetMouseButtonDown(0));
+    EXPECT_FALSE(engine::Input::GetMouseButton(0));
+    s.MoveTo({270, 300});   // dragged into the free half: still the overlay's press
+    EXPECT_FALSE(engine::Input::GetMouseButton(0));
+    s.Release({270, 300});
+    EXPECT_FALSE(engine::Input::GetMouseButtonUp(0));
+    EXPECT_EQ(clicks, 0);
+    s.h.Frame();
+    EXPECT_FALSE(engine::Input::PointerCaptured()) << "the press has ended";
+
+    s.Press({270, 300});   // the free half: the UI's
+    EXPECT_TRUE(engine::Input::GetMouseButtonDown(0));
+    s.Release({270, 300});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(overlay.taken, 1);
+    s.h.engine.RemoveSystem(&overlay);
 }

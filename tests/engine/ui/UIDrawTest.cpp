@@ -2,7 +2,9 @@
 
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectMask2D.h"
@@ -153,6 +155,63 @@ TEST(UIDrawTest, HeadlessFrameShowsImagesTextAndTint) {
     frame = renderer->ReadPixels();
     EXPECT_NEAR(at(frame, 50, 150)[0], 0.78 * 0.5 * 255, 3) << "disabled tint, half transparent over black";
     EXPECT_EQ(renderer->Text().RasterCount(), 2u) << "an unchanged label is not rasterised again (one measure)";
+    h.engine.RemoveSystem(&ui);
+    h.engine.RemoveSystem(&rs);
+}
+
+TEST(UIDrawTest, CameraCanvasIsDrawnByItsCameraAmongTheSprites) {
+    testing_support::SceneHarness h;
+    auto renderer = Renderer::CreateHeadless(100, 100);
+    ASSERT_NE(renderer, nullptr);
+    RenderSystem rs(*renderer);
+    UISystem ui;
+    h.engine.AddSystem(&rs);
+    h.engine.AddSystem(&ui);
+    GameObject* camObject = h.Create("Camera");
+    camObject->transform().SetPosition({0, 0, -10});
+    auto* camera = camObject->AddComponent<Camera>();
+    camera->orthographicSize = 5;
+    camera->backgroundColor = {0, 0, 0, 1};
+    // A blue sprite of 2 x 2 units in the middle, at sorting order 0.
+    GameObject* sprite = h.Create("Sprite");
+    auto* sr = sprite->AddComponent<SpriteRenderer>();
+    sr->sprite = Sprite::Create(Texture::Solid(20, 20, 0, 0, 1, 1), 10.0f);
+    // A red background canvas over the whole screen.
+    GameObject* root = h.Create("Background");
+    root->AddComponent<RectTransform>();
+    auto* canvas = root->AddComponent<Canvas>();
+    canvas->renderMode = RenderMode::ScreenSpaceCamera;
+    canvas->worldCamera = camera;
+    canvas->sortingOrder = -100;
+    canvas->referenceResolution = {100, 100};
+    GameObject* img = h.Create("Red", &root->transform());
+    auto* rt = img->AddComponent<RectTransform>();
+    rt->SetAnchorMin({0, 0});
+    rt->SetAnchorMax({1, 1});
+    rt->SetSizeDelta({0, 0});
+    img->AddComponent<Image>()->color = {1, 0, 0, 1};
+
+    struct Case {
+        int order;
+        bool withCamera;
+        glm::ivec3 centre, corner;
+    };
+    const Case cases[] = {
+        {-100, true, {0, 0, 255}, {255, 0, 0}},   // behind the sprite
+        {100, true, {255, 0, 0}, {255, 0, 0}},    // in front of it
+        {-100, false, {255, 0, 0}, {255, 0, 0}},  // no camera: an overlay after the cameras
+    };
+    for (const auto& c : cases) {
+        canvas->sortingOrder = c.order;
+        canvas->worldCamera = c.withCamera ? camera : nullptr;
+        h.Frame();
+        h.Frame();
+        PixelBuffer frame = renderer->ReadPixels();
+        for (auto [p, want] : {std::pair{glm::ivec2(50, 50), c.centre}, std::pair{glm::ivec2(5, 5), c.corner}}) {
+            const auto* px = frame.At(p.x, p.y);
+            EXPECT_EQ(glm::ivec3(px[0], px[1], px[2]), want) << "order " << c.order << " camera " << c.withCamera;
+        }
+    }
     h.engine.RemoveSystem(&ui);
     h.engine.RemoveSystem(&rs);
 }

@@ -1,0 +1,66 @@
+#include "game/play/UiBuild.h"
+
+#include "engine/core/Scene.h"
+#include "engine/resources/Resources.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/play/ContentLibrary.h"
+
+namespace game {
+
+engine::GameObject* UiBuild::Node(engine::Scene& scene, const std::string& name, engine::GameObject* parent) {
+    return scene.CreateGameObject(name, parent ? &parent->transform() : nullptr);
+}
+
+engine::RectTransform* UiBuild::Rect(engine::GameObject* g, glm::vec2 anchor, glm::vec2 position, glm::vec2 size) {
+    auto* r = g->GetComponent<engine::RectTransform>();
+    if (!r) r = g->AddComponent<engine::RectTransform>();
+    r->SetAnchorMin(anchor);
+    r->SetAnchorMax(anchor);
+    r->SetSizeDelta(size);
+    r->SetAnchoredPosition(position);
+    return r;
+}
+
+engine::RectTransform* UiBuild::Fill(engine::GameObject* g) {
+    auto* r = g->GetComponent<engine::RectTransform>();
+    if (!r) r = g->AddComponent<engine::RectTransform>();
+    r->SetAnchorMin({0, 0});
+    r->SetAnchorMax({1, 1});
+    r->SetSizeDelta({0, 0});
+    r->SetAnchoredPosition({0, 0});
+    return r;
+}
+
+engine::Image* UiBuild::ImageOf(engine::GameObject* g, const std::string& sprite) {
+    auto* image = g->AddComponent<engine::Image>();
+    if (!sprite.empty()) image->sprite = engine::Resources::LoadSprite(sprite, ContentLibrary::kPixelsPerUnit);
+    return image;
+}
+
+engine::Text* UiBuild::Label(engine::GameObject* parent, const std::string& text, int size, glm::vec4 color) {
+    auto* g = parent->scene()->CreateGameObject("Label", &parent->transform());
+    Fill(g);
+    auto* t = g->AddComponent<engine::Text>();
+    t->SetText(text);
+    t->fontSize = size;
+    t->color = color;
+    t->alignment = engine::TextAnchor::MiddleCenter;
+    t->raycastTarget = false;
+    return t;
+}
+
+engine::Button* UiBuild::ButtonOf(engine::GameObject* parent, const std::string& name, const std::string& sprite,
+                                  glm::vec2 anchor, glm::vec2 position, glm::vec2 size, const std::string& text) {
+    auto* g = Node(*parent->scene(), name, parent);
+    Rect(g, anchor, position, size);
+    auto* image = ImageOf(g, sprite);
+    auto* button = g->AddComponent<engine::Button>();
+    button->targetGraphic = image;
+    if (!text.empty()) Label(g, text, 44);
+    return button;
+}
+
+} // namespace game

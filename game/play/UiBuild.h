@@ -1,0 +1,38 @@
+#pragma once
+// Small helpers that assemble the game's UI elements in code: rectangles, pictures, labels and
+// buttons on the canvas of the current scene.
+#include "engine/core/GameObject.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include <string>
+
+namespace engine {
+class Button;
+class Image;
+class RectTransform;
+class Scene;
+class Text;
+}
+
+namespace game {
+
+class UiBuild {
+public:
+    static engine::GameObject* Node(engine::Scene& scene, const std::string& name, engine::GameObject* parent = nullptr);
+    /// A UI element anchored at `anchor` (both min and max), pivot centred, `size` in canvas pixels.
+    static engine::RectTransform* Rect(engine::GameObject* g, glm::vec2 anchor, glm::vec2 position, glm::vec2 size);
+    /// Stretches over the whole parent.
+    static engine::RectTransform* Fill(engine::GameObject* g);
+    /// An image with the sprite at resource path `sprite` ("" for none).
+    static engine::Image* ImageOf(engine::GameObject* g, const std::string& sprite);
+    /// A centred label filling `parent`, ignored by the pointer.
+    static engine::Text* Label(engine::GameObject* parent, const std::string& text, int size,
+                               glm::vec4 color = {0.23f, 0.16f, 0.29f, 1});
+    /// A button with a picture and, unless `text` is empty, a label child.
+    static engine::Button* ButtonOf(engine::GameObject* parent, const std::string& name, const std::string& sprite,
+                                    glm::vec2 anchor, glm::vec2 position, glm::vec2 size, const std::string& text);
+};
+
+} // namespace game
