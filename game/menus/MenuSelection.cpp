@@ -46,6 +46,7 @@ void MenuSelection::Awake() { Singleton<MenuSelection>::Awake(); }
 void MenuSelection::OnEnable() { updatePage(); }
 
 void MenuSelection::OnDisable() {
+    pressSeen_ = false;
     if (auto* ads = ZOLT::AdManager::_instant.Get()) ads->HideMenuSelectionNativeAds();
 }
 
@@ -262,6 +263,7 @@ void MenuSelection::Update() {
         _timeHoldMouse = 0;
         _oldPage = _currentPage;
         _originMousePos = pointer;
+        pressSeen_ = true;
     }
     if (engine::Input::GetMouseButton(0)) {
         _timeHoldMouse += engine::Time::DeltaTime();
@@ -271,7 +273,10 @@ void MenuSelection::Update() {
         const float now = view->HorizontalNormalizedPosition();
         view->SetHorizontalNormalizedPosition(now + (_targetHorizonPosition - now) / 7.0f);
     }
-    if (engine::Input::GetMouseButtonUp(0)) {
+    // A release whose press the menu did not see — the tap on "Play" or on the back control that
+    // showed the menu — is no swipe: measured from an older press it would turn the page.
+    if (engine::Input::GetMouseButtonUp(0) && pressSeen_) {
+        pressSeen_ = false;
         if (_timeHoldMouse >= 0 && _timeHoldMouse <= 0.3f) {
             const float dx = pointer.x - _originMousePos.x;
             const int lastPage = _horizonManager ? _horizonManager->transform().ChildCount() - 1 : 0;

@@ -32,6 +32,9 @@ namespace game {
 /// "DRINK" and the remote configuration, with drinks 16, 0 and 1 always unlocked; those three
 /// are never stored. The tiles test it by plain text ("7" only), IsDrinkUnlocked by number
 /// (" 7", "07" too): a remote entry with spaces answers true to the one and false to the other.
+///
+/// Paging reads the primary pointer each frame; a release counts only when the menu saw its
+/// press, so the tap that brings the menu up does not turn a page.
 class MenuSelection : public ZOLT::Singleton<MenuSelection> {
     ENGINE_COMPONENT(MenuSelection)
 public:
@@ -88,6 +91,7 @@ private:
     void RefreshNativeSlot(engine::Button& tile, size_t i);
     void RefreshDrinkTile(engine::Button& tile, const std::shared_ptr<LevelData>& data);
     int NearestPage() const;
+    bool pressSeen_ = false;   // the current press began while the menu was shown
 };
 
 } // namespace game

@@ -145,6 +145,31 @@ TEST_F(DrinkMenuTest, ATapKeepsTheNearestPageAndAnUnlockedTileStartsItsDrink) {
     EXPECT_EQ(ads->Count("reward"), 0);
 }
 
+TEST_F(DrinkMenuTest, TheTapThatBringsTheMenuBackTurnsNoPage) {
+    Build(30, true);
+    Init();
+    GoTo(1);
+    // Leave by the menu's home control: the menu saw that press, at the far left of the screen.
+    const glm::vec2 home(parts.home->GetComponent<engine::RectTransform>()->WorldRect().center());
+    input.Press(home);
+    h.Frame();
+    menu->gameObject().SetActive(false);   // what the home control does
+    input.Release(home);
+    h.Frame();
+    // A tap elsewhere (the home screen's Play) brings it back in its release frame: that release
+    // belongs to a press the menu never saw, to the right of the last one it did.
+    const glm::vec2 play = Centre();
+    input.Press(play);
+    h.Frame();
+    input.Release(play);
+    menu->gameObject().SetActive(true);
+    h.Frame();
+    Run(0.5);
+    EXPECT_EQ(menu->_currentPage, 1);
+    EXPECT_FLOAT_EQ(menu->_targetHorizonPosition, 1.0f / 3.0f);
+    EXPECT_NEAR(Scroll().HorizontalNormalizedPosition(), 1.0f / 3.0f, 0.01f);
+}
+
 TEST_F(DrinkMenuTest, BuiltInDrinksAreUnlockedNeverStoredAndALockedTileUnlocksOnAWatchedVideoOnly) {
     engine::PlayerPrefs::SetString("DRINK", "5");
     Build(30, false);
