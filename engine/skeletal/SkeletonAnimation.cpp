@@ -1,5 +1,7 @@
 #include "engine/skeletal/SkeletonAnimation.h"
 
+#include "engine/core/Ref.h"
+
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -89,17 +91,35 @@ void SkeletonAnimation::Awake() { EnsureLoaded(); }
 
 void SkeletonAnimation::OnEnable() {
     EnsureLoaded();
-    if (drawable_ >= 0) return;
+    Register();
+}
+
+void SkeletonAnimation::Register() {
+    RenderSystem* rs = RenderSystem::Get();
+    if (!rs) return;
+    if (drawable_ >= 0 && owner_ == rs) return;
+    // A drawing left with a renderer that has gone (or been replaced) is not ours to remove; it
+    // draws nothing once this rig is destroyed (the weak handle below).
     drawnOrder_ = sortingOrder;
-    if (auto* rs = RenderSystem::Get())
-        drawable_ = rs->AddWorldDrawable(
-            sortingOrder, [this](Renderer& r, const Camera& cam) { Draw(r, cam); }, gameObject().layer);
+    owner_ = rs;
+    Ref<SkeletonAnimation> self(this);
+    drawable_ = rs->AddWorldDrawable(
+        sortingOrder,
+        [self](Renderer& r, const Camera& cam) {
+            if (self && self->Enabled() && self->gameObject().ActiveInHierarchy()) self->Draw(r, cam);
+        },
+        gameObject().layer);
 }
 
 void SkeletonAnimation::Unregister() {
     if (drawable_ < 0) return;
-    if (auto* rs = RenderSystem::Get()) rs->RemoveWorldDrawable(drawable_);
+    // While the engine has no renderer the drawing stays registered, drawing nothing while the
+    // rig is off, and serves again when the rig comes back.
+    RenderSystem* rs = RenderSystem::Get();
+    if (!rs || rs != owner_) return;
+    rs->RemoveWorldDrawable(drawable_);
     drawable_ = -1;
+    owner_ = nullptr;
 }
 
 void SkeletonAnimation::OnDisable() { Unregister(); }
@@ -146,9 +166,11 @@ void SkeletonAnimation::Advance(float dt) {
 
 void SkeletonAnimation::LateUpdate() {
     Advance(Time::DeltaTime());
+    // A rig enabled while the engine had no renderer is drawn once one is there.
+    Register();
     if (drawable_ >= 0 && sortingOrder != drawnOrder_) {
         drawnOrder_ = sortingOrder;
-        if (auto* rs = RenderSystem::Get()) rs->SetWorldDrawableOrder(drawable_, sortingOrder);
+        if (auto* rs = RenderSystem::Get(); rs && rs == owner_) rs->SetWorldDrawableOrder(drawable_, sortingOrder);
     }
 }
 

@@ -13,6 +13,7 @@ namespace engine {
 
 class Camera;
 class Renderer;
+class RenderSystem;
 class Sprite;
 
 /// Shows one rig (SkeletonData) placed under its game object's transform and plays its
@@ -72,6 +73,9 @@ public:
 
 private:
     void EnsureLoaded();
+    /// Registers the drawing with the current engine's RenderSystem, when there is one and it is
+    /// not registered yet.
+    void Register();
     void LoadSprites();
     void Unregister();
     std::shared_ptr<const SkeletonData> data_;
@@ -80,6 +84,7 @@ private:
     std::unique_ptr<engine::AnimationState> state_;
     bool loaded_ = false;
     int drawable_ = -1;
+    RenderSystem* owner_ = nullptr;  // the renderer drawable_ belongs to
     int drawnOrder_ = 0;  // the sorting order the drawable was registered with
 };
 

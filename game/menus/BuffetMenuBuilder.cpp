@@ -84,25 +84,13 @@ BuffetMenuParts BuffetMenuBuilder::Build(engine::Canvas& canvas, BuffetControler
     UiBuild::Rect(strip, {0.5f, 0.5f}, {0, -640}, {1060, 270});
     UiBuild::ImageOf(strip, "Sprites/UI/panel")->color = {1, 1, 1, 0.85f};
     strip->AddComponent<engine::RectMask2D>();
-    auto* content = UiBuild::Node(scene, "Content", strip);
-    auto* contentRect = UiBuild::Rect(content, {0.0f, 0.5f}, {0, 0}, {1060, 240});
-    contentRect->SetPivot({0.0f, 0.5f});
-    contentRect->SetAnchoredPosition({0, 0});
-    auto* row = content->AddComponent<engine::HorizontalLayoutGroup>();
-    row->spacing = 16;
-    row->padding.left = 20;
-    row->padding.right = 20;
-    row->childForceExpandWidth = false;
-    row->childForceExpandHeight = false;
-    row->childAlignment = engine::TextAnchor::MiddleLeft;
-    content->AddComponent<engine::ContentSizeFitter>()->horizontalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
-    auto* scroll = strip->AddComponent<engine::ScrollRect>();
-    scroll->content = contentRect;
-    scroll->viewport = strip->GetComponent<engine::RectTransform>();
-    scroll->vertical = false;
-    scroll->movementType = engine::ScrollRect::MovementType::Clamped;
+    auto tiles = UiBuild::HorizontalScroll(strip, "Content", {1060, 240});
+    tiles.row->spacing = 16;
+    tiles.row->padding.left = 20;
+    tiles.row->padding.right = 20;
+    tiles.scroll->movementType = engine::ScrollRect::MovementType::Clamped;
     menu->ScrollViewUI = strip;
-    menu->conten = content;
+    menu->conten = tiles.content;
 
     // Next, replay and home.
     menu->btnNext = UiBuild::ButtonOf(root, "Next", "Sprites/UI/button_green", {0.5f, 0.5f}, {800, -380}, {320, 110}, "");

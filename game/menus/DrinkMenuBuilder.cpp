@@ -148,19 +148,9 @@ DrinkMenuParts DrinkMenuBuilder::Build(engine::Canvas& canvas, std::vector<std::
     UiBuild::Rect(strip, {0.5f, 0.5f}, {0, -20}, kPageSize);
     UiBuild::ImageOf(strip, "")->color = {1, 1, 1, 0};   // catches drags between the tiles
     strip->AddComponent<engine::RectMask2D>();
-    auto* content = UiBuild::Node(scene, "DrinkStrip", strip);
-    auto* contentRect = UiBuild::Rect(content, {0.0f, 0.5f}, {0, 0}, kPageSize);
-    contentRect->SetPivot({0.0f, 0.5f});
-    contentRect->SetAnchoredPosition({0, 0});
-    auto* row = content->AddComponent<engine::HorizontalLayoutGroup>();
-    row->childForceExpandWidth = false;
-    row->childForceExpandHeight = false;
-    row->childAlignment = engine::TextAnchor::MiddleLeft;
-    content->AddComponent<engine::ContentSizeFitter>()->horizontalFit = engine::ContentSizeFitter::FitMode::PreferredSize;
-    auto* scroll = strip->AddComponent<engine::ScrollRect>();
-    scroll->content = contentRect;
-    scroll->viewport = strip->GetComponent<engine::RectTransform>();
-    scroll->vertical = false;
+    auto pages = UiBuild::HorizontalScroll(strip, "DrinkStrip", kPageSize);
+    auto* content = pages.content;
+    auto* scroll = pages.scroll;
     scroll->inertia = false;   // the menu eases to a page itself once the finger lifts
     scroll->movementType = engine::ScrollRect::MovementType::Elastic;
     menu->scrollRect = scroll;

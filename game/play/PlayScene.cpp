@@ -41,7 +41,7 @@ namespace game {
 namespace {
 
 constexpr float kPpu = ContentLibrary::kPixelsPerUnit;
-const glm::vec3 kDrinkerPosition{-8.2f, -11.5f, 0.0f};
+const glm::vec3 kDrinkerPosition{-7.0f, -11.5f, 0.0f};
 constexpr float kDrinkerScale = 3.2f;
 /// Scale of a held copy relative to the character (a cup of 9 units becomes about 2.6).
 constexpr float kHeldItemScale = 0.09f;
@@ -166,10 +166,15 @@ PlayScene PlayScene::Build() {
     s.strawManager = UiBuild::Node(scene, "StrawManager")->AddComponent<StrawManager>();
     s.strawManager->strawPos = strawPos;
 
-    // The drinking character stands beside the buffet table: outside the close view of the cup,
-    // inside the wide view of buffet mode.
-    auto* drinker = UiBuild::Node(scene, "Drinker");
+    auto* table = UiBuild::Node(scene, "BuffetTable");
+    table->transform().SetPosition({0, kCupFloorY - 1.6f, 0});
+    table->AddComponent<engine::SpriteRenderer>()->sprite = engine::Resources::LoadSprite("Sprites/UI/table", kPpu);
+
+    // The drinking character stands beside the buffet table, part of its scenery: shown with it
+    // in buffet mode only.
+    auto* drinker = UiBuild::Node(scene, "Drinker", table);
     drinker->transform().SetPosition(kDrinkerPosition);
+    table->SetActive(false);
     drinker->transform().SetLocalScale(glm::vec3(kDrinkerScale));
     auto* rig = drinker->AddComponent<engine::SkeletonAnimation>();
     rig->skeletonPath = "Skeleton/drinker";
@@ -207,10 +212,6 @@ PlayScene PlayScene::Build() {
     hand->SetActive(false);
     gm._hand = hand;
 
-    auto* table = UiBuild::Node(scene, "BuffetTable");
-    table->transform().SetPosition({0, kCupFloorY - 1.6f, 0});
-    table->AddComponent<engine::SpriteRenderer>()->sprite = engine::Resources::LoadSprite("Sprites/UI/table", kPpu);
-    table->SetActive(false);
 
     // --- screen ---
     UiBuild::Node(scene, "EventSystem")->AddComponent<engine::EventSystem>();

@@ -3,6 +3,9 @@
 #include "engine/core/Scene.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -61,6 +64,26 @@ engine::Button* UiBuild::ButtonOf(engine::GameObject* parent, const std::string&
     button->targetGraphic = image;
     if (!text.empty()) Label(g, text, 44);
     return button;
+}
+
+UiBuild::Scroll UiBuild::HorizontalScroll(engine::GameObject* strip, const std::string& contentName,
+                                          glm::vec2 contentSize) {
+    Scroll out;
+    out.content = Node(*strip->scene(), contentName, strip);
+    out.contentRect = Rect(out.content, {0.0f, 0.5f}, {0, 0}, contentSize);
+    out.contentRect->SetPivot({0.0f, 0.5f});
+    out.contentRect->SetAnchoredPosition({0, 0});
+    out.row = out.content->AddComponent<engine::HorizontalLayoutGroup>();
+    out.row->childForceExpandWidth = false;
+    out.row->childForceExpandHeight = false;
+    out.row->childAlignment = engine::TextAnchor::MiddleLeft;
+    out.content->AddComponent<engine::ContentSizeFitter>()->horizontalFit =
+        engine::ContentSizeFitter::FitMode::PreferredSize;
+    out.scroll = strip->AddComponent<engine::ScrollRect>();
+    out.scroll->content = out.contentRect;
+    out.scroll->viewport = strip->GetComponent<engine::RectTransform>();
+    out.scroll->vertical = false;
+    return out;
 }
 
 } // namespace game

@@ -10,6 +10,8 @@
 
 namespace engine {
 class Button;
+class HorizontalLayoutGroup;
+class ScrollRect;
 class Image;
 class RectTransform;
 class Scene;
@@ -20,6 +22,17 @@ namespace game {
 
 class UiBuild {
 public:
+    /// What HorizontalScroll made.
+    struct Scroll {
+        engine::GameObject* content = nullptr;
+        engine::RectTransform* contentRect = nullptr;
+        engine::HorizontalLayoutGroup* row = nullptr;
+        engine::ScrollRect* scroll = nullptr;
+    };
+    /// Makes `strip` a horizontally scrolling viewport: a content child `contentName` of
+    /// `contentSize` pinned to its left edge, laying its children out in a row (left, centred
+    /// vertically, sizes kept) and growing with them.
+    static Scroll HorizontalScroll(engine::GameObject* strip, const std::string& contentName, glm::vec2 contentSize);
     static engine::GameObject* Node(engine::Scene& scene, const std::string& name, engine::GameObject* parent = nullptr);
     /// A UI element anchored at `anchor` (both min and max), pivot centred, `size` in canvas pixels.
     static engine::RectTransform* Rect(engine::GameObject* g, glm::vec2 anchor, glm::vec2 position, glm::vec2 size);

@@ -1,96 +1,97 @@
-// Buffet mode reached the way a player reaches it: the home screen's Buffet control, a cup tile,
-// Next, and the buffet's home control back to the home screen — headless, by an input script.
-#include "app/GameScene.h"
+// Buffet mode played the way a player plays it, headless by an input script: the home screen's
+// Buffet control, a cup, pouring until next shows, the dispenser's pearls, a straw, the
+// character drinking, replay, and the buffet's home control back to the home screen. Captures of
+// each phase are left in tiltandsip-buffet-run/ in the temporary folder.
+#include "GameRun.h"
 
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
-#include "engine/platform/AppShell.h"
-#include "engine/platform/DesktopApplication.h"
-#include "engine/prefs/PlayerPrefs.h"
-#include "engine/render/RenderSystem.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/UIRuntime.h"
+#include "engine/core/GameObject.h"
+#include "game/items/CupManager.h"
+#include "game/items/StrawManager.h"
 #include "game/menus/BuffetControler.h"
 #include "game/menus/MenuBuffet.h"
 #include "game/menus/MenuSelection.h"
 #include "game/play/GameManager.h"
-#include "sdk/common/Services.h"
-#include "sdk/common/ServicesConfig.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
-const char* kScript = R"(# buffet: a cup, next, home
+const char* kScript = R"(# buffet: cup, pour, pearls, straw, drink, replay, home
 5.4   tap   492,912      # closes the app-open ad that follows the loading
 5.6   tap   "Buffet"
-6.6   tap   "BuffetTile"
+6.6   tap   "BuffetTile"   # the first cup
 7.8   tap   "Next"
+9.0   hold  "Valve 0" 12
+21.5  tap   "Next"
+23.0  tap   "BuffetTile"   # pearls, through the dispenser
+25.8  tap   "Next"
+27.2  tap   "BuffetTile"   # the first straw
+28.0  tap   "Next"         # reads DRINK
+32.0  tap   "Replay"       # a mode switch: its paced interstitial comes up
+33.0  tap   492,912      # closes it
+34.0  tap   "Home"
 )";
 
-TEST(BuffetRunTest, TheHomeScreenOpensBuffetModeAndItsHomeControlComesBack) {
-    const auto dir = std::filesystem::temp_directory_path() / ("tiltandsip-buffet-run-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    {
-        std::ofstream(dir / "script.txt") << kScript;
-        std::ofstream(dir / "remote.json") << R"({"CUPBUFFET": "0,1,2,3"})";
-        nlohmann::json services = {{"remoteconfig", {{"source", (dir / "remote.json").string()}}}};
-        std::ofstream(dir / "services.json") << services.dump();
-    }
-    engine::AppShellOptions options;
-    options.headless = true;
-    options.virtualClock = true;
-    options.dataDir = dir.string();
-    options.captureDir = dir.string();
-    engine::AppShell shell(options);
-    ASSERT_TRUE(shell.Init());
-    sdk::ServicesConfig::SetClock(&shell.clock());
-    sdk::ServicesConfig::SetDataDir(dir.string());
-    sdk::ServicesConfig::LoadFile((dir / "services.json").string());
-    {
-        engine::UIRuntime input(shell.engine(), shell.clock(), (dir / "script.txt").string());
-        app::BuildGameScene(shell);
-        auto& render = shell.renderSystem();
-        shell.engine().RemoveSystem(&render);
-        auto* home = shell.engine().scene().Find("HomeScreen");
-        ASSERT_NE(home, nullptr);
-        auto run = [&](double until) {
-            while (shell.engine().realtime < until) {
-                shell.RunFrame();
-                if (shell.app().TargetFrameRate() != 30) shell.app().SetTargetFrameRate(30);
-            }
-        };
-        run(5.5);
-        EXPECT_TRUE(home->ActiveSelf()) << "the game opens on the home screen";
-        EXPECT_FALSE(game::MenuSelection::Instant()->gameObject().ActiveSelf()) << "built, then put away";
-        run(6.2);
-        auto* buffet = game::BuffetControler::Instant();
-        ASSERT_NE(buffet, nullptr);
-        ASSERT_NE(buffet->MenuBuffet(), nullptr);
-        EXPECT_FALSE(home->ActiveSelf());
-        EXPECT_EQ(game::GameManager::Instant()->GameMode(), game::GameMode::Buffet);
-        EXPECT_EQ(buffet->MenuBuffet()->IdStep(), 0);
-        run(8.5);
-        EXPECT_EQ(buffet->MenuBuffet()->IdStep(), 1) << "Next after a cup moves on to pouring";
-        buffet->MenuBuffet()->btnHome->GetComponent<engine::Button>()->Press();
-        shell.RunFrame();
-        EXPECT_TRUE(home->ActiveSelf()) << "the buffet's home control comes back to the home screen";
-        EXPECT_EQ(game::GameManager::Instant()->GameMode(), game::GameMode::Play);
-        shell.engine().AddSystem(&render);
-    }
-    engine::PlayerPrefs::Close();
-    if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir);
-    sdk::ResetAllServices();
-    sdk::ServicesConfig::Reset();
-    sdk::ServicesConfig::SetClock(nullptr);
-    sdk::ServicesConfig::SetDataDir("");
+TEST(BuffetRunTest, ACupPouredToppedStrawedDrunkReplayedAndLeft) {
+    const auto captureDir = std::filesystem::temp_directory_path() / "tiltandsip-buffet-run";
+    // Time_Inter keeps the paced interstitials out of the way of the script.
+    app_test::GameRun run("tiltandsip-buffet-run/data", kScript,
+                          R"({"CUPBUFFET": "0", "TOPPINGBUFFET": "0", "STRAW": "0", "Time_Inter": "1000"})", captureDir);
+    ASSERT_TRUE(run.Start());
+    auto* home = run.shell().engine().scene().Find("HomeScreen");
+    ASSERT_NE(home, nullptr);
+    run.RunUntil(5.5);
+    EXPECT_TRUE(home->ActiveSelf()) << "the game opens on the home screen";
+    EXPECT_FALSE(game::MenuSelection::Instant()->gameObject().ActiveSelf()) << "built, then put away";
+
+    auto* buffet = game::BuffetControler::Instant();
+    ASSERT_NE(buffet, nullptr);
+    auto* menu = buffet->MenuBuffet();
+    ASSERT_NE(menu, nullptr);
+    auto* gm = game::GameManager::Instant();
+    run.RunUntil(7.5);
+    EXPECT_FALSE(home->ActiveSelf());
+    EXPECT_EQ(gm->GameMode(), game::GameMode::Buffet);
+    EXPECT_EQ(menu->IdStep(), 0);
+    EXPECT_NE(game::CupManager::Instant()->CurrentCup(), nullptr) << "the cup is on the table";
+    EXPECT_FALSE(run.Capture("1-cup.png").empty());
+
+    run.RunUntil(21.4);
+    EXPECT_EQ(menu->IdStep(), 1);
+    EXPECT_TRUE(menu->btnNext->gameObject().ActiveSelf()) << "poured to level 7";
+    EXPECT_FALSE(run.Capture("2-poured.png").empty());
+
+    run.RunUntil(24.0);
+    EXPECT_EQ(menu->IdStep(), 2);
+    EXPECT_FALSE(menu->isCanClick) << "the dispenser is dropping the pearls";
+    EXPECT_FALSE(run.Capture("3-dispenser.png").empty());
+    run.RunUntil(25.7);
+    EXPECT_TRUE(menu->isCanClick);
+    EXPECT_EQ(gm->_gameState, game::GameState::Playing) << "the first pearl has landed";
+
+    run.RunUntil(27.9);
+    EXPECT_EQ(menu->IdStep(), 3);
+    EXPECT_NE(game::StrawManager::Instant()->_currentStraw.Get(), nullptr);
+    EXPECT_EQ(menu->NextLabel(), game::MenuBuffet::DRINK);
+    EXPECT_FALSE(run.Capture("4-straw.png").empty());
+
+    run.RunUntil(29.5);
+    EXPECT_EQ(menu->IdStep(), 4);
+    EXPECT_EQ(game::CupManager::Instant()->CurrentCup(), nullptr) << "the real cup made way for the held copy";
+    EXPECT_FALSE(run.Capture("5-drinking.png").empty());
+    run.RunUntil(31.9);
+    EXPECT_TRUE(menu->replay->gameObject().ActiveSelf()) << "replay once the character has drunk";
+    EXPECT_TRUE(buffet->listItem.empty()) << "the held copies are gone";
+    EXPECT_FALSE(run.Capture("6-done.png").empty());
+
+    run.RunUntil(32.9);
+    EXPECT_EQ(menu->IdStep(), 0) << "replay starts again at the cup";
+    EXPECT_EQ(menu->_itemList.size(), menu->DataPick.at(0)->listItem.size());
+    run.RunUntil(34.5);
+    EXPECT_TRUE(home->ActiveSelf()) << "the buffet's home control comes back to the home screen";
+    EXPECT_EQ(gm->GameMode(), game::GameMode::Play);
+    EXPECT_FALSE(menu->gameObject().ActiveSelf());
 }
 
 } // namespace
