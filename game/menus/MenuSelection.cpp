@@ -140,8 +140,9 @@ void MenuSelection::RefreshDrinkTile(engine::Button& tile, const std::shared_ptr
         }
     }
     tile.onClick.RemoveAllListeners();
-    const std::string text = std::to_string(data->ID);
-    const bool unlocked = std::find(_drinkLockID.begin(), _drinkLockID.end(), text) != _drinkLockID.end();
+    // The same test as IsDrinkUnlocked: a tile comparing the entries as plain text would keep
+    // a drink unlocked as " 7" locked and sell a video that unlocks nothing.
+    const bool unlocked = IsDrinkUnlocked(data->ID);
     engine::Ref<MenuSelection> self(this);
     if (unlocked) {
         SetChildActive(tile, 3, false);

@@ -30,8 +30,7 @@ namespace game {
 ///
 /// The drink list `_drinkLockID` (unlocked IDs, despite the name) is loaded by Init from key
 /// "DRINK" and the remote configuration, with drinks 16, 0 and 1 always unlocked; those three
-/// are never stored. The tiles test it by plain text ("7" only), IsDrinkUnlocked by number
-/// (" 7", "07" too): a remote entry with spaces answers true to the one and false to the other.
+/// are never stored. Tiles and IsDrinkUnlocked test it by number (" 7" and "07" mean 7).
 ///
 /// Paging reads the primary pointer each frame; a release counts only when the menu saw its
 /// press, so the tap that brings the menu up does not turn a page.

@@ -216,19 +216,18 @@ TEST_F(DrinkMenuTest, BuiltInDrinksAreUnlockedNeverStoredAndALockedTileUnlocksOn
     EXPECT_FALSE(menu->IsDrinkUnlocked(999));
 }
 
-TEST_F(DrinkMenuTest, ARemoteEntryWithSpacesPassesTheTestButNotTheTile) {
+TEST_F(DrinkMenuTest, ARemoteEntryWithSpacesUnlocksTheTileAsTheTestSays) {
     remote["DRINK"] = " 7 ,abc";
     Build(30, false);
     Init();
     EXPECT_TRUE(menu->IsDrinkUnlocked(7));
     EXPECT_FALSE(menu->IsDrinkUnlocked(8)) << "the bad entry is skipped";
-    menu->updatePage();   // tiles compare plain text: " 7 " is not "7"
-    EXPECT_TRUE(LockShown(7));
+    menu->updatePage();
+    EXPECT_FALSE(LockShown(7)) << "the tile agrees with the test";
+    EXPECT_TRUE(LockShown(8));
     Tile(7)->Press();
-    EXPECT_EQ(ads->Count("reward"), 1) << "the locked tile still offers the video";
-    EXPECT_FALSE(parts.popup->ActiveSelf()) << "watching it changes nothing";
-    EXPECT_TRUE(LockShown(7));
-    EXPECT_EQ(engine::PlayerPrefs::GetString("DRINK", "none"), "none");
+    EXPECT_EQ(ads->Count("reward"), 0) << "no video for an unlocked drink";
+    EXPECT_EQ(engine::PlayerPrefs::GetString("DRINK", "none"), "none") << "remote entries are never stored";
 }
 
 TEST_F(DrinkMenuTest, AdTilesAreInsertedOnceAndTheirPanelsRequestedUntilAttached) {
