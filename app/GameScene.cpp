@@ -151,17 +151,20 @@ void BuildGameScene(engine::AppShell& shell) {
         ads->_RewardedAdUnitID = data.AppLovin_RewardID;
         ads->_OpenAdUnitIDs = data.AppLovin_ADOpenIDs;
     }
-    // Native ads 2 and 3 are drawn in the drink menu's two ad tiles; 0 and 1 have no place in
-    // this scene (their show requests end at once).
+    // Native ads 2 and 3 are drawn in the drink menu's two ad tiles; 0 and 1 on the home screen
+    // while the game loads (a first launch shows them there and loading waits for them).
     ZOLT::RegisterItemAdTemplate();
     ads->_adNativePanel.assign(4, nullptr);
-    for (int id : {2, 3})
-        if (auto* tmpl = engine::Resources::LoadTemplate("item_ad"))
-            if (auto* copy = engine::Instantiate(tmpl, &mediator->transform())) {
-                copy->name = "NativeAd " + std::to_string(id);
-                copy->SetActive(false);
-                ads->_adNativePanel[id] = copy->GetComponent<ZOLT::AdNativeObject>();
-            }
+    auto nativePanel = [&](int id, engine::Transform* parent) -> engine::GameObject* {
+        auto* tmpl = engine::Resources::LoadTemplate("item_ad");
+        auto* copy = tmpl ? engine::Instantiate(tmpl, parent) : nullptr;
+        if (!copy) return nullptr;
+        copy->name = "NativeAd " + std::to_string(id);
+        copy->SetActive(false);
+        ads->_adNativePanel[static_cast<size_t>(id)] = copy->GetComponent<ZOLT::AdNativeObject>();
+        return copy;
+    };
+    for (int id : {2, 3}) nativePanel(id, &mediator->transform());
     root->_childLibs = {firebase, mediator};
     scene.CreateGameObject("AdManager")->AddComponent<ZOLT::AdManager>();
     scene.CreateGameObject("SoundManager")->AddComponent<game::SoundManager>();
@@ -184,7 +187,16 @@ void BuildGameScene(engine::AppShell& shell) {
     scene.CreateGameObject("Screenshot")->AddComponent<game::screenshot>();
     game::PlayScene play = game::PlayScene::Build();
     auto drinkMenu = game::DrinkMenuBuilder::Build(*play.canvas, play.levels);
-    HomeScreen::Build(play, *drinkMenu.menu, *drinkMenu.home);
+    auto* home = HomeScreen::Build(play, *drinkMenu.menu, *drinkMenu.home);
+    if (home && home->loading) {
+        // Above and below the "Loading..." label; they go with it once loading is done.
+        auto* slots = scene.CreateGameObject("LoadingAds", &home->loading->transform());
+        game::UiBuild::Fill(slots);
+        slots->AddComponent<engine::Canvas>()->renderMode = engine::RenderMode::ScreenSpaceCamera;
+        for (auto [id, y] : {std::pair{0, 300.0f}, std::pair{1, -300.0f}})
+            if (auto* panel = nativePanel(id, &slots->transform()))
+                if (auto* rect = panel->GetComponent<engine::RectTransform>()) rect->SetAnchoredPosition({0, y});
+    }
     ads->_popUpNoAd = BuildNoAdNotice(play.canvas->gameObject());
     auto* keeper = scene.CreateGameObject("GameSystems")->AddComponent<GameSystemsKeeper>();
     keeper->systems = std::move(owned);

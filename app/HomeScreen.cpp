@@ -48,7 +48,7 @@ HomeScreen* HomeScreen::Build(const game::PlayScene& play, game::MenuSelection& 
     controls->SetActive(false);
 
     auto* loading = UiBuild::Node(scene, "HomeLoading", root);
-    UiBuild::Rect(loading, {0.5f, 0.5f}, {0, -160}, {700, 120});
+    UiBuild::Rect(loading, {0.5f, 0.5f}, {0, -250}, {700, 120});
     UiBuild::Label(loading, "Loading...", 60);
 
     auto* home = root->AddComponent<HomeScreen>();
