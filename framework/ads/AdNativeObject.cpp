@@ -32,7 +32,7 @@ std::shared_ptr<engine::Texture> ToTexture(const sdk::NativeImagePtr& img) {
 void FitBox(engine::GameObject& g) {
     auto* box = g.GetComponent<engine::BoxCollider2D>();
     auto* rect = g.GetComponent<engine::RectTransform>();
-    if (box && rect) box->size = rect->SizeDelta();
+    if (box && rect) box->size = rect->Size();   // the rectangle itself: stretched views have no size delta
 }
 
 } // namespace

@@ -168,6 +168,8 @@ TEST_F(NativeAdsTest, ClickGoesToAnalyticsAndTheClickCallbackAndAThrowingOneIsLo
 }
 
 #include "engine/resources/Resources.h"
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Text.h"
@@ -211,6 +213,13 @@ TEST_F(ItemAdPanelTest, TemplatePanelGetsTheTextsImagesOfRealAspectAndTheOverlay
     facade->ShowNativeAsync(1, nullptr);
     Run(0.3);
     EXPECT_TRUE(panel->gameObject().ActiveSelf());
+    // Every view's click area is its rectangle, the stretched image views included.
+    for (auto* box : panel->GetComponentsInChildren<engine::BoxCollider2D>(true)) {
+        auto* rect = box->gameObject().GetComponent<engine::RectTransform>();
+        ASSERT_NE(rect, nullptr);
+        EXPECT_EQ(box->size, rect->Size()) << box->gameObject().name;
+        EXPECT_GT(box->size.x, 0.0f) << box->gameObject().name;
+    }
     auto* headline = dynamic_cast<engine::Text*>(panel->headLine.Get());
     ASSERT_NE(headline, nullptr);
     EXPECT_NE(headline->GetText().find("screen-space overlay"), std::string::npos);
