@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ReadWholeFile.h"
 #include "engine/input/KeyCode.h"
 #include "engine/ui/UILocator.h"
 
@@ -95,15 +96,13 @@ int ScriptedInput::Load(const std::string& text, const std::string& source) {
 }
 
 bool ScriptedInput::LoadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
+    auto text = ReadWholeFile(path);
+    if (!text) {
         Log::Error(fmt::format("input script '{}' could not be opened; no input will be replayed", path));
         Load("", path);
         return false;
     }
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    Load(ss.str(), path);
+    Load(*text, path);
     return true;
 }
 

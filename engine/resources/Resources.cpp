@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/ReadWholeFile.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
@@ -14,10 +15,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <typeinfo>
 
 namespace fs = std::filesystem;
@@ -76,14 +75,6 @@ std::string Normalise(std::string path) {
 }
 
 std::string Stem(const std::string& path) { return fs::path(path).stem().string(); }
-
-std::optional<std::string> ReadFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::shared_ptr<Texture> PlaceholderTexture(const std::string& name) {
     // A texture of its own, so the name (and the sprite made from it) still says what is missing.
@@ -146,7 +137,7 @@ std::optional<std::string> Resources::LoadText(const std::string& path) {
         ReportMissing("text asset", path);
         return std::nullopt;
     }
-    auto text = ReadFile(file);
+    auto text = ReadWholeFile(file);
     if (!text) Log::Error("Resources: cannot read " + file);
     return text;
 }
@@ -157,7 +148,7 @@ std::optional<nlohmann::json> Resources::LoadJson(const std::string& path) {
         ReportMissing("JSON asset", path);
         return std::nullopt;
     }
-    auto text = ReadFile(file);
+    auto text = ReadWholeFile(file);
     if (!text) {
         Log::Error("Resources: cannot read " + file);
         return std::nullopt;

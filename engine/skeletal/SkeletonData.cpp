@@ -1,14 +1,13 @@
 #include "engine/skeletal/SkeletonData.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ReadWholeFile.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -117,16 +116,14 @@ const AnimationData* SkeletonData::FindAnimation(const std::string& name) const 
 }
 
 std::shared_ptr<SkeletonData> SkeletonData::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    auto text = ReadWholeFile(path);
+    if (!text) {
         Log::Error(fmt::format("Skeleton '{}' cannot be read: no such file; the rig is empty", path));
         auto empty = std::make_shared<SkeletonData>();
         empty->name_ = path;
         return empty;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), path);
+    return Parse(*text, path);
 }
 
 std::shared_ptr<SkeletonData> SkeletonData::Parse(const std::string& text, const std::string& source) {

@@ -1,10 +1,10 @@
 #include "game/play/LevelData.h"
 
+#include "engine/math/Color.h"
 #include "framework/core/Debug.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cstdlib>
 
 namespace game {
 
@@ -19,16 +19,8 @@ void Refuse(const std::string& source, const std::string& what) {
 std::optional<glm::vec4> LevelData::ReadColor(const nlohmann::json& c) {
     if (c.is_string()) {
         const std::string s = c.get<std::string>();
-        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return std::nullopt;
-        glm::vec4 out{0, 0, 0, 1};
-        for (size_t i = 0; i + 1 < s.size(); i += 2) {
-            const std::string byte = s.substr(i + 1, 2);
-            char* end = nullptr;
-            long v = std::strtol(byte.c_str(), &end, 16);
-            if (!end || *end != '\0' || byte.size() != 2) return std::nullopt;
-            out[static_cast<int>(i / 2)] = static_cast<float>(v) / 255.0f;
-        }
-        return out;
+        if (s.size() != 7 && s.size() != 9) return std::nullopt;   // "#rrggbb" or "#rrggbbaa"
+        return engine::ColorFromHtmlHex(s);
     }
     if (!c.is_array() || c.size() < 3 || c.size() > 4) return std::nullopt;
     glm::vec4 out{0, 0, 0, 1};

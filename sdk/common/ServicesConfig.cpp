@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/ReadWholeFile.h"
 #include "engine/core/RealClock.h"
 
 #include <fmt/format.h>
@@ -9,9 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 
 namespace sdk {
 namespace {
@@ -45,14 +44,12 @@ bool ServicesConfig::LoadFile(const std::string& path) {
                                        path, size, kMaxFileBytes));
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    if (!in) {
+    auto text = engine::ReadWholeFile(path);
+    if (!text) {
         engine::Log::Error(fmt::format("[services] cannot read services file {}; using defaults", path));
         return false;
     }
-    return LoadText(ss.str(), path);
+    return LoadText(*text, path);
 }
 
 bool ServicesConfig::LoadText(std::string_view text, std::string_view origin) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
+#include "engine/core/ReadWholeFile.h"
 #include "sdk/common/PostAfter.h"
 #include "sdk/common/ServicesConfig.h"
 
@@ -9,8 +10,6 @@
 #include <fmt/format.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace sdk::remoteconfig {
 namespace {
@@ -168,10 +167,12 @@ bool LocalRemoteConfig::ReadSource(const LocalRemoteConfigSettings& s, std::stri
         error = fmt::format("{} is larger than 1 MiB", path.string());
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
+    auto read = engine::ReadWholeFile(path.string());
+    if (!read) {
+        error = fmt::format("{} cannot be read", path.string());
+        return false;
+    }
+    text = std::move(*read);
     return true;
 }
 

@@ -10,6 +10,7 @@
 //                                           at /testAssetBundle/<folder name>
 //
 // The bundle takes the folder's name. Exit status 0 on success, 1 on a bad input, 2 on bad use.
+#include "engine/core/ReadWholeFile.h"
 #include "engine/net/AssetBundle.h"
 #include "engine/net/AssetBundleWriter.h"
 #include "engine/render/Sprite.h"
@@ -29,14 +30,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::optional<std::string> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::string FolderName(const fs::path& folder) {
     fs::path p = fs::absolute(folder).lexically_normal();
@@ -64,7 +57,7 @@ std::optional<std::string> Pack(const fs::path& folder) {
             return std::nullopt;
         }
         seen.push_back(name);
-        auto bytes = ReadFile(file);
+        auto bytes = engine::ReadWholeFile(file.string());
         if (!bytes) {
             std::fprintf(stderr, "bundlemake: cannot read %s\n", file.string().c_str());
             return std::nullopt;
@@ -83,7 +76,7 @@ std::optional<std::string> Pack(const fs::path& folder) {
 }
 
 int List(const fs::path& file) {
-    auto bytes = ReadFile(file);
+    auto bytes = engine::ReadWholeFile(file.string());
     if (!bytes) {
         std::fprintf(stderr, "bundlemake: cannot read %s\n", file.string().c_str());
         return 1;
