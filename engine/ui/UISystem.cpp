@@ -36,7 +36,7 @@ void UISystem::RemoveCameraCanvases() {
     cameraCanvases_.clear();
 }
 
-void UISystem::SyncCameraCanvases(Engine& engine, RenderSystem& rs) {
+void UISystem::SyncCameraCanvases(const std::vector<Canvas*>& roots, RenderSystem& rs) {
     // Canvases gone or no longer camera-drawn lose their drawable; orders follow the canvases.
     std::erase_if(cameraCanvases_, [&](CameraCanvas& c) {
         if (c.canvas && c.canvas->DrawnByCamera() && c.canvas->IsRootCanvas()) {
@@ -49,8 +49,7 @@ void UISystem::SyncCameraCanvases(Engine& engine, RenderSystem& rs) {
         rs.RemoveWorldDrawable(c.drawable);
         return true;
     });
-    CollectRootCanvases(engine, canvases_);
-    for (Canvas* canvas : canvases_) {
+    for (Canvas* canvas : roots) {
         if (!canvas->DrawnByCamera()) continue;
         const bool known = std::any_of(cameraCanvases_.begin(), cameraCanvases_.end(),
                                        [&](const CameraCanvas& c) { return c.canvas.Get() == canvas; });
@@ -111,7 +110,6 @@ void UISystem::BeginFrame(Engine& engine) {
             });
         }
     }
-    if (overlayId_ && overlayOwner_ && RenderSystem::Get() == overlayOwner_) SyncCameraCanvases(engine, *overlayOwner_);
     if (EventSystem* es = EventSystem::current()) es->Process();
 }
 
@@ -142,6 +140,8 @@ void SyncTree(GameObject& g) {
 
 void UISystem::Refresh(Engine& engine) {
     CollectRootCanvases(engine, canvases_);
+    // Before drawing: the canvases their cameras draw get (or lose) their world drawables.
+    if (overlayId_ && overlayOwner_ && RenderSystem::Get() == overlayOwner_) SyncCameraCanvases(canvases_, *overlayOwner_);
     for (Canvas* c : canvases_) {
         c->Fit();
         RefreshControls(c->gameObject());

@@ -72,7 +72,7 @@ public:
 private:
     static void CollectCanvases(GameObject& g, std::vector<Canvas*>& out);
     /// Keeps one world drawable per camera-drawn root canvas, at its sorting order.
-    void SyncCameraCanvases(Engine& engine, RenderSystem& rs);
+    void SyncCameraCanvases(const std::vector<Canvas*>& roots, RenderSystem& rs);
     void RemoveCameraCanvases();
 
     struct CameraCanvas {

@@ -34,6 +34,15 @@ RequestBase& RequestBase::setHeader(const std::string& name, const std::string& 
     return *this;
 }
 
+void RequestBase::Invoke(const Action& action, RequestBase& self, const std::string& errorLine) {
+    if (!action) return;
+    try {
+        action(self);
+    } catch (...) {
+        Debug::LogError(errorLine + ErrorText(std::current_exception()));
+    }
+}
+
 engine::Task<RequestBase> RequestBase::Send(Action onDone, Action onFail) {
     return SendRequest(*this, std::move(onDone), std::move(onFail));
 }
@@ -53,26 +62,14 @@ engine::Task<RequestBase> RequestBase::SendRequest(RequestBase self, Action onDo
 
     const auto result = self.request ? self.request->result() : engine::WebRequest::Result::ConnectionError;
     if (result == engine::WebRequest::Result::Success) {
-        if (onDone) {
-            try {
-                onDone(self);
-            } catch (...) {
-                Debug::LogError("request--> " + url + "---- invoke done error: \n " + ErrorText(std::current_exception()));
-            }
-        }
+        Invoke(onDone, self, "request--> " + url + "---- invoke done error: \n ");
         co_return self;
     }
 
     const std::string error = self.request ? self.request->Error() : std::string("no request to send");
     Debug::LogError("send request--> " + url + "---- FAIL!!! \n " + engine::WebRequest::ResultName(result) + "\n " +
                     error);
-    if (onFail) {
-        try {
-            onFail(self);
-        } catch (...) {
-            Debug::LogError("request--> " + url + "---- invoke fail error: \n " + ErrorText(std::current_exception()));
-        }
-    }
+    Invoke(onFail, self, "request--> " + url + "---- invoke fail error: \n ");
     co_return self;
 }
 

@@ -70,6 +70,8 @@ public:
 
 private:
     static engine::Task<RequestBase> SendRequest(RequestBase self, Action onDone, Action onFail);
+    /// Runs a done or fail callback; what it throws is logged after `errorLine` and swallowed.
+    static void Invoke(const Action& action, RequestBase& self, const std::string& errorLine);
 };
 
 } // namespace ZOLT

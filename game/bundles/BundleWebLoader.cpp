@@ -18,7 +18,7 @@ engine::Routine BundleWebLoader::LoadBundle() {
 
 void BundleWebLoader::Apply(engine::AssetBundle& bundle) {
     _spriteLoaded = bundle.LoadSpriteAsset(assetName);
-    if (auto* image = _currentImage.Get()) image->sprite = bundle.LoadSpriteAsset(assetName);
+    if (auto* image = _currentImage.Get()) image->sprite = _spriteLoaded;
 }
 
 } // namespace game
