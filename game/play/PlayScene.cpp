@@ -86,10 +86,6 @@ void PlayScene::OpenBuffet() const {
     menuBuffet->gameObject().SetActive(true);
 }
 
-void PlayScene::CloseBuffet() const {
-    if (buffetHome) buffetHome->onClick.Invoke();
-}
-
 std::shared_ptr<LevelData> PlayScene::Level(int id) const {
     for (const auto& l : levels)
         if (l->ID == id) return l;

@@ -55,9 +55,6 @@ struct PlayScene {
     static PlayScene Build();
     /// Enters buffet mode: the mode switch, the wide view of the table and the step menu at step 0.
     void OpenBuffet() const;
-    /// Leaves buffet mode as the home control does: the table cleared (BackMenu), the cup removed,
-    /// play mode.
-    void CloseBuffet() const;
     /// The drink with this ID, or null.
     std::shared_ptr<LevelData> Level(int id) const;
 };
