@@ -5,7 +5,6 @@
 #include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
@@ -157,11 +156,7 @@ DrinkMenuParts DrinkMenuBuilder::Build(engine::Canvas& canvas, std::vector<std::
 
     auto* dots = UiBuild::Node(scene, "PageDots", root);
     UiBuild::Rect(dots, {0.5f, 0.5f}, {0, -620}, {700, 60});
-    auto* dotRow = dots->AddComponent<engine::HorizontalLayoutGroup>();
-    dotRow->spacing = 24;
-    dotRow->childForceExpandWidth = false;
-    dotRow->childForceExpandHeight = false;
-    dotRow->childAlignment = engine::TextAnchor::MiddleCenter;
+    UiBuild::CentredLine(dots, true, 24);
     menu->_pagingManager = dots;
 
     parts.popup = BuildPopup(scene, root, *menu, parts.closePopup);

@@ -14,12 +14,10 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
-#include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "engine/ui/VerticalLayoutGroup.h"
 #include "framework/core/ObjectPooling.h"
 #include "game/items/CupItemBtn.h"
 #include "game/items/CupManager.h"
@@ -248,20 +246,12 @@ PlayScene PlayScene::Build() {
     auto* toppingRow = UiBuild::Node(scene, "Toppings", controls);
     // A column on the right, clear of the cup and of the banner at the bottom.
     UiBuild::Rect(toppingRow, {1.0f, 0.5f}, {-95, 40}, {100, 1080});
-    auto* toppingLayout = toppingRow->AddComponent<engine::VerticalLayoutGroup>();
-    toppingLayout->spacing = 4;
-    toppingLayout->childForceExpandWidth = false;
-    toppingLayout->childForceExpandHeight = false;
-    toppingLayout->childAlignment = engine::TextAnchor::MiddleCenter;
+    UiBuild::CentredLine(toppingRow, false, 4);
     s.topingManager->_UITopingManager = toppingRow;
 
     s.cupButtons = UiBuild::Node(scene, "Cups", controls);
     UiBuild::Rect(s.cupButtons, {0.0f, 0.5f}, {95, 0}, {160, 1020});
-    auto* cupLayout = s.cupButtons->AddComponent<engine::VerticalLayoutGroup>();
-    cupLayout->spacing = 10;
-    cupLayout->childForceExpandWidth = false;
-    cupLayout->childForceExpandHeight = false;
-    cupLayout->childAlignment = engine::TextAnchor::MiddleCenter;
+    UiBuild::CentredLine(s.cupButtons, false, 10);
     for (const auto& cup : s.cups) {
         auto* b = UiBuild::Node(scene, "Cup_" + cup.name, s.cupButtons);
         UiBuild::Rect(b, {0.5f, 0.5f}, {0, 0}, {150, 150});
@@ -295,11 +285,7 @@ PlayScene PlayScene::Build() {
     gm.canvaValve = valves;
     auto* valveRow = UiBuild::Node(scene, "ValveRow", valves);
     UiBuild::Rect(valveRow, {0.5f, 1.0f}, {0, -180}, {900, 200});
-    auto* valveLayout = valveRow->AddComponent<engine::HorizontalLayoutGroup>();
-    valveLayout->spacing = 40;
-    valveLayout->childForceExpandWidth = false;
-    valveLayout->childForceExpandHeight = false;
-    valveLayout->childAlignment = engine::TextAnchor::MiddleCenter;
+    UiBuild::CentredLine(valveRow, true, 40);
     s.uiManager = UiBuild::Node(scene, "UIManager")->AddComponent<UIManager>();
     s.uiManager->_valveTemplate = engine::Resources::LoadTemplate("UI/Valve");
     s.uiManager->_valveManager = valveRow;

@@ -6,6 +6,7 @@
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -64,6 +65,17 @@ engine::Button* UiBuild::ButtonOf(engine::GameObject* parent, const std::string&
     button->targetGraphic = image;
     if (!text.empty()) Label(g, text, 44);
     return button;
+}
+
+engine::HorizontalOrVerticalLayoutGroup* UiBuild::CentredLine(engine::GameObject* g, bool horizontal, float spacing) {
+    engine::HorizontalOrVerticalLayoutGroup* line = nullptr;
+    if (horizontal) line = g->AddComponent<engine::HorizontalLayoutGroup>();
+    else line = g->AddComponent<engine::VerticalLayoutGroup>();
+    line->spacing = spacing;
+    line->childForceExpandWidth = false;
+    line->childForceExpandHeight = false;
+    line->childAlignment = engine::TextAnchor::MiddleCenter;
+    return line;
 }
 
 UiBuild::Scroll UiBuild::HorizontalScroll(engine::GameObject* strip, const std::string& contentName,

@@ -11,6 +11,7 @@
 namespace engine {
 class Button;
 class HorizontalLayoutGroup;
+class HorizontalOrVerticalLayoutGroup;
 class ScrollRect;
 class Image;
 class RectTransform;
@@ -22,6 +23,9 @@ namespace game {
 
 class UiBuild {
 public:
+    /// A row (`horizontal`) or a column of children laid out at their own sizes, centred, with
+    /// `spacing` canvas units between them.
+    static engine::HorizontalOrVerticalLayoutGroup* CentredLine(engine::GameObject* g, bool horizontal, float spacing);
     /// What HorizontalScroll made.
     struct Scroll {
         engine::GameObject* content = nullptr;
