@@ -80,12 +80,10 @@ std::shared_ptr<LevelBuffet> ReadItem(const nlohmann::json& item, int idList, co
 
 } // namespace
 
-void BuffetContent::RegisterTemplates(const std::string& file) {
+void BuffetContent::RegisterDispenser(const nlohmann::json& j) {
     if (engine::Resources::HasTemplate(kDispenser)) return;
-    auto j = engine::Resources::LoadJson(file);
-    nlohmann::json d = j && j->is_object() && j->contains("dispenser") && (*j)["dispenser"].is_object()
-                           ? (*j)["dispenser"]
-                           : nlohmann::json::object();
+    nlohmann::json d = j.is_object() && j.contains("dispenser") && j["dispenser"].is_object() ? j["dispenser"]
+                                                                                              : nlohmann::json::object();
     const std::string skeleton =
         d.contains("skeleton") && d["skeleton"].is_string() ? d["skeleton"].get<std::string>() : "Skeleton/dispenser";
     const float x = Finite(d, "x", 0.0f), y = Finite(d, "y", 10.0f), scale = Finite(d, "scale", 2.0f);
@@ -106,6 +104,7 @@ std::vector<std::shared_ptr<BuffetSO>> BuffetContent::LoadSteps(const std::strin
 }
 
 std::vector<std::shared_ptr<BuffetSO>> BuffetContent::ReadSteps(const nlohmann::json& j, const std::string& file) {
+    RegisterDispenser(j);   // dispenser toppings name it
     std::vector<std::shared_ptr<BuffetSO>> out;
     if (!j.is_object() || !j.contains("steps") || !j["steps"].is_array()) {
         Bad(file, "no \"steps\" list, buffet mode has no steps");

@@ -15,17 +15,20 @@ class GameObject;
 
 namespace game {
 
-/// Reads the buffet content once per call; cup, topping and straw templates must be registered
+/// Reads the buffet content; cup, topping and straw templates must be registered
 /// first (ContentLibrary::RegisterTemplates). Bad entries are dropped with an error line naming the
 /// file, the step and the item; a missing or unreadable file gives no steps. See docs/levels.md.
 class BuffetContent {
 public:
     static constexpr const char* kFile = "Buffet/steps.json";
-    /// Registers the dispenser template "Buffet/Dispenser".
-    static void RegisterTemplates(const std::string& file = kFile);
+    /// The steps of the file; its dispenser template, "Buffet/Dispenser", is registered first
+    /// (once per run).
     static std::vector<std::shared_ptr<BuffetSO>> LoadSteps(const std::string& file = kFile);
-    /// The steps of an already read document; `file` names it in error lines.
+    /// The same from an already read document; `file` names it in error lines.
     static std::vector<std::shared_ptr<BuffetSO>> ReadSteps(const nlohmann::json& j, const std::string& file);
+
+private:
+    static void RegisterDispenser(const nlohmann::json& j);
 };
 
 } // namespace game

@@ -61,7 +61,6 @@ ItemMove* Slider(engine::GameObject* g, glm::vec2 show, glm::vec2 hide, float se
 } // namespace
 
 BuffetMenuParts BuffetMenuBuilder::Build(engine::Canvas& canvas, BuffetControler& buffet) {
-    BuffetContent::RegisterTemplates();
     RegisterTile();
     engine::Scene& scene = *canvas.gameObject().scene();
     auto* root = UiBuild::Node(scene, "BuffetMenu", &canvas.gameObject());
