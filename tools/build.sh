@@ -4,7 +4,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 flavour="${1:-release}"; shift || true
-jobs="$(nproc 2>/dev/null || echo 2)"
+# TS_JOBS caps the parallel compile jobs (a shared or small machine); all cores by default.
+jobs="${TS_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 case "$flavour" in
   release) opts=(-DCMAKE_BUILD_TYPE=Release) ;;
   # Sanitizer builds keep line tables only (-g1): stack traces name files and lines, and the

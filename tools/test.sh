@@ -4,7 +4,7 @@
 #   then the concurrency tests (suites named *Concurrency*) under ThreadSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-jobs="$(nproc 2>/dev/null || echo 2)"
+jobs="${TS_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 "$root/tools/install.sh"
 
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
