@@ -34,6 +34,8 @@ bool GameRun::Start() {
     engine::AppShellOptions options;
     options.headless = true;
     options.virtualClock = true;
+    options.width = width_;
+    options.height = height_;
     options.dataDir = dir_.string();
     options.captureDir = captureDir_.string();
     shell_ = std::make_unique<engine::AppShell>(options);

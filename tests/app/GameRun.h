@@ -24,6 +24,11 @@ public:
     GameRun(const GameRun&) = delete;
     GameRun& operator=(const GameRun&) = delete;
 
+    /// The picture size of the run (540 x 960 unless set before Start).
+    void SetScreenSize(int width, int height) {
+        width_ = width;
+        height_ = height;
+    }
     /// Starts the shell and builds the game scene; false (with a test failure) when the shell
     /// cannot start.
     bool Start();
@@ -43,6 +48,7 @@ private:
     std::unique_ptr<engine::AppShell> shell_;
     std::unique_ptr<engine::UIRuntime> input_;
     bool renderRemoved_ = false;
+    int width_ = 540, height_ = 960;
 };
 
 } // namespace app_test
