@@ -34,22 +34,26 @@ void AnimDrink::SetAnimation() {
     }
     auto& state = skeleton->AnimationState();
     engine::Ref<AnimDrink> self(this);
+    // The drinking animation's end, and only its end, shows Replay: the idle animation that
+    // follows loops, and each of its loops completes too.
     if (auto* entry = state.SetAnimation(0, animStart, false))
         entry->OnComplete([self](engine::TrackEntry&) {
-            if (self && self->skeleton) self->skeleton->AnimationState().SetAnimation(0, self->feeling(), true);
+            if (!self || !self->skeleton) return;
+            if (auto* buffet = BuffetControler::Instant()) {
+                if (auto* menu = buffet->MenuBuffet()) menu->ShowButtonReplay();
+                buffet->ClearItem();
+            }
+            // Last: the new animation replaces this entry and the listener with it.
+            self->skeleton->AnimationState().SetAnimation(0, self->feeling(), true);
         });
+    if (listening_) return;
+    listening_ = true;
     state.OnEvent([self](engine::TrackEntry&, const engine::SkeletonEvent& e) {
         if (!self || e.Name() != "event") return;
         if (auto* gm = GameManager::Instant()) gm->ClearModel();
         if (auto* cups = CupManager::Instant()) cups->DestroyCup();
         if (auto* straws = StrawManager::Instant()) straws->DestoyStraw();
         self->StartCoroutine(self->ShowItemAtEndOfFrame());
-    });
-    state.OnComplete([](engine::TrackEntry&) {
-        auto* buffet = BuffetControler::Instant();
-        if (!buffet) return;
-        if (auto* menu = buffet->MenuBuffet()) menu->ShowButtonReplay();
-        buffet->ClearItem();
     });
 }
 

@@ -13,8 +13,9 @@
 namespace game {
 
 /// `cupPepe`, `straw` and `topping` are the anchors under which the cup, straw and topping
-/// managers make their hidden copies. Listeners are added to the rig's animation state at every
-/// SetAnimation and stay for the life of the rig.
+/// managers make their hidden copies. The rig's "event" listener is added at the first
+/// SetAnimation and stays for the life of the rig; the end of each drinking animation shows the
+/// buffet's Replay and clears the held copies.
 class AnimDrink : public engine::Component {
     ENGINE_COMPONENT(AnimDrink)
 public:
@@ -35,6 +36,7 @@ public:
 
 private:
     engine::Routine ShowItemAtEndOfFrame();
+    bool listening_ = false;
 };
 
 } // namespace game

@@ -6,6 +6,7 @@
 #include "engine/physics/BuoyancyEffector2D.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/skeletal/BoneFollower.h"
 #include "engine/skeletal/SkeletonAnimation.h"
@@ -33,6 +34,8 @@
 #include "game/play/UIManager.h"
 #include "game/play/UiBuild.h"
 #include "game/pouring/ValveItem.h"
+
+#include <algorithm>
 
 namespace game {
 
@@ -84,6 +87,11 @@ void PlayScene::OpenBuffet() const {
     menuBuffet->gameObject().SetActive(true);
 }
 
+float PlayScene::CameraSizeFor(float aspect) {
+    if (!(aspect > 0.0f)) return kCameraSize;
+    return std::max(kCameraSize, kPlayWidth / (2.0f * aspect));
+}
+
 std::shared_ptr<LevelData> PlayScene::Level(int id) const {
     for (const auto& l : levels)
         if (l->ID == id) return l;
@@ -103,7 +111,8 @@ PlayScene PlayScene::Build() {
     cameraObject->tag = "MainCamera";
     cameraObject->transform().SetPosition({0, 0, -10});
     s.camera = cameraObject->AddComponent<engine::Camera>();
-    s.camera->orthographicSize = kCameraSize;
+    s.camera->orthographicSize =
+        CameraSizeFor(static_cast<float>(engine::Screen::Width()) / static_cast<float>(engine::Screen::Height()));
     s.camera->backgroundColor = {1.0f, 0.91f, 0.94f, 1.0f};
 
     UiBuild::Node(scene, "ObjectPooling")->AddComponent<ZOLT::ObjectPooling>();
@@ -111,7 +120,10 @@ PlayScene PlayScene::Build() {
     auto* gmObject = UiBuild::Node(scene, "GameManager");
     // The drinking area: beside the cup on both sides and high above the spawner, so tilted or
     // upturned liquid is drunk while a pour passes untouched.
-    for (glm::vec2 offset : {glm::vec2(-10.5f, 0.0f), glm::vec2(10.5f, 0.0f), glm::vec2(0.0f, 11.0f)}) {
+    // The band above sits just past the top of the view, above the valves and so above the
+    // spawner wherever the valves are on screen.
+    const float above = s.camera->orthographicSize + 3.0f;
+    for (glm::vec2 offset : {glm::vec2(-10.5f, 0.0f), glm::vec2(10.5f, 0.0f), glm::vec2(0.0f, above)}) {
         auto* area = gmObject->AddComponent<engine::BoxCollider2D>();
         area->isTrigger = true;
         area->offset = offset;
@@ -196,7 +208,7 @@ PlayScene PlayScene::Build() {
 
     s.buffet = UiBuild::Node(scene, "BuffetControler")->AddComponent<BuffetControler>();
     s.buffet->defaultCamera = s.camera;
-    s.buffet->sizeIn = kCameraSize;
+    s.buffet->sizeIn = s.camera->orthographicSize;
     s.buffet->animDrink = animDrink;
 
     auto* hand = UiBuild::Node(scene, "Hand");
@@ -268,7 +280,8 @@ PlayScene PlayScene::Build() {
         btn->_template = cup.cupTemplate;
     }
 
-    s.finishButton = UiBuild::ButtonOf(controls, "Finish", "Sprites/UI/button_green", {1, 0}, {-190, 300}, {320, 110}, "Finish");
+    // Under the cup, above the banner's strip: clear of the glass and of both columns.
+    s.finishButton = UiBuild::ButtonOf(controls, "Finish", "Sprites/UI/button_green", {0.5f, 0}, {0, 240}, {300, 100}, "Finish");
     s.finishButton->gameObject().SetActive(false);
     gm.button_Finish = s.finishButton;
 
