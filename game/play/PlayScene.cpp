@@ -64,7 +64,7 @@ void RegisterUiTemplates() {
             root.name = "TopingButton";
             UiBuild::Rect(&root, {0.5f, 0.5f}, {0, 0}, {82, 82});
             auto* lock = root.scene()->CreateGameObject("Lock", &root.transform());
-            UiBuild::Rect(lock, {1, 0}, {-16, 16}, {34, 34});
+            UiBuild::Rect(lock, {1, 0}, {-18, 18}, {34, 34});
             UiBuild::ImageOf(lock, "Sprites/UI/lock")->raycastTarget = false;
             lock->SetActive(false);
             auto* image = UiBuild::ImageOf(&root, "");

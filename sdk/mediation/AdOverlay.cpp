@@ -211,6 +211,12 @@ bool AdOverlay::Press(float x, float y, int w, int h) {
 void AdOverlay::BeginFrame(engine::Engine&) {
     if (!engine::Input::GetMouseButtonDown(0)) return;
     const glm::vec3 p = engine::Input::MousePosition();
+    // The screen's size, also on frames nothing is drawn: a press must meet the ad where it
+    // would be drawn on this screen.
+    if (rs_) {
+        width_ = rs_->renderer().Width();
+        height_ = rs_->renderer().Height();
+    }
     if (Press(p.x, p.y, width_, height_)) engine::Input::CapturePointer();
 }
 

@@ -5,6 +5,7 @@
 #include "engine/platform/DesktopApplication.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
 #include "sdk/common/Services.h"
 #include "sdk/common/ServicesConfig.h"
 
@@ -48,7 +49,8 @@ bool GameRun::Start() {
     sdk::ServicesConfig::LoadFile((dir_ / "services.json").string());
     input_ = std::make_unique<engine::UIRuntime>(shell_->engine(), shell_->clock(), (dir_ / "script.txt").string());
     app::BuildGameScene(*shell_);
-    // Drawing is what costs: only the captured frames are drawn.
+    // Drawing is what costs: only the captured frames are drawn. The screen keeps its size.
+    engine::Screen::SetSizeWithoutRenderer(width_, height_);
     shell_->engine().RemoveSystem(&shell_->renderSystem());
     renderRemoved_ = true;
     return true;
@@ -76,6 +78,7 @@ std::string GameRun::Capture(const std::string& file) {
 GameRun::~GameRun() {
     if (shell_ && renderRemoved_) shell_->engine().AddSystem(&shell_->renderSystem());
     input_.reset();
+    engine::Screen::SetSizeWithoutRenderer(0, 0);
     engine::PlayerPrefs::Close();
     sdk::ResetAllServices();
     sdk::ServicesConfig::Reset();
