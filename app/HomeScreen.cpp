@@ -47,9 +47,17 @@ HomeScreen* HomeScreen::Build(const game::PlayScene& play, game::MenuSelection& 
     UiBuild::Label(&buffetButton->gameObject(), "Buffet", 72, glm::vec4(1.0f));
     controls->SetActive(false);
 
+    // The loading screen, under the logo, between the two native ads placed 300 above and below
+    // it: the label on top, then the places of the progress bar and of its percentage; the
+    // version sits in the top-left corner.
     auto* loading = UiBuild::Node(scene, "HomeLoading", root);
-    UiBuild::Rect(loading, {0.5f, 0.5f}, {0, -250}, {700, 120});
-    UiBuild::Label(loading, "Loading...", 60);
+    UiBuild::Rect(loading, {0.5f, 0.5f}, {0, -330}, {700, 260});
+    auto* loadingLabel = UiBuild::Node(scene, "LoadingLabel", loading);
+    UiBuild::Rect(loadingLabel, {0.5f, 1.0f}, {0, -50}, {700, 100});
+    UiBuild::Label(loadingLabel, "Loading...", 60);
+    UiBuild::Rect(UiBuild::Node(scene, "LoadingBarSlot", loading), {0.5f, 0.5f}, {0, -20}, {620, 48});
+    UiBuild::Rect(UiBuild::Node(scene, "LoadingPercentSlot", loading), {0.5f, 0.0f}, {0, 40}, {300, 60});
+    UiBuild::Rect(UiBuild::Node(scene, "VersionSlot", root), {0.0f, 1.0f}, {150, -40}, {260, 44});
 
     auto* home = root->AddComponent<HomeScreen>();
     home->controls = controls;

@@ -32,9 +32,16 @@ public:
     void SetAnimation();
     /// A uniformly drawn entry of `anim` ("" when there is none).
     std::string feeling() const;
-    unsigned FrameCalls() const override { return 0; }
+    /// The character is drawn only while the whole of them is in the main camera's view (the
+    /// rig's colour is made transparent otherwise; it goes on animating): the close view of the
+    /// cup shows no half person at its edge.
+    void LateUpdate() override;
+    unsigned FrameCalls() const override { return kLateUpdate; }
 
 private:
+    /// Gives the held cup copy its drink (bands of the pour's colours under its glass) and moves
+    /// the held toppings and straw into it.
+    void FillHeldCup();
     engine::Routine ShowItemAtEndOfFrame();
     bool listening_ = false;
 };

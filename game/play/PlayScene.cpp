@@ -42,7 +42,8 @@ namespace game {
 namespace {
 
 constexpr float kPpu = ContentLibrary::kPixelsPerUnit;
-const glm::vec3 kDrinkerPosition{-7.0f, -11.5f, 0.0f};
+// Beside the table's left end, reaching over it: the whole figure fits the wide view of the table.
+const glm::vec3 kDrinkerPosition{-4.4f, -11.5f, 0.0f};
 constexpr float kDrinkerScale = 3.2f;
 /// Scale of a held copy relative to the character (a cup of 9 units becomes about 2.6).
 constexpr float kHeldItemScale = 0.09f;
@@ -109,10 +110,12 @@ PlayScene PlayScene::Build() {
     // --- world ---
     auto* cameraObject = UiBuild::Node(scene, "Main Camera");
     cameraObject->tag = "MainCamera";
-    cameraObject->transform().SetPosition({0, 0, -10});
     s.camera = cameraObject->AddComponent<engine::Camera>();
     s.camera->orthographicSize =
         CameraSizeFor(static_cast<float>(engine::Screen::Width()) / static_cast<float>(engine::Screen::Height()));
+    // Raised or lowered so that the cup's floor stands on the table drawn in the background.
+    const float cameraY = kCupFloorY + s.camera->orthographicSize * (1.0f - 2.0f * kTableLine);
+    cameraObject->transform().SetPosition({0, cameraY, -10});
     s.camera->backgroundColor = {1.0f, 0.91f, 0.94f, 1.0f};
 
     UiBuild::Node(scene, "ObjectPooling")->AddComponent<ZOLT::ObjectPooling>();
@@ -122,7 +125,7 @@ PlayScene PlayScene::Build() {
     // upturned liquid is drunk while a pour passes untouched.
     // The band above sits just past the top of the view, above the valves and so above the
     // spawner wherever the valves are on screen.
-    const float above = s.camera->orthographicSize + 3.0f;
+    const float above = cameraY + s.camera->orthographicSize + 3.0f;
     for (glm::vec2 offset : {glm::vec2(-10.5f, 0.0f), glm::vec2(10.5f, 0.0f), glm::vec2(0.0f, above)}) {
         auto* area = gmObject->AddComponent<engine::BoxCollider2D>();
         area->isTrigger = true;
@@ -209,6 +212,9 @@ PlayScene PlayScene::Build() {
     s.buffet = UiBuild::Node(scene, "BuffetControler")->AddComponent<BuffetControler>();
     s.buffet->defaultCamera = s.camera;
     s.buffet->sizeIn = s.camera->orthographicSize;
+    // The wide view of the table keeps its width on narrow phones: the character stays in it.
+    s.buffet->sizeOut = std::max(s.buffet->sizeOut, kWideWidth * static_cast<float>(engine::Screen::Height()) /
+                                                        (2.0f * static_cast<float>(engine::Screen::Width())));
     s.buffet->animDrink = animDrink;
 
     auto* hand = UiBuild::Node(scene, "Hand");

@@ -39,6 +39,10 @@ struct PlayScene {
     /// The play view's orthographic size for a screen of `aspect` (width / height): tall, narrow
     /// phones see more above and below the cup, never less beside it.
     static float CameraSizeFor(float aspect);
+    /// World width of the buffet's wide view (its orthographic size 17 on a 9:16 screen).
+    static constexpr float kWideWidth = 19.2f;
+    /// Height of the background's table edge, as a fraction of the screen from the bottom.
+    static constexpr float kTableLine = 0.19f;
 
     engine::Camera* camera = nullptr;
     engine::Canvas* canvas = nullptr;

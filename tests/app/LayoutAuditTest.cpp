@@ -184,6 +184,8 @@ TEST_P(LayoutAuditTest, EveryScreenOfTheGameFitsTheScreen) {
     engine::Scene& scene = run.shell().engine().scene();
     Auditor audit(run, size);
 
+    run.RunUntil(1.0);
+    audit.Screen("loading");
     run.RunUntil(5.3);
     audit.Screen("home");
     run.RunUntil(6.2);
