@@ -17,12 +17,15 @@
 #include "game/bundles/BundleColorLoader.h"
 #include "game/bundles/BundleWebLoader.h"
 #include "game/menus/MenuSelection.h"
+#include "sdk/mobileads/IMobileAds.h"
+#include "sdk/mobileads/TestMobileAds.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -130,8 +133,26 @@ TEST(GameServicesRunTest, BackgroundInPlayShowsTheResumeAdButNotOnReturnFromABan
     EXPECT_LT(back[0], out[1]);
     EXPECT_LT(out[1], back[1]);
 
-    // log.txt carries the engine time: the resume ad's line is stamped with the second it came.
+    // log.txt carries the engine time: the resume ad's line is stamped with the second it came,
+    // and every line has wall time, engine time and level in that order.
     EXPECT_NEAR(LogTime(run, kResumeShown, 11.0), 12.0, 0.2);
+    {
+        const std::regex format(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} \d+\.\d{3} \[(info|warning|error)\] .*)");
+        const std::regex dated(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} )");
+        std::ifstream in(run.dir() / "log.txt");
+        int lines = 0;
+        double last = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (!std::regex_search(line, dated)) continue;   // a message's own line breaks
+            ++lines;
+            EXPECT_TRUE(std::regex_match(line, format)) << line;
+            const double t = std::stod(line.substr(20));
+            EXPECT_GE(t, last) << "engine time never runs back: " << line;
+            last = t;
+        }
+        EXPECT_GT(lines, 100);
+        EXPECT_GT(last, 13.0);
+    }
     // The open ad of the loading screen reached its caller; the state is on record.
     EXPECT_EQ(States(run, "open").front(), "Open");
     // Without a bundle host nothing of the live-ops event is placed, fetched or logged.
@@ -242,4 +263,26 @@ TEST(GameServicesRunTest, TheLiveOpsBundleFromTheConfiguredHostRestylesTheHomeSc
     EXPECT_EQ(shown, *expected) << "the label takes the bundle's colour";
     EXPECT_NE(spriteLoader->SpriteLoaded(), nullptr);
     EXPECT_TRUE(run.log.Contains("Bundles: the live-ops event loads from " + server.Url("/testAssetBundle/uievent")));
+}
+
+TEST(GameServicesRunTest, TheBackControlDestroysTheBannerOfTheLevel) {
+    const char* script = R"(
+5.4   tap   492,912      # closes the app-open ad
+5.6   tap   "Play"
+6.2   tap   "Drink 0"    # the level asks for the standard banner
+7.0   tap   "Topping 1"
+8.0   tap   "Finish"
+13.5  tap   "Back"       # shown once drinking starts; BackMenu
+)";
+    app_test::GameRun run("tiltandsip-services-back", script, R"({"Time_Inter": "1000", "TOPING": "0,1,2"})");
+    ASSERT_TRUE(run.Start());
+    run.RunUntil(13.0);
+    auto* mobile = dynamic_cast<sdk::TestMobileAds*>(sdk::IMobileAds::Current());
+    ASSERT_NE(mobile, nullptr) << "the scene's mobile-ads SDK is the platform's";
+    ASSERT_EQ(Ads(run, {{"sdk", "mobileads"}, {"op", "loaded"}, {"format", "banner_view"}}, 6.1, 7.0).size(), 1u);
+    EXPECT_EQ(mobile->Surfaces().size(), 1u) << "the banner is up while playing";
+    run.RunUntil(15.0);
+    EXPECT_EQ(Ads(run, {{"sdk", "mobileads"}, {"op", "destroy"}, {"format", "banner_view"}}, 13.4, 13.7).size(), 1u);
+    EXPECT_TRUE(Ads(run, {{"sdk", "mobileads"}, {"op", "load"}, {"format", "banner_view"}}, 13.4, 15.0).empty());
+    EXPECT_TRUE(mobile->Surfaces().empty()) << "no banner left on the drink menu";
 }
