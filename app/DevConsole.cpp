@@ -276,6 +276,8 @@ nlohmann::json DevConsole::Snapshot(engine::Engine& e) {
     if (auto* toppings = game::TopingManager::Instant()) unlocked["toppings"] = Ids(toppings->IDTopingUnlocks());
     if (auto* menu = game::MenuSelection::Instant()) unlocked["drinks"] = Ids(menu->_drinkLockID);
     game["unlocked"] = std::move(unlocked);
+    nlohmann::json queued = nlohmann::json::array();
+    if (auto* firebase = ZOLT::FireBaseManager::Instant()) queued = firebase->QueuedEvents();
 
     nlohmann::json remote = nlohmann::json::array();
     std::map<std::string, std::string> fetched;
@@ -304,8 +306,8 @@ nlohmann::json DevConsole::Snapshot(engine::Engine& e) {
                 {"watch_seconds", f.watchSeconds}, {"auto_close_ms", f.autoCloseMs}};
         }
     }
-    return {{"game", std::move(game)}, {"remote", std::move(remote)}, {"prefs", std::move(prefs)},
-            {"network", std::move(network)}};
+    return {{"game", std::move(game)},         {"queued", std::move(queued)}, {"remote", std::move(remote)},
+            {"prefs", std::move(prefs)},       {"network", std::move(network)}};
 }
 
 void DevConsole::ReadNew(Tail& tail) {
