@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -127,18 +128,18 @@ TEST_F(DevConsoleScene, ServesItsPageAndStateAndRefusesForeignHosts) {
     EXPECT_NE(page->body.find("Tilt &amp; Sip console"), std::string::npos);
 
     // Changes posted over HTTP are run on the main thread at the next frame.
-    httplib::Result posted;
+    std::optional<httplib::Result> posted;
     std::atomic<bool> answered{false};
     std::thread poster([&] {
-        posted = client.Post("/api/command",
-                             R"({"op": "ads", "format": "interstitial", "field": "fill_rate", "value": 0.25})",
-                             "application/json");
+        posted.emplace(client.Post("/api/command",
+                                   R"({"op": "ads", "format": "interstitial", "field": "fill_rate", "value": 0.25})",
+                                   "application/json"));
         answered = true;
     });
     for (int i = 0; i < 400 && !answered; ++i) run.RunUntil(run.Now() + 0.05);
     poster.join();
-    ASSERT_TRUE(posted);
-    EXPECT_EQ(posted->status, 200) << posted->body;
+    ASSERT_TRUE(posted && *posted);
+    EXPECT_EQ((*posted)->status, 200) << (*posted)->body;
     EXPECT_EQ(Interstitial().fillRate, 0.25);
     run.RunUntil(run.Now() + 0.5);
 

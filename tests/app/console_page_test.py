@@ -200,7 +200,7 @@ def main():
         msg = page.change("document.getElementById('rc-fetch').click();")
         assert msg == "fetch started", msg
         wait_for("cup 4 unlocked by the remote value",
-                 lambda: "4" in get_json(port, "/api/state")[1]["game"].get("unlocked", {}).get("cups", []))
+                 lambda: "4" in get_json(port, "/api/state")[1].get("game", {}).get("unlocked", {}).get("cups", []))
         wait_for("the fetched value on the page",
                  lambda: page.js("document.getElementById('rc-rows').textContent.includes('0,1,4')"))
 
@@ -234,8 +234,8 @@ def main():
     port = free_port()
     game = start_game(data, services, port, 20)
     try:
-        wait_for("drink 7 unlocked at the next start", lambda: "7" in get_json(port, "/api/state")[1]["game"]
-                 .get("unlocked", {}).get("drinks", []))
+        wait_for("drink 7 unlocked at the next start", lambda: "7" in get_json(port, "/api/state")[1]
+                 .get("game", {}).get("unlocked", {}).get("drinks", []))
     finally:
         game.terminate()
         game.wait(timeout=30)
