@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -233,7 +234,7 @@ TEST(GameServicesRunTest, TheLiveOpsBundleFromTheConfiguredHostRestylesTheHomeSc
     writer.AddText("color", colour).AddSprite("BundledObject", read(folder / "BundledObject.png"));
     const std::string bytes = writer.Bytes();
     testing_support::LoopbackServer server;
-    int requests = 0;
+    std::atomic<int> requests{0};
     server.http.Get("/testAssetBundle/uievent", [&](const httplib::Request&, httplib::Response& res) {
         ++requests;
         res.set_content(bytes, "application/octet-stream");
@@ -256,7 +257,7 @@ TEST(GameServicesRunTest, TheLiveOpsBundleFromTheConfiguredHostRestylesTheHomeSc
         run.RunUntil(run.Now() + 0.05);
     }
     ASSERT_TRUE(colourLoader->IsDone && spriteLoader->IsDone) << run.log.Text();
-    EXPECT_EQ(requests, 2) << "one download per loader";
+    EXPECT_EQ(requests.load(), 2) << "one download per loader";
     const auto expected = engine::ColorFromHtmlHex("#" + colour);
     ASSERT_TRUE(expected.has_value());
     const engine::Color shown = label->GetComponent<engine::Text>()->color;
