@@ -197,7 +197,7 @@ void BuildGameScene(engine::AppShell& shell) {
     }
     ads->_popUpNoAd = BuildNoAdNotice(play.canvas->gameObject());
     // The SDKs registered as the platform's, app-state changes to them, the live-ops bundle.
-    GameServices::Place(scene, s.mediation.get(), s.mobileAds.get(), home ? &home->gameObject() : nullptr);
+    GameServices::Place(scene, s.mediation.get(), s.mobileAds.get(), home ? home->controls.Get() : nullptr);
     auto* keeper = scene.CreateGameObject("GameSystems")->AddComponent<GameSystemsKeeper>();
     keeper->systems = std::move(owned);
     keeper->engine = &e;

@@ -51,15 +51,21 @@ void GameServices::PlaceBundleLoaders(engine::Scene& scene, engine::GameObject& 
     const std::string url = host + game::CONSTANTS::BundlePath;
     engine::Log::Info("Bundles: the live-ops event loads from " + url);
 
-    // The event: a picture from the bundle with a label the bundle recolours.
+    // The event, between the logo and Play: a picture from the bundle beside a label the
+    // bundle recolours.
     auto* event = UiBuild::Node(scene, "LiveEvent", &parent);
-    UiBuild::Rect(event, {0.5f, 0.5f}, {0, 130}, {640, 120});
-    auto* image = UiBuild::ImageOf(event, "Sprites/UI/panel");
+    UiBuild::Rect(event, {0.5f, 0.5f}, {0, 130}, {640, 130});
+    auto* picture = UiBuild::Node(scene, "LiveEventPicture", event);
+    UiBuild::Rect(picture, {0, 0.5f}, {65, 0}, {120, 120});
+    auto* image = UiBuild::ImageOf(picture, "Sprites/UI/hot_badge");   // until the bundle's picture comes
     image->raycastTarget = false;
-    auto* sprite = event->AddComponent<game::BundleWebLoader>();
+    image->preserveAspect = true;
+    auto* sprite = picture->AddComponent<game::BundleWebLoader>();
     sprite->bundleUrl = url;
 
-    auto* label = UiBuild::Label(event, "Today's special!", 48);
+    auto* text = UiBuild::Node(scene, "LiveEventText", event);
+    UiBuild::Rect(text, {0.5f, 0.5f}, {65, 0}, {500, 120});
+    auto* label = UiBuild::Label(text, "Today's special!", 48);
     auto& labelObject = label->gameObject();
     labelObject.name = "LiveEventLabel";
     labelObject.AddComponent<ZOLT::LanguageChild>()->SetKey("live_event");

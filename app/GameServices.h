@@ -27,8 +27,9 @@ class GameServices : public engine::Component {
 public:
     /// Places the services into `scene`. `eventParent` is where the live-ops event (an image and
     /// a label the "uievent" bundle restyles) goes when the "bundles" section of the services
-    /// file names a `host`; without a host, or without a parent, no loader is placed and
-    /// nothing is fetched or logged.
+    /// file names a `host`: the home screen's controls, so the event comes up with them once
+    /// loading is done, and its loaders fetch then. Without a host, or without a parent, no
+    /// loader is placed and nothing is fetched or logged.
     static GameServices* Place(engine::Scene& scene, sdk::IMediationSdk* mediation, sdk::IMobileAds* mobileAds,
                                engine::GameObject* eventParent);
 

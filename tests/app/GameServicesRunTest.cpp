@@ -220,7 +220,7 @@ TEST(GameServicesRunTest, AnInterstitialClickedAwayFromShowsNoResumeAdAndTheNext
         << "once the interstitial is gone, a trip to the background brings the resume ad";
 }
 
-TEST(GameServicesRunTest, TheLiveOpsBundleFromTheConfiguredHostRestylesTheHomeScreenEvent) {
+TEST(GameServicesRunTest, TheLiveOpsBundleFromTheConfiguredHostRestylesTheHomeScreenEventOnceLoadingIsDone) {
     // The documented bundle, packed as bundlemake packs it, from a server on this machine.
     const std::filesystem::path folder = std::filesystem::path(TS_TEST_ASSETS) / "bundles" / "uievent";
     auto read = [](const std::filesystem::path& p) {
@@ -243,9 +243,11 @@ TEST(GameServicesRunTest, TheLiveOpsBundleFromTheConfiguredHostRestylesTheHomeSc
     app_test::GameRun run("tiltandsip-services-bundle", "", R"({"Time_Inter": "1000"})");
     run.AddServices({{"bundles", {{"host", server.Url("/")}}}});
     ASSERT_TRUE(run.Start());
-    run.RunUntil(0.5);
+    run.RunUntil(3.0);   // still loading
+    EXPECT_EQ(requests.load(), 0) << "the event waits for the home screen's controls";
+    run.RunUntil(5.8);   // loading is over: the home screen's controls and the event are up
     auto* label = FindAny(run, "LiveEventLabel");
-    auto* event = FindAny(run, "LiveEvent");
+    auto* event = FindAny(run, "LiveEventPicture");
     ASSERT_NE(label, nullptr);
     ASSERT_NE(event, nullptr);
     auto* colourLoader = label->GetComponent<game::BundleColorLoader>();
@@ -257,6 +259,7 @@ TEST(GameServicesRunTest, TheLiveOpsBundleFromTheConfiguredHostRestylesTheHomeSc
         run.RunUntil(run.Now() + 0.05);
     }
     ASSERT_TRUE(colourLoader->IsDone && spriteLoader->IsDone) << run.log.Text();
+    EXPECT_TRUE(label->ActiveInHierarchy());
     EXPECT_EQ(requests.load(), 2) << "one download per loader";
     const auto expected = engine::ColorFromHtmlHex("#" + colour);
     ASSERT_TRUE(expected.has_value());
