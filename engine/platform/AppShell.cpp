@@ -84,7 +84,7 @@ bool AppShell::Init() {
         auto out = std::make_shared<std::ofstream>(logFile, std::ios::out | std::ios::trunc);
         if (*out) {
             // Wall time, then the engine clock (what the JSON-lines records call "t"), so a line
-            // lines up with the records and with script times.
+            // lines up with the records.
             fileSink_ = Log::AddSink([out, this](const LogLine& line) {
                 *out << Stamp() << ' ' << fmt::format("{:.3f}", clock().Seconds()) << " [" << LogLevelName(line.level)
                      << "] " << line.text;
