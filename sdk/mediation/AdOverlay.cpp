@@ -123,7 +123,7 @@ std::vector<AdOverlay::Caption> AdOverlay::Captions(const AdSurface& a, int w, i
             {card.x + 8 * s, card.y, card.width - 16 * s, card.height}, 22 * s, {1, 1, 1, 1});
         const engine::Rect top{16 * s, h - 56 * s, w - 90 * s, 44 * s};
         if (a.kind == AdSurface::Kind::Rewarded)
-            add(a.closable ? "Reward granted" : fmt::format("Reward in {} s", a.secondsLeft), top, 20 * s, {1, 1, 1, 1},
+            add(a.secondsLeft <= 0 ? "Reward granted" : fmt::format("Reward in {} s", a.secondsLeft), top, 20 * s, {1, 1, 1, 1},
                 true);
         if (a.closable) add("X", CloseRect(w, h), 22 * s, {0, 0, 0, 1});
     }
