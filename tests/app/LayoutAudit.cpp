@@ -149,6 +149,15 @@ void LayoutAudit::Collect() {
     };
     for (engine::Canvas* canvas : engine::UISystem::RootCanvasesInOrder(engine_))
         if (canvas && canvas->HasOwner()) go(canvas->gameObject());
+    // What an opaque picture over the whole screen covers (the home screen over the menu built
+    // behind it) is not seen.
+    for (size_t i = elements_.size(); i-- > 0;) {
+        const Element& e = elements_[i];
+        if (e.hidden || e.graphic->DrawColor().a < 0.99f || !dynamic_cast<engine::Image*>(e.graphic)) continue;
+        if (!Inside(screen, e.rect)) continue;
+        for (size_t j = 0; j < i; ++j) elements_[j].hidden = true;
+        break;
+    }
 }
 
 void LayoutAudit::Bounds() {
