@@ -86,6 +86,12 @@ int main(int argc, char** argv) {
     // Headless without limits would never end: run a few seconds and leave a picture behind.
     if (options.headless && cl.frames < 0 && cl.seconds < 0) options.maxSeconds = 3.0;
     options.launchUrls = true;
+    if (cl.renderer == "cpu") options.renderer = engine::AppShellOptions::Backend::Cpu;
+    if (cl.renderer == "gpu") options.renderer = engine::AppShellOptions::Backend::Gpu;
+    if (cl.width > 0) {
+        options.width = cl.width;
+        options.height = cl.height;
+    }
 
     engine::AppShell shell(options);
     // The stand-ins' workers sleep on the shell's clock: stop them before the shell goes.

@@ -30,15 +30,18 @@ public:
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    int width() const { return pixels_.width; }
-    int height() const { return pixels_.height; }
+    int width() const { return pixels_->width; }
+    int height() const { return pixels_->height; }
     const std::string& name() const { return name_; }
     void SetName(std::string n) { name_ = std::move(n); }
     /// True for Placeholder() and for textures standing in for a file that failed to load.
     bool IsPlaceholder() const { return placeholder_; }
     void MarkPlaceholder() { placeholder_ = true; }
 
-    const PixelBuffer& Pixels() const { return pixels_; }
+    const PixelBuffer& Pixels() const { return *pixels_; }
+    /// The same pixels, kept alive for a renderer that draws them later (SetPixels replaces the
+    /// buffer instead of writing into it, so a picture taken here never changes).
+    std::shared_ptr<const PixelBuffer> SharedPixels() const { return pixels_; }
     /// Replaces the pixels (the size may change); drawn from the next draw on. A buffer whose
     /// byte count does not match its size is refused with a warning.
     void SetPixels(const PixelBuffer& pixels);
@@ -48,16 +51,17 @@ public:
     void SetSmooth(bool on) { smooth_ = on; }
     bool Smooth() const { return smooth_; }
 
-    /// Changes each time the pixels change; lets caches notice.
+    /// Changes each time the pixels change, and no two textures share one; lets caches notice.
     std::uint64_t Version() const { return version_; }
 
 private:
     Texture() = default;
-    PixelBuffer pixels_;
+    void Replace(PixelBuffer&& pixels);
+    std::shared_ptr<const PixelBuffer> pixels_ = std::make_shared<const PixelBuffer>();
     std::string name_;
     bool placeholder_ = false;
     bool smooth_ = true;
-    std::uint64_t version_ = 1;
+    std::uint64_t version_ = 0;
 };
 
 } // namespace engine

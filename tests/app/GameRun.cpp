@@ -32,7 +32,8 @@ GameRun::GameRun(const std::string& name, const std::string& script, const std::
 
 bool GameRun::Start() {
     engine::AppShellOptions options;
-    options.headless = true;
+    options.headless = !window;
+    options.renderer = renderer;
     options.virtualClock = true;
     options.dataDir = dir_.string();
     options.captureDir = captureDir_.string();
