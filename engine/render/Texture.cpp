@@ -40,6 +40,15 @@ std::shared_ptr<Texture> Texture::FromPixels(const PixelBuffer& pixels, std::str
     return t;
 }
 
+std::shared_ptr<Texture> Texture::FromPixels(PixelBuffer&& pixels, std::string name) {
+    if (pixels.Empty() || pixels.rgba.size() != static_cast<size_t>(pixels.width) * pixels.height * 4)
+        return FromPixels(static_cast<const PixelBuffer&>(pixels), std::move(name));
+    auto t = std::shared_ptr<Texture>(new Texture());
+    t->name_ = std::move(name);
+    t->Replace(std::move(pixels));
+    return t;
+}
+
 std::shared_ptr<Texture> Texture::Solid(int w, int h, float r, float g, float b, float a, std::string name) {
     PixelBuffer p(std::max(w, 1), std::max(h, 1));
     auto to8 = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };

@@ -19,6 +19,8 @@ public:
     /// A texture of `pixels` (copied). An empty or inconsistent buffer gives a 1×1 transparent
     /// texture (with a warning for an inconsistent one).
     static std::shared_ptr<Texture> FromPixels(const PixelBuffer& pixels, std::string name = {});
+    /// The same, taking the buffer over instead of copying it (large pictures made once).
+    static std::shared_ptr<Texture> FromPixels(PixelBuffer&& pixels, std::string name = {});
     /// A texture of w × h pixels of one colour (components 0..1).
     static std::shared_ptr<Texture> Solid(int w, int h, float r, float g, float b, float a, std::string name = {});
     /// Takes a copy of an SDL surface of any format (converted to RGBA). nullptr gives nullptr.
