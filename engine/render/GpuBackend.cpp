@@ -123,7 +123,9 @@ void GpuBackend::Quad(const Texture* texture, const std::array<glm::vec2, 4>& p,
     if (texture && !t) return;
     const SDL_Color c = ToColor(rgba);
     SDL_Vertex v[4];
-    for (int i = 0; i < 4; ++i) v[i] = {{p[i].x, p[i].y}, c, {uv[i].x, uv[i].y}};
+    // SDL refuses coordinates outside 0..1; the CPU clamps to the edge texel likewise.
+    for (int i = 0; i < 4; ++i)
+        v[i] = {{p[i].x, p[i].y}, c, {std::clamp(uv[i].x, 0.0f, 1.0f), std::clamp(uv[i].y, 0.0f, 1.0f)}};
     static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
     if (!t) SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(sdl_, t, v, 4, kIndices, 6);
@@ -175,26 +177,36 @@ void GpuBackend::Blur(int iterations, float spread) {
         smallH_ = h;
     }
     SDL_RenderSetClipRect(sdl_, nullptr);
-    // Each tap adds a quarter of what it samples (bilinear, clamped at the edges).
-    static const SDL_BlendMode add = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
-                                                                SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+    // The four taps averaged by blending: the first copied, the k-th blended over with 1/k.
     auto fourTap = [&](SDL_Texture* src, int sw, int sh, SDL_Texture* dst, float o) {
         SDL_SetRenderTarget(sdl_, dst);
-        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 0);
-        SDL_RenderClear(sdl_);
-        SDL_SetTextureBlendMode(src, add);
         SDL_SetTextureScaleMode(src, SDL_ScaleModeLinear);
         const float du = o / static_cast<float>(sw), dv = o / static_cast<float>(sh);
         const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-        const SDL_Color q{64, 64, 64, 64};
-        static const int kIndices[6] = {0, 1, 2, 0, 2, 3};
-        for (const auto& [sx, sy] : {std::pair{-1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, -1.0f}}) {
-            const float u0 = sx * du, v0 = sy * dv;
-            SDL_Vertex v[4] = {{{0, 0}, q, {u0, v0}},
-                               {{fw, 0}, q, {u0 + 1, v0}},
-                               {{fw, fh}, q, {u0 + 1, v0 + 1}},
-                               {{0, fh}, q, {u0, v0 + 1}}};
-            SDL_RenderGeometry(sdl_, src, v, 4, kIndices, 6);
+        static const Uint8 kWeights[4] = {255, 128, 85, 64};
+        const std::pair<float, float> taps[4] = {{-1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, -1.0f}};
+        // SDL takes texture coordinates in 0..1 only: a shifted tap is a 3 × 3 grid whose outer
+        // cells hold the edge texel (clamping, as the CPU blur does), exact because the clamped
+        // coordinate is linear within each cell.
+        int indices[54];
+        for (int cy = 0, n = 0; cy < 3; ++cy)
+            for (int cx = 0; cx < 3; ++cx) {
+                const int i = cy * 4 + cx;
+                for (int k : {i, i + 1, i + 5, i, i + 5, i + 4}) indices[n++] = k;
+            }
+        for (int k = 0; k < 4; ++k) {
+            SDL_SetTextureBlendMode(src, k == 0 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            const SDL_Color q{255, 255, 255, kWeights[k]};
+            const float ou = taps[k].first * du, ov = taps[k].second * dv;
+            const float xs[4] = {0, std::clamp(-ou * fw, 0.0f, fw), std::clamp((1 - ou) * fw, 0.0f, fw), fw};
+            const float ys[4] = {0, std::clamp(-ov * fh, 0.0f, fh), std::clamp((1 - ov) * fh, 0.0f, fh), fh};
+            SDL_Vertex v[16];
+            for (int j = 0; j < 4; ++j)
+                for (int i = 0; i < 4; ++i)
+                    v[j * 4 + i] = {{xs[i], ys[j]}, q,
+                                    {std::clamp(xs[i] / fw + ou, 0.0f, 1.0f), std::clamp(ys[j] / fh + ov, 0.0f, 1.0f)}};
+            if (SDL_RenderGeometry(sdl_, src, v, 16, indices, 54) != 0)
+                Log::Error(std::string("Renderer: blur pass failed: ") + SDL_GetError());
         }
         SDL_SetTextureBlendMode(src, SDL_BLENDMODE_NONE);
     };

@@ -189,7 +189,7 @@ void SolidSpan(std::uint32_t* __restrict row, int x0, int x1, std::uint32_t colo
 }
 
 // Rows per band of the threaded CPU backend.
-constexpr int kBandRows = 32;
+constexpr int kBandRows = 64;
 
 } // namespace
 
@@ -318,14 +318,25 @@ void Renderer::DrawQuad(Texture* texture, const std::array<glm::vec2, 4>& corner
         gpu_->Quad(plain ? nullptr : texture, p, uv, c);
         return;
     }
-    commands_.push_back({p, uv, plain ? nullptr : texture->SharedPixels(), tint, c, clipX0_, clipY0_, clipX1_, clipY1_});
+    // The rows the quad can touch, so a band it misses skips it at once (ForEachSpan limits
+    // itself to the same rows).
+    float minY = p[0].y, maxY = p[0].y;
+    for (const auto& q : p) {
+        minY = std::min(minY, q.y);
+        maxY = std::max(maxY, q.y);
+    }
+    const int rowY0 = std::max(clipY0_, static_cast<int>(std::ceil(minY - 0.5f)));
+    const int rowY1 = std::min(clipY1_, static_cast<int>(std::ceil(maxY - 0.5f)));
+    if (rowY0 >= rowY1) return;
+    commands_.push_back({p, uv, plain ? nullptr : texture->SharedPixels(), tint, c, clipX0_, rowY0, clipX1_, rowY1});
 }
 
 void Renderer::Flush() {
     if (gpu_ || (commands_.empty() && !clearColor_)) return;
+    // On one thread too: a band stays in the cache while every draw passes over it.
     const int bands = (realH_ + kBandRows - 1) / kBandRows;
     if (threads_ <= 1 || bands <= 1) {
-        DrawBand(0, realH_);
+        for (int b = 0; b < bands; ++b) DrawBand(b * kBandRows, std::min(realH_, (b + 1) * kBandRows));
     } else {
         WorkerPool::Shared().Run(
             bands, [this](int b) { DrawBand(b * kBandRows, std::min(realH_, (b + 1) * kBandRows)); }, threads_ - 1);

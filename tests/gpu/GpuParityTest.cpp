@@ -9,6 +9,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UISystem.h"
+#include "game/menus/BlurController.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@ using Backend = engine::AppShellOptions::Backend;
 struct Difference {
     double outside = 1.0;  // share of pixels off by more than 8 in a channel
     int colours = 0;       // distinct colours of the GPU picture (a blank one has one)
+    engine::PixelBuffer gpu;
 };
 
 Difference Compare(const engine::PixelBuffer& gpu, const engine::PixelBuffer& cpu) {
@@ -55,7 +57,8 @@ Difference DrawBoth(engine::AppShell& shell, const std::string& name) {
     auto cpuRenderer = engine::Renderer::CreateHeadless(shell.renderer().Width(), shell.renderer().Height());
     render.DrawScene(shell.engine(), *cpuRenderer);
     const engine::PixelBuffer cpu = cpuRenderer->ReadPixels();
-    const Difference d = Compare(gpu, cpu);
+    Difference d = Compare(gpu, cpu);
+    d.gpu = gpu;
     // Both pictures are left in the temporary folder for a look.
     const auto dir = fs::temp_directory_path() / "tiltandsip-gpu-parity";
     engine::SavePng(gpu, (dir / (name + "-gpu.png")).string());
@@ -86,6 +89,14 @@ TEST(GpuParity, TheRenderDemoInAWindowMatchesTheCpuPicture) {
         const Difference d = DrawBoth(shell, "demo");
         EXPECT_LE(d.outside, 0.01);
         EXPECT_GT(d.colours, 8) << "the GPU picture shows the scene";
+        // The menus' blur behind a popup: render targets on the card, pixels on the CPU.
+        auto* blur = shell.engine().scene().CreateGameObject("Blur")->AddComponent<game::BlurController>();
+        blur->iterations = 2;
+        const Difference blurred = DrawBoth(shell, "demo-blurred");
+        EXPECT_LE(blurred.outside, 0.01);
+        EXPECT_GT(blurred.colours, 8);
+        const Difference sharp = Compare(shell.renderer().ReadPixels(), d.gpu);
+        EXPECT_GT(sharp.outside, 0.05) << "the blur changed the picture";
         shell.engine().RemoveSystem(&ui);
     }
     fs::remove_all(dir);
