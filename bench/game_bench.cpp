@@ -83,6 +83,12 @@ void BM_ScriptedDrink(benchmark::State& state) {
     state.counters["p99_ms"] = at(0.99);
     state.counters["max_ms"] = sorted.back();
     state.counters["max_at_frame"] = static_cast<double>(slowest);
+    // The first frame starts every object of the scene; the slowest of the others.
+    if (ms.size() > 1) {
+        const auto rest = std::max_element(ms.begin() + 1, ms.end());
+        state.counters["max_after_first_ms"] = *rest;
+        state.counters["its_frame"] = static_cast<double>(rest - ms.begin());
+    }
 }
 BENCHMARK(BM_ScriptedDrink)
     ->ArgNames({"w", "h", "threads"})
