@@ -128,3 +128,46 @@ TEST(GpuParity, TheGameInAWindowMatchesTheCpuPictureOnTheMenuAndTheFullCup) {
 }
 
 } // namespace
+
+namespace {
+
+// Who draws, by window or headless and the backend asked for; every run shows a picture.
+TEST(GpuParity, TheBackendFollowsTheWindowAndTheChoice) {
+    struct Case {
+        bool headless;
+        Backend asked;
+        engine::RenderBackend drawn;
+        const char* line;
+    };
+    const Case cases[] = {
+        {false, Backend::Default, engine::RenderBackend::Gpu, "App: drawn by the gpu"},
+        {false, Backend::Cpu, engine::RenderBackend::Cpu, "App: drawn by the cpu"},
+        {true, Backend::Default, engine::RenderBackend::Cpu, "App: drawn by the cpu"},
+        {true, Backend::Gpu, engine::RenderBackend::Gpu, "App: drawn by the gpu"},
+    };
+    const fs::path dir = fs::temp_directory_path() / ("tiltandsip-gpu-choice-" + std::to_string(::getpid()));
+    for (const Case& c : cases) {
+        engine::LogCapture log;
+        engine::AppShellOptions o;
+        o.headless = c.headless;
+        o.renderer = c.asked;
+        o.virtualClock = true;
+        o.width = 320;
+        o.height = 480;
+        o.maxFrames = 3;
+        o.dataDir = (dir / "data").string();
+        engine::AppShell shell(o);
+        ASSERT_TRUE(shell.Init());
+        EXPECT_EQ(shell.renderer().Backend(), c.drawn) << c.line;
+        EXPECT_TRUE(log.Contains(c.line)) << c.line;
+        EXPECT_EQ(shell.renderer().Width(), 320);
+        app::BuildRenderDemo(shell);
+        shell.Run();
+        const engine::PixelBuffer px = shell.renderer().ReadPixels();
+        ASSERT_EQ(px.width, 320) << c.line;
+        EXPECT_GT(Compare(px, px).colours, 8) << c.line;
+    }
+    fs::remove_all(dir);
+}
+
+} // namespace
