@@ -40,7 +40,8 @@ void GameRun::AddServices(const nlohmann::json& sections) {
 
 bool GameRun::Start() {
     engine::AppShellOptions options;
-    options.headless = true;
+    options.headless = !window;
+    options.renderer = renderer;
     options.virtualClock = true;
     options.width = width_;
     options.height = height_;
