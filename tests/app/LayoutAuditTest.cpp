@@ -327,7 +327,7 @@ TEST(LayoutAuditAdsTest, EveryAdOverlaysTextFitsItsBox) {
         for (bool flag : {false, true}) {
             sdk::AdSurface a;
             a.kind = k;
-            a.network = "TestNetwork";
+            a.network = "Google AdMob Bidding (mediation)";
             a.adUnit = "ca-app-pub-3940256099942544/1033173712";
             a.closable = flag;
             a.secondsLeft = 15;
