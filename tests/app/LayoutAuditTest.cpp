@@ -9,6 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/liquid/LiquidWorld.h"
 #include "engine/physics/PolygonCollider2D.h"
 #include "engine/platform/AppShell.h"
 #include "engine/render/Camera.h"
@@ -233,6 +234,14 @@ TEST_P(LayoutAuditTest, EveryScreenOfTheGameFitsTheScreen) {
         run.RunUntil(run.Now() + 0.1);
         auto* cup = cups->CurrentCup();
         ASSERT_NE(cup, nullptr) << entry.name;
+        // The glass is drawn over the drink, what it prints behind the drink under it.
+        if (auto* liquid = run.shell().engine().GetSystem<engine::LiquidWorld>()) {
+            const int drink = liquid->Def().sortingOrder;
+            for (auto* sr : cup->GetComponentsInChildren<engine::SpriteRenderer>()) {
+                if (sr->gameObject().name == "Back") EXPECT_LT(sr->sortingOrder, drink) << entry.name;
+                else EXPECT_GT(sr->sortingOrder, drink) << entry.name;
+            }
+        }
         const engine::Rect glass = GlassOnScreen(*cup, *camera, size), body = BodyOnScreen(*cup, *camera, size);
         glasses[entry.name] = glass;
         bodies[entry.name] = body;
