@@ -29,6 +29,8 @@ const glm::vec2 kPageSize{930, 1030};
 constexpr float kTileWidth = 286;
 constexpr float kTileHeight = 318;
 constexpr float kGap = 16;
+/// The page's top edge below the screen's top: just under the title ribbon (its bottom at 265).
+constexpr float kPageTop = 300;
 
 void RegisterTemplates() {
     if (!engine::Resources::HasTemplate(kTile))
@@ -154,8 +156,8 @@ DrinkMenuParts DrinkMenuBuilder::Build(engine::Canvas& canvas, std::vector<std::
 
     // The strip: a viewport as wide as a page, the pages side by side in its content.
     auto* strip = UiBuild::Node(scene, "DrinkPages", root);
-    // Right under the title: the page takes the middle of the screen, the dots sit below it.
-    UiBuild::Rect(strip, {0.5f, 0.5f}, {0, 80}, kPageSize);
+    // Right under the title, whatever the screen's height; the dots sit below the page.
+    UiBuild::Rect(strip, {0.5f, 1.0f}, {0, -kPageTop - kPageSize.y / 2}, kPageSize);
     UiBuild::ImageOf(strip, "")->color = {1, 1, 1, 0};   // catches drags between the tiles
     strip->AddComponent<engine::RectMask2D>();
     auto pages = UiBuild::HorizontalScroll(strip, "DrinkStrip", kPageSize);
@@ -167,7 +169,7 @@ DrinkMenuParts DrinkMenuBuilder::Build(engine::Canvas& canvas, std::vector<std::
     menu->_horizonManager = content;
 
     auto* dots = UiBuild::Node(scene, "PageDots", root);
-    UiBuild::Rect(dots, {0.5f, 0.5f}, {0, 80 - kPageSize.y / 2 - 50}, {700, 60});
+    UiBuild::Rect(dots, {0.5f, 1.0f}, {0, -kPageTop - kPageSize.y - 50}, {700, 60});
     UiBuild::CentredLine(dots, true, 24);
     menu->_pagingManager = dots;
 
