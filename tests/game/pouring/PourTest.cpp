@@ -8,6 +8,8 @@
 #include "engine/physics/BuoyancyEffector2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/play/GameManager.h"
+#include "game/play/GameRandom.h"
+#include "engine/render/Camera.h"
 #include "game/play/UIManager.h"
 #include "game/play/LevelData.h"
 #include "game/play/PlayScene.h"
@@ -155,6 +157,42 @@ TEST_F(PlayFixture, TheGlassIsDrawnBehindTheDrink) {
         ASSERT_NE(sr, nullptr);
         EXPECT_LT(sr->sortingOrder, liquid->Def().sortingOrder) << cup.name;
     }
+}
+
+TEST_F(PlayFixture, TheShakeRefillFallsBackIntoTheCup) {
+    // The refill drops the saved particles all at once into a square of 2 x 1 units at the
+    // world's origin, far tighter than they rest: they must spread into the cup, not burst out.
+    game::GameRandom::Seed(5);
+    Start();
+    gm->InitLevel(play.Level(2));
+    h.Frame();
+    auto* valve = play.uiManager->_valveList.at(0).Get();
+    valve->Press();
+    Run(6.0);
+    valve->Release();
+    Run(1.0);
+    gm->SaveWaterDrop();
+    const size_t saved = gm->savedWaterDrop.size();
+    ASSERT_GT(saved, 300u);
+    for (auto& drop : gm->savedWaterDrop) drop->SetActive(false);   // drunk
+    Run(0.5);
+    gm->SpawnSavedWater();
+    const auto& s = liquid->Solver();
+    const float top = play.camera->transform().Position().y + game::PlayScene::kCameraSize;
+    float highest = -1e9f;
+    for (int f = 0; f < 150; ++f) {
+        Run(0.02);
+        for (int k = 0; k < s.LiveCount(); ++k) highest = std::max(highest, s.LivePosition(k).y);
+    }
+    int inCup = 0;
+    const float rim = game::PlayScene::kCupFloorY + 9.0f;   // the tall glass
+    for (int k = 0; k < s.LiveCount(); ++k) inCup += s.LivePosition(k).y < rim && s.LivePosition(k).y > game::PlayScene::kCupFloorY;
+    std::printf("refill: %zu particles, the highest reached y %.2f (screen top %.2f), %d in the cup after 3 s\n", saved,
+                highest, top, inCup);
+    // It rises less than two units above the rim, far below the top of the screen; a few
+    // of the outermost particles spill over the rim (about 6%).
+    EXPECT_LT(highest, rim + 2.0f) << "the refill burst out of the cup";
+    EXPECT_GE(inCup, static_cast<int>(saved) * 90 / 100);
 }
 
 } // namespace
