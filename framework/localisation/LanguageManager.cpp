@@ -40,8 +40,10 @@ void LanguageManager::LoadTable(const std::string& text) {
 
 void LanguageManager::Awake() {
     Singleton<LanguageManager>::Awake();
-    if (engine::Resources::Exists("Languages/EN"))
-        if (auto text = engine::Resources::LoadText("Languages/EN")) LoadTable(*text);
+    if (!engine::Resources::Exists("Languages/EN"))
+        Debug::LogError("[Kestan3rdLib]==> Translation table Languages/EN is missing; labels show their keys <==");
+    else if (auto text = engine::Resources::LoadText("Languages/EN"))
+        LoadTable(*text);
 
     _languageBtns.clear();
     if (auto* holder = _languageBtnManager.Get()) {
