@@ -2,6 +2,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Engine.h"
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/core/ManualClock.h"
 #include "engine/input/ScriptedInput.h"
@@ -73,7 +74,7 @@ void Services(const std::uint8_t* data, std::size_t size) {
 
 void Level(const std::uint8_t* data, std::size_t size) {
     Quiet();
-    const auto j = nlohmann::json::parse(Text(data, size), nullptr, false);
+    const auto j = engine::ParseJson(Text(data, size));  // as Resources::LoadJson reads the files
     if (!j.is_discarded()) game::LevelData::FromJson(j, "fuzz");
 }
 
@@ -108,7 +109,7 @@ void Buffet(const std::uint8_t* data, std::size_t size) {
         return true;
     }();
     (void)registered;
-    const auto j = nlohmann::json::parse(Text(data, size), nullptr, false);
+    const auto j = engine::ParseJson(Text(data, size));  // as Resources::LoadJson reads the files
     if (!j.is_discarded()) game::BuffetContent::ReadSteps(j, "fuzz");
 }
 

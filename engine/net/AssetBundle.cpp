@@ -1,5 +1,6 @@
 #include "engine/net/AssetBundle.h"
 
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/net/Base64.h"
 #include "engine/render/PixelBuffer.h"
@@ -106,7 +107,7 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(std::string_view bytes, std::stri
         Fail(error, fmt::format("{} bytes is more than the {} a bundle may have", bytes.size(), kMaxBytes));
         return nullptr;
     }
-    const auto doc = nlohmann::json::parse(bytes, nullptr, false);
+    const auto doc = ParseJson(bytes);
     if (doc.is_discarded() || !doc.is_object()) {
         Fail(error, "not a JSON object");
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/core/ReadWholeFile.h"
 #include "engine/core/Ref.h"
@@ -153,12 +154,13 @@ std::optional<nlohmann::json> Resources::LoadJson(const std::string& path) {
         Log::Error("Resources: cannot read " + file);
         return std::nullopt;
     }
-    try {
-        return nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::exception& e) {
-        Log::Error(fmt::format("Resources: {} is not valid JSON: {}", file, e.what()));
+    std::string why;
+    auto doc = ParseJson(*text, &why);
+    if (doc.is_discarded()) {
+        Log::Error(fmt::format("Resources: {} is not valid JSON: {}", file, why));
         return std::nullopt;
     }
+    return doc;
 }
 
 std::shared_ptr<Texture> Resources::LoadTexture(const std::string& rawPath) {

@@ -1,6 +1,7 @@
 #include "game/menus/BuffetContent.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonInput.h"
 #include "engine/resources/Resources.h"
 #include "engine/skeletal/SkeletonAnimation.h"
 #include "framework/core/Debug.h"
@@ -74,7 +75,7 @@ std::shared_ptr<LevelBuffet> ReadItem(const nlohmann::json& item, int idList, co
     if (item.contains("Colors"))
         for (const auto& c : item["Colors"]) {
             if (auto colour = LevelData::ReadColor(c)) out->Colors.push_back(*colour);
-            else Bad(file, where + ": colour " + c.dump() + " is not r,g,b[,a] from 0 to 1, dropped");
+            else Bad(file, where + ": colour " + engine::JsonText(c) + " is not r,g,b[,a] from 0 to 1, dropped");
         }
     if (item.contains("spin") && item["spin"].get<bool>()) {
         out->spin = engine::Resources::LoadTemplate(kDispenser);

@@ -1,6 +1,7 @@
 #include "game/play/ContentLibrary.h"
 
 #include "engine/core/Scene.h"
+#include "engine/core/JsonInput.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/LayerMask.h"
@@ -39,7 +40,7 @@ std::vector<nlohmann::json> Entries(const std::string& path) {
 bool Name(const nlohmann::json& e, const std::string& file, std::string& out) {
     if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || e["name"].get<std::string>().empty() ||
         e["name"].get<std::string>().find('/') != std::string::npos) {
-        Bad(file, "entry " + e.dump() + " has no usable \"name\", skipped");
+        Bad(file, "entry " + engine::JsonText(e) + " has no usable \"name\", skipped");
         return false;
     }
     out = e["name"].get<std::string>();

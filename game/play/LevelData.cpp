@@ -1,5 +1,6 @@
 #include "game/play/LevelData.h"
 
+#include "engine/core/JsonInput.h"
 #include "engine/math/Color.h"
 #include "framework/core/Debug.h"
 #include "game/play/ContentMembers.h"
@@ -66,12 +67,12 @@ std::optional<LevelData> LevelData::FromJson(const nlohmann::json& j, const std:
     if (auto t = j.find("IDTopings"); t != j.end())
         for (const auto& e : *t) {
             if (auto topping = ContentMembers::WholeNumber(e)) d.IDTopings.push_back(*topping);
-            else Refuse(source, "topping ID " + e.dump() + " is not a whole number, dropped");
+            else Refuse(source, "topping ID " + engine::JsonText(e) + " is not a whole number, dropped");
         }
     if (auto cs = j.find("Colors"); cs != j.end())
         for (const auto& e : *cs) {
             if (auto c = ReadColor(e)) d.Colors.push_back(*c);
-            else Refuse(source, "colour " + e.dump() + " is not r,g,b[,a] from 0 to 1, dropped");
+            else Refuse(source, "colour " + engine::JsonText(e) + " is not r,g,b[,a] from 0 to 1, dropped");
         }
     return d;
 }

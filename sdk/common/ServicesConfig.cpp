@@ -1,6 +1,7 @@
 #include "sdk/common/ServicesConfig.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/core/ReadWholeFile.h"
 #include "engine/core/RealClock.h"
@@ -60,7 +61,7 @@ bool ServicesConfig::LoadText(std::string_view text, std::string_view origin) {
                                        origin, nul));
         return false;
     }
-    auto parsed = nlohmann::json::parse(text, nullptr, false);
+    auto parsed = engine::ParseJson(text);
     if (parsed.is_discarded()) {
         engine::Log::Error(fmt::format("[services] {} is not valid JSON; using defaults", origin));
         return false;

@@ -1,6 +1,7 @@
 #include "sdk/remoteconfig/LocalRemoteConfig.h"
 
 #include "engine/core/Clock.h"
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/core/ReadWholeFile.h"
 #include "sdk/common/PostAfter.h"
@@ -162,9 +163,10 @@ bool LocalRemoteConfig::ParseDocument(const std::string& text, std::map<std::str
         error = fmt::format("document of {} bytes is larger than 1 MiB", text.size());
         return false;
     }
-    auto doc = nlohmann::json::parse(text, nullptr, false);
+    std::string why;
+    auto doc = engine::ParseJson(text, &why);
     if (doc.is_discarded() || !doc.is_object()) {
-        error = doc.is_discarded() ? "document is not valid JSON" : "document is not a JSON object";
+        error = doc.is_discarded() ? "document is not valid JSON: " + why : "document is not a JSON object";
         return false;
     }
     out.clear();

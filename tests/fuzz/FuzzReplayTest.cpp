@@ -47,4 +47,28 @@ TEST(FuzzReplayTest, SeedsAndSavedFindingsRunCleanly) {
             }
 }
 
+// Inputs nested as deep as 256 KiB lets them: valid JSON, and a reader that copies such a value,
+// quotes it in an error line or keeps it as text must not recurse once per level (that overflowed
+// the stack).
+TEST(FuzzReplayTest, DeepNestingEndsCleanlyInEveryTarget) {
+    constexpr std::size_t kBytes = 256u << 10;
+    const auto nest = [](std::string head, std::string tail) {
+        const std::size_t depth = (kBytes - head.size() - tail.size()) / 2;
+        return head + std::string(depth, '[') + std::string(depth, ']') + tail;
+    };
+    const std::string inputs[] = {
+        nest("", ""),                                         // a list of lists
+        nest(R"({"ID": 1, "Colors": [)", "]}"),               // a drink's colour
+        nest(R"([{"name": )", "}])"),                         // a catalogue entry's name
+        nest(R"({"k": )", "}"),                               // a remote value, a translation
+        nest(R"({"play": {"EN": )", "}}"),                    // a translation
+        nest(R"({"steps": [{"items": [{"model": "Cups/cup_tall", "Colors": [)", "]}]}]})"),
+    };
+    for (const auto& t : fuzz::Targets())
+        for (const auto& input : inputs) {
+            SCOPED_TRACE(std::string(t.name) + " " + input.substr(0, 40));
+            t.run(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
+        }
+}
+
 } // namespace

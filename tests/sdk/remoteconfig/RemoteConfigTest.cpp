@@ -126,7 +126,8 @@ TEST_F(RemoteConfigTest, BadDocumentsFailTheFetchAndKeepActiveValues) {
     auto path = WriteDoc("rc.json", R"({"k": "good"})");
     Configure(R"({"remoteconfig": {"source": ")" + path + R"("}})");
     ASSERT_EQ(FetchAndActivate(), TaskStatus::Completed);
-    const std::string bads[] = {"not json", "[1, 2]", "\"text\"", std::string(LocalRemoteConfig::kMaxDocumentBytes + 1, ' ')};
+    const std::string bads[] = {"not json", "[1, 2]", "\"text\"", std::string(LocalRemoteConfig::kMaxDocumentBytes + 1, ' '),
+                                "{\"k\": " + std::string(100000, '[') + std::string(100000, ']') + "}"};
     for (const auto& bad : bads) {
         WriteDoc("rc.json", bad);
         log.Clear();
