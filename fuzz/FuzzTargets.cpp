@@ -88,15 +88,15 @@ void Content(const std::uint8_t* data, std::size_t size) {
     }();
     for (const char* file : {"Cups/cups.json", "Toppings/toppings.json", "Straws/straws.json", "Levels/a.json"})
         std::ofstream(root / file, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    // One engine for the whole run: its template store keeps the first build of each name, which
+    // is the engine's business; the readers above it are what is fuzzed here.
+    static World world;
     engine::Resources::SetRoot(root.string());
-    {
-        World world;
-        game::ContentLibrary::RegisterTemplates();
-        game::ContentLibrary::LoadCups();
-        game::ContentLibrary::LoadToppings();
-        game::ContentLibrary::LoadStraws();
-        game::ContentLibrary::LoadLevels("Levels");
-    }
+    game::ContentLibrary::RegisterTemplates();
+    game::ContentLibrary::LoadCups();
+    game::ContentLibrary::LoadToppings();
+    game::ContentLibrary::LoadStraws();
+    game::ContentLibrary::LoadLevels("Levels");
     engine::Resources::SetRoot("");
     engine::Resources::ClearCache();
 }
