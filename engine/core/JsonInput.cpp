@@ -8,20 +8,38 @@
 
 namespace engine {
 
-nlohmann::json ParseJson(std::string_view text, std::string* error) {
-    bool tooDeep = false;
-    // Values past the limit are dropped as they are read, so the deep part is never built.
-    const auto limit = [&tooDeep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-        if (depth >= static_cast<int>(kMaxJsonDepth)) {  // depth counts from 0 at the top level
-            tooDeep = true;
-            return false;
+namespace {
+
+// The deepest bracket nesting of the text, strings skipped: a linear scan before the parse, so
+// the deep part is never built (and the parse keeps nlohmann's own speed).
+std::size_t TextDepth(std::string_view text) {
+    std::size_t depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
         }
-        return true;
-    };
-    try {
-        auto doc = nlohmann::json::parse(text, limit);
-        if (!tooDeep) return doc;
+    }
+    return deepest;
+}
+
+} // namespace
+
+nlohmann::json ParseJson(std::string_view text, std::string* error) {
+    if (TextDepth(text) > kMaxJsonDepth) {
         if (error) *error = fmt::format("nested deeper than {} levels", kMaxJsonDepth);
+        return nlohmann::json(nlohmann::json::value_t::discarded);
+    }
+    try {
+        return nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception& e) {
         if (error) *error = e.what();
     }
