@@ -3,7 +3,7 @@
 # default), TS_JOBS at a time (TS_FUZZ_TARGETS="script level" runs only those):
 #   tools/fuzz.sh [SECONDS]
 # Each target starts from its seeds (fuzz/<target>/corpus, read only) and its dictionary; what it
-# learns goes to build/fuzz/corpus/<target>. A crash, a hang (an input taking over two seconds)
+# learns goes to build/fuzz/corpus/<target>. A crash, a hang (an input taking over 10 seconds)
 # or running out of memory is saved in fuzz/<target>/regressions/, which the test suite
 # replays (tests/fuzz/FuzzReplayTest.cpp), and the script ends with status 1.
 set -euo pipefail
@@ -22,9 +22,10 @@ run_one() {
   local t="$1" learnt="$build/corpus/$1" found="$root/fuzz/$1/regressions" log="$build/fuzz-$1.log"
   mkdir -p "$learnt" "$found"
   rm -f "$build/fuzz-$1.failed"
-  # Any input up to 1 MiB must parse in well under a second; over two in this instrumented build counts as a hang.
+  # Inputs up to 1 MiB; one that takes over 10 s in this instrumented build counts as a hang (the
+  # speed itself, well under a second for 1 MiB, is measured by bench/parsers_bench).
   if "$build/fuzz/fuzz_$t" "$learnt" "$root/fuzz/$t/corpus" -dict="$root/fuzz/$t/dict" \
-      -max_total_time="$seconds" -max_len=1048576 -timeout=2 -rss_limit_mb=2048 \
+      -max_total_time="$seconds" -max_len=1048576 -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$found/" -print_final_stats=1 >"$log" 2>&1; then
     echo "fuzz $t: $(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}') runs," \
          "$(grep -oE 'cov: [0-9]+' "$log" | tail -1) edges, no finding"
