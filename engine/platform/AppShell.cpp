@@ -67,6 +67,9 @@ bool AppShell::Init() {
         Log::Error(fmt::format("App: invalid picture size {}x{}", options_.width, options_.height));
         return false;
     }
+    // The clock first: every log line carries its time.
+    if (options_.virtualClock) manual_ = std::make_unique<ManualClock>();
+    else real_ = std::make_unique<RealClock>();
     app_ = std::make_unique<DesktopApplication>();
     if (!options_.dataDir.empty()) app_->SetPersistentDataPath(options_.dataDir);
     const std::string data = app_->PersistentDataPath();
@@ -80,8 +83,11 @@ bool AppShell::Init() {
             std::filesystem::rename(logFile, std::filesystem::path(data) / "log.old.txt", ec);
         auto out = std::make_shared<std::ofstream>(logFile, std::ios::out | std::ios::trunc);
         if (*out) {
-            fileSink_ = Log::AddSink([out](const LogLine& line) {
-                *out << Stamp() << " [" << LogLevelName(line.level) << "] " << line.text;
+            // Wall time, then the engine clock (what the JSON-lines records call "t"), so a line
+            // lines up with the records.
+            fileSink_ = Log::AddSink([out, this](const LogLine& line) {
+                *out << Stamp() << ' ' << fmt::format("{:.3f}", clock().Seconds()) << " [" << LogLevelName(line.level)
+                     << "] " << line.text;
                 if (!line.context.empty()) *out << "  (" << line.context << ")";
                 *out << '\n';
                 out->flush();
@@ -126,8 +132,6 @@ bool AppShell::Init() {
         if (!renderer_) return false;
     }
 
-    if (options_.virtualClock) manual_ = std::make_unique<ManualClock>();
-    else real_ = std::make_unique<RealClock>();
     app_->SetLaunch(options_.launchUrls && !options_.headless);
 
     engine_ = std::make_unique<Engine>(clock(), app_.get());
