@@ -1,5 +1,6 @@
 #include "engine/net/AssetBundle.h"
 
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/net/Base64.h"
 #include "engine/render/PixelBuffer.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace engine {
 namespace {
@@ -85,12 +87,15 @@ bool AssetBundle::ParseEntry(const std::string& assetName, const nlohmann::json&
     e.kind = Entry::Kind::Sprite;
     e.data = std::move(*png);
     if (auto ppu = a.find("pixelsPerUnit"); ppu != a.end()) {
-        if (!ppu->is_number() || !std::isfinite(ppu->get<double>()) || ppu->get<double>() <= 0)
+        if (!ppu->is_number() || !(ppu->get<double>() > 0) || ppu->get<double>() > std::numeric_limits<float>::max())
             return no("\"pixelsPerUnit\" is not a positive number");
         e.pixelsPerUnit = ppu->get<float>();
     }
     if (auto pivot = a.find("pivot"); pivot != a.end()) {
-        if (!pivot->is_array() || pivot->size() != 2 || !(*pivot)[0].is_number() || !(*pivot)[1].is_number())
+        const auto fits = [](const nlohmann::json& v) {
+            return v.is_number() && std::fabs(v.get<double>()) <= std::numeric_limits<float>::max();
+        };
+        if (!pivot->is_array() || pivot->size() != 2 || !fits((*pivot)[0]) || !fits((*pivot)[1]))
             return no("\"pivot\" is not two numbers");
         e.pivot = {(*pivot)[0].get<float>(), (*pivot)[1].get<float>()};
     }
@@ -102,12 +107,12 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(std::string_view bytes, std::stri
         Fail(error, fmt::format("{} bytes is more than the {} a bundle may have", bytes.size(), kMaxBytes));
         return nullptr;
     }
-    const auto doc = nlohmann::json::parse(bytes, nullptr, false);
+    const auto doc = ParseJson(bytes);
     if (doc.is_discarded() || !doc.is_object()) {
         Fail(error, "not a JSON object");
         return nullptr;
     }
-    if (doc.value("format", std::string()) != kFormat) {
+    if (const auto format = doc.find("format"); format == doc.end() || !format->is_string() || *format != kFormat) {
         Fail(error, fmt::format("\"format\" is not \"{}\"", kFormat));
         return nullptr;
     }

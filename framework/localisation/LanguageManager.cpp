@@ -4,6 +4,7 @@
 #include "framework/core/Debug.h"
 #include "framework/core/Observer.h"
 
+#include "engine/core/JsonInput.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Button.h"
@@ -20,7 +21,7 @@ namespace ZOLT {
 bool LanguageManager::isLanguageSeted() const { return engine::PlayerPrefs::GetInt(CONSTANT::LANGUAGE_ID, -1) != -1; }
 
 void LanguageManager::LoadTable(const std::string& text) {
-    auto table = nlohmann::json::parse(text, nullptr, false);
+    auto table = engine::ParseJson(text);
     if (table.is_discarded() || !table.is_object()) {
         Debug::LogError("[Kestan3rdLib]==> Translation table Languages/EN is not a JSON object; labels show their keys <==");
         return;
@@ -33,15 +34,17 @@ void LanguageManager::LoadTable(const std::string& text) {
             continue;
         }
         std::map<std::string, std::string> texts;
-        for (auto& [code, value] : inner.items()) texts[code] = value.is_string() ? value.get<std::string>() : value.dump();
+        for (auto& [code, value] : inner.items()) texts[code] = value.is_string() ? value.get<std::string>() : engine::JsonText(value);
         _languageDict[key] = std::move(texts);
     }
 }
 
 void LanguageManager::Awake() {
     Singleton<LanguageManager>::Awake();
-    if (engine::Resources::Exists("Languages/EN"))
-        if (auto text = engine::Resources::LoadText("Languages/EN")) LoadTable(*text);
+    if (!engine::Resources::Exists("Languages/EN"))
+        Debug::LogError("[Kestan3rdLib]==> Translation table Languages/EN is missing; labels show their keys <==");
+    else if (auto text = engine::Resources::LoadText("Languages/EN"))
+        LoadTable(*text);
 
     _languageBtns.clear();
     if (auto* holder = _languageBtnManager.Get()) {

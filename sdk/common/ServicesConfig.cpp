@@ -1,6 +1,7 @@
 #include "sdk/common/ServicesConfig.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/core/ReadWholeFile.h"
 #include "engine/core/RealClock.h"
@@ -53,7 +54,14 @@ bool ServicesConfig::LoadFile(const std::string& path) {
 }
 
 bool ServicesConfig::LoadText(std::string_view text, std::string_view origin) {
-    auto parsed = nlohmann::json::parse(text, nullptr, false);
+    // The JSON reader takes a NUL byte for the end of the text and would drop the rest unseen.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+        engine::Log::Error(fmt::format("[services] {} holds a NUL byte at offset {}, the text after it would be lost; "
+                                       "using defaults",
+                                       origin, nul));
+        return false;
+    }
+    auto parsed = engine::ParseJson(text);
     if (parsed.is_discarded()) {
         engine::Log::Error(fmt::format("[services] {} is not valid JSON; using defaults", origin));
         return false;

@@ -5,6 +5,7 @@
 #include "engine/core/Worker.h"
 #include "sdk/remoteconfig/RemoteConfig.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -56,6 +57,8 @@ public:
 private:
     /// Reads the configured source; false with `error` set when it cannot be had.
     bool ReadSource(const LocalRemoteConfigSettings& s, std::string& text, std::string& error) const;
+    /// The configured document as error lines name it: its file path or URL.
+    static std::string SourceName(const LocalRemoteConfigSettings& s);
     std::chrono::system_clock::time_point WallNow() const;
 
     engine::Clock& clock_;
@@ -69,6 +72,7 @@ private:
     std::map<std::string, std::string> active_;
     std::map<std::string, std::string> overrides_;
     mutable CallRecorder calls_;
+    std::atomic<bool> stopping_{false};  // set at destruction: a running HTTP fetch gives up
     engine::Worker workers_;  // last: stopped first, while everything above is still alive
 };
 

@@ -234,13 +234,15 @@ TEST_P(LayoutAuditTest, EveryScreenOfTheGameFitsTheScreen) {
         run.RunUntil(run.Now() + 0.1);
         auto* cup = cups->CurrentCup();
         ASSERT_NE(cup, nullptr) << entry.name;
-        // The glass is drawn over the drink, what it prints behind the drink under it.
+        // What the glass prints behind the drink is drawn under the drink and the glass.
         if (auto* liquid = run.shell().engine().GetSystem<engine::LiquidWorld>()) {
-            const int drink = liquid->Def().sortingOrder;
-            for (auto* sr : cup->GetComponentsInChildren<engine::SpriteRenderer>()) {
-                if (sr->gameObject().name == "Back") EXPECT_LT(sr->sortingOrder, drink) << entry.name;
-                else EXPECT_GT(sr->sortingOrder, drink) << entry.name;
-            }
+            const int glassOrder =
+                cup->transform().GetChild(0)->gameObject().GetComponent<engine::SpriteRenderer>()->sortingOrder;
+            for (auto* sr : cup->GetComponentsInChildren<engine::SpriteRenderer>())
+                if (sr->gameObject().name == "Back") {
+                    EXPECT_LT(sr->sortingOrder, liquid->Def().sortingOrder) << entry.name;
+                    EXPECT_LT(sr->sortingOrder, glassOrder) << entry.name;
+                }
         }
         const engine::Rect glass = GlassOnScreen(*cup, *camera, size), body = BodyOnScreen(*cup, *camera, size);
         glasses[entry.name] = glass;

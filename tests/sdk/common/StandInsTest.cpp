@@ -30,7 +30,10 @@ TEST_F(StandInsTest, ServicesFileBadInputFallsBackToDefaultsWithOneLine) {
     EXPECT_FALSE(ServicesConfig::LoadText("{not json", "bad.json"));
     EXPECT_FALSE(ServicesConfig::LoadText("[1]", "list.json"));
     EXPECT_FALSE(ServicesConfig::LoadFile(dir + "/missing.json"));
-    EXPECT_EQ(log.Count("[services]", engine::LogLevel::Error), 3);
+    using namespace std::string_literals;
+    EXPECT_FALSE(ServicesConfig::LoadText("{}\0{\"network\": {\"online\": false}}"s, "nul.json"));
+    EXPECT_EQ(log.Count("[services]", engine::LogLevel::Error), 4);
+    EXPECT_TRUE(log.Contains("[services] nul.json holds a NUL byte at offset 2, the text after it would be lost"));
     Configure(R"({"analytics": 5, "network": {"online": "yes"}, "analytics2": {}})");
     EXPECT_TRUE(ServicesConfig::Section("analytics").empty());
     EXPECT_TRUE(log.Contains("section \"analytics\" must be an object"));
