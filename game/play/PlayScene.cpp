@@ -123,10 +123,7 @@ PlayScene PlayScene::Build() {
     auto* gmObject = UiBuild::Node(scene, "GameManager");
     // The drinking area: beside the cup on both sides and high above the spawner, so tilted or
     // upturned liquid is drunk while a pour passes untouched.
-    // The band above sits just past the top of the view, above the valves and so above the
-    // spawner wherever the valves are on screen.
-    const float above = cameraY + s.camera->orthographicSize + 3.0f;
-    for (glm::vec2 offset : {glm::vec2(-10.5f, 0.0f), glm::vec2(10.5f, 0.0f), glm::vec2(0.0f, above)}) {
+    for (glm::vec2 offset : {glm::vec2(-10.5f, 0.0f), glm::vec2(10.5f, 0.0f), glm::vec2(0.0f, 11.0f)}) {
         auto* area = gmObject->AddComponent<engine::BoxCollider2D>();
         area->isTrigger = true;
         area->offset = offset;
@@ -302,8 +299,13 @@ PlayScene PlayScene::Build() {
     auto* valves = UiBuild::Node(scene, "ValveControls", canvasObject);
     UiBuild::Fill(valves);
     gm.canvaValve = valves;
+    // The valves hang where their taps pour from the same height above the cup on every phone
+    // (world y kTapY): the stream, the drinking band above it and the gauges keep their geometry.
     auto* valveRow = UiBuild::Node(scene, "ValveRow", valves);
-    UiBuild::Rect(valveRow, {0.5f, 1.0f}, {0, -180}, {900, 200});
+    const float screenH = static_cast<float>(engine::Screen::Height());
+    const float tapFromTop = (cameraY + s.camera->orthographicSize - kTapY) * screenH / (2.0f * s.camera->orthographicSize);
+    const float canvasScale = s.canvas->ScaleFactor() > 0 ? s.canvas->ScaleFactor() : 1.0f;
+    UiBuild::Rect(valveRow, {0.5f, 1.0f}, {0, -tapFromTop / canvasScale}, {900, 200});
     UiBuild::CentredLine(valveRow, true, 40);
     s.uiManager = UiBuild::Node(scene, "UIManager")->AddComponent<UIManager>();
     s.uiManager->_valveTemplate = engine::Resources::LoadTemplate("UI/Valve");
