@@ -28,7 +28,7 @@ using SceneBuilder = std::function<void(engine::AppShell&)>;
 // Scenes --demo can pick; the first one is what runs without --demo.
 const std::vector<std::pair<std::string, SceneBuilder>>& Demos() {
     static const std::vector<std::pair<std::string, SceneBuilder>> demos = {
-        {"game", app::BuildGameScene},
+        {"game", [](engine::AppShell& shell) { app::BuildGameScene(shell); }},
         {"render", app::BuildRenderDemo},
         {"ads", app::BuildAdsDemo},
         {"services", app::BuildServicesDemo},
@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
 
     // Live input, or the --script replay, and the UI overlay.
     engine::UIRuntime input(shell.engine(), shell.clock(), cl.scriptFile);
-    (*build)(shell);
+    if (demo == "game") app::BuildGameScene(shell, app::GameSceneOptions{cl.dev});
+    else (*build)(shell);
     const int rc = shell.Run();
     if (shell.options().headless || !cl.captureDir.empty()) {
         const std::string path = shell.CaptureNow("capture.png");
