@@ -6,6 +6,8 @@
 #include "engine/platform/AppShell.h"
 #include "engine/ui/UIRuntime.h"
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -27,6 +29,11 @@ public:
     /// Starts the shell and builds the game scene; false (with a test failure) when the shell
     /// cannot start.
     bool Start();
+    /// Sets the services-file section `section` (before Start or Restart).
+    void SetServices(const std::string& section, const std::string& json);
+    /// Ends the run and starts the game again on the same data folder (the preference store and
+    /// the records stay), playing `script` from its start.
+    bool Restart(const std::string& script);
     /// Runs frames until the script clock reaches `seconds`.
     void RunUntil(double seconds);
     /// Draws one frame into the capture file `file`; its path, or "" when nothing was written.
@@ -38,6 +45,8 @@ public:
     engine::LogCapture log;
 
 private:
+    void Stop();
+    nlohmann::json services_;
     std::filesystem::path dir_;
     std::filesystem::path captureDir_;
     std::unique_ptr<engine::AppShell> shell_;
