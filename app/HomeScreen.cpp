@@ -7,6 +7,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/items/CupManager.h"
 #include "game/menus/MenuSelection.h"
 #include "game/play/GameManager.h"
 #include "game/play/GameMode.h"
@@ -115,7 +116,12 @@ HomeScreen* HomeScreen::Build(const game::PlayScene& play, game::MenuSelection& 
     play.buffetHome->onClick.AddListener([homeRef] {
         if (homeRef) homeRef->Show();
     });
-    play.backButton->onClick.AddListener(showMenu);
+    // The level's cup goes too, so nothing of the level shows between the menu's tiles.
+    engine::Ref<game::CupManager> cupsRef(play.cupManager);
+    play.backButton->onClick.AddListener([showMenu, cupsRef] {
+        if (cupsRef) cupsRef->DestroyCup();
+        showMenu();
+    });
     return home;
 }
 

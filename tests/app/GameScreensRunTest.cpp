@@ -12,6 +12,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Text.h"
 #include "framework/core/ZOLT3rdLib.h"
+#include "game/items/CupManager.h"
 #include "game/items/TopingManager.h"
 #include "game/menus/MenuSelection.h"
 #include "game/play/GameManager.h"
@@ -316,6 +317,7 @@ TEST(GameScreensRunTest, EveryScreenIsLeftByItsControlAndByTheBackKey) {
     EXPECT_FALSE(Showing(run, "DrinkTitle"));
     EXPECT_FALSE(gm->CanvasGame()->ActiveSelf());
     EXPECT_FALSE(Showing(run, "Back"));
+    EXPECT_EQ(game::CupManager::Instant()->CurrentCup(), nullptr) << "no glass between the menu's tiles";
 
     run.RunUntil(14.5);
     EXPECT_TRUE(gm->CanvasGame()->ActiveSelf());
