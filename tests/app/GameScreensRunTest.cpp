@@ -350,4 +350,42 @@ TEST(GameScreensRunTest, EveryScreenIsLeftByItsControlAndByTheBackKey) {
     EXPECT_TRUE(run.log.Contains("Back key: leaving HomeControls"));
 }
 
+TEST(GameScreensRunTest, DeveloperModeFromTheServicesFileOpensTheDebuggerAndTheNoticePanel) {
+    // Four fingers: two across the top, one at the bottom right, the fourth tapping five times.
+    const char* script = R"(
+5.4   tap    492,912
+5.6   finger 0 down 5,955
+5.6   finger 1 down 535,955
+5.6   finger 2 down 535,5
+6.0   finger 3 down 270,880
+6.2   finger 3 up
+6.4   finger 3 down 270,880
+6.6   finger 3 up
+6.8   finger 3 down 270,880
+7.0   finger 3 up
+7.2   finger 3 down 270,880
+7.4   finger 3 up
+7.6   finger 3 down 270,880
+7.8   finger 3 up
+8.0   finger 0 up
+8.0   finger 1 up
+8.0   finger 2 up
+)";
+    for (const bool developer : {true, false}) {
+        SCOPED_TRACE(developer ? "developer" : "player");
+        app_test::GameRun run(std::string("tiltandsip-screens-run/dev-") + (developer ? "on" : "off"), script,
+                              R"({"Time_Inter": "1000"})", kCaptures);
+        if (developer) run.SetServices("game", R"({"developer": true})");
+        ASSERT_TRUE(run.Start());
+        run.RunUntil(9.0);
+        auto* gm = game::GameManager::Instant();
+        ASSERT_NE(gm, nullptr);
+        EXPECT_EQ(ZOLT::ZOLT3rdLib::Instant()->_isShowDebug, developer);
+        EXPECT_EQ(gm->debug_ads_break->gameObject().ActiveSelf(), developer) << "the ad-break read-out";
+        EXPECT_EQ(Showing(run, "NoticePanel"), developer) << "the gesture opens the notice panel";
+        EXPECT_EQ(AdRecords(run, "", "debugger"), developer ? 1 : 0) << "and the mediation debugger";
+        if (developer) EXPECT_FALSE(run.Capture("notice-panel.png").empty());
+    }
+}
+
 } // namespace
