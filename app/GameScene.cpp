@@ -198,6 +198,17 @@ void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
         auto* copy = tmpl ? engine::Instantiate(tmpl, parent) : nullptr;
         if (!copy) return nullptr;
         copy->name = "NativeAd " + std::to_string(id);
+        // A press on the panel is a press on the ad's registered views: the mobile-ads SDK takes
+        // it (the phone's SDK catches it itself) and reports the click to the mediator.
+        auto* click = copy->AddComponent<engine::Button>();
+        engine::Ref<ZOLT::AdMHighFather_AppLovin> mediatorRef(ads);
+        sdk::TestMobileAds* mobile = s.mobileAds.get();
+        click->onClick.AddListener([mediatorRef, mobile, id] {
+            auto* m = mediatorRef.Get();
+            if (!m || !mobile || static_cast<size_t>(id) >= m->_nativeAd.size() || !m->_nativeAd[id]) return;
+            if (!mobile->ClickNative(m->_nativeAd[id].get()))
+                engine::Log::Warning("Native ad " + std::to_string(id) + ": the click reached no registered view");
+        });
         copy->SetActive(false);
         ads->_adNativePanel[static_cast<size_t>(id)] = copy->GetComponent<ZOLT::AdNativeObject>();
         return copy;

@@ -388,4 +388,20 @@ TEST(GameScreensRunTest, DeveloperModeFromTheServicesFileOpensTheDebuggerAndTheN
     }
 }
 
+TEST(GameScreensRunTest, ANativeAdTileTapIsTheAdsClick) {
+    app_test::GameRun run("tiltandsip-screens-run/native", R"(
+5.4   tap  492,912
+5.6   tap  "Play"
+6.4   tap  "NativeSlot"
+)",
+                          R"({"Time_Inter": "1000"})", kCaptures);
+    ASSERT_TRUE(run.Start());
+    run.RunUntil(6.3);
+    ASSERT_TRUE(Showing(run, "NativeSlot")) << "an ad tile on the first page of the drink menu";
+    EXPECT_EQ(AdRecords(run, "native", "click"), 0);
+    run.RunUntil(7.5);
+    EXPECT_EQ(AdRecords(run, "native", "click", 6.3, 7.5), 1) << "recorded by the mobile-ads SDK";
+    EXPECT_TRUE(run.log.Contains("Handle ad native clicked")) << "through the mediator's click handler";
+}
+
 } // namespace
