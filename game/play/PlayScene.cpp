@@ -303,7 +303,7 @@ PlayScene PlayScene::Build() {
     auto* wobble = UiBuild::Node(scene, "Ribbon", title);
     UiBuild::Fill(wobble);
     UiBuild::ImageOf(wobble, "Sprites/UI/title_ribbon")->raycastTarget = false;
-    UiBuild::Translated(UiBuild::Label(wobble, "Tilt to drink!", 52, glm::vec4(1.0f)), "title_drink");
+    UiBuild::Translated(UiBuild::Label(wobble, "Tilt to drink!", 52, glm::vec4(1.0f)), "tilt_to_drink");
     title->SetActive(false);
     gm.titlToDrink = title;
 
@@ -315,7 +315,7 @@ PlayScene PlayScene::Build() {
     UiBuild::ImageOf(shake, "Sprites/UI/shake")->raycastTarget = false;
     auto* shakeText = UiBuild::Node(scene, "ShakeText", prompt);
     UiBuild::Rect(shakeText, {0.5f, 0.0f}, {0, 60}, {560, 80});
-    UiBuild::Translated(UiBuild::Label(shakeText, "Shake to refill!", 48), "title_shake");
+    UiBuild::Translated(UiBuild::Label(shakeText, "Shake to refill!", 48), "shake_to_refill");
     prompt->SetActive(false);
     gm.Shake = shake;
 
