@@ -404,4 +404,34 @@ TEST(GameScreensRunTest, ANativeAdTileTapIsTheAdsClick) {
     EXPECT_TRUE(run.log.Contains("Handle ad native clicked")) << "through the mediator's click handler";
 }
 
+TEST(GameScreensRunTest, PacedInterstitialOnEveryItemAndMenuTap) {
+    // "Time_Inter" 0: once the first 20 s after loading are over, every tap that paces an
+    // interstitial shows one. Each is closed before the next tap.
+    app_test::GameRun run("tiltandsip-screens-run/paced", R"(
+5.4   tap  492,912
+26.0  tap  "Play"            # the mode switch
+27.0  tap  492,912
+28.0  tap  "Drink 0"         # a drink tile
+29.0  tap  492,912
+30.0  tap  "Topping 0"       # a topping
+31.0  tap  492,912
+32.0  tap  "Cup_cup_jar"     # a cup
+33.0  tap  492,912
+34.0  tap  "PlayHome"
+34.4  tap  "MenuHome"
+34.8  tap  "Buffet"
+36.0  tap  "BuffetTile"      # a buffet tile
+37.0  tap  492,912
+38.0  tap  "Next"            # the buffet's next control
+39.0  tap  492,912
+)",
+                          R"({"Time_Inter": "0", "TOPING": "0,1,2,3,4", "CUP": "0,1,2,3,4,5", "CUPBUFFET": "0"})",
+                          kCaptures);
+    ASSERT_TRUE(run.Start());
+    run.RunUntil(40.0);
+    for (const double at : {26.0, 28.0, 30.0, 32.0, 36.0, 38.0})
+        EXPECT_EQ(AdRecords(run, "interstitial", "show", at, at + 0.9), 1) << "the tap at " << at << " s";
+    EXPECT_EQ(AdRecords(run, "interstitial", "show", 34.0, 35.9), 0) << "home and menu controls pace nothing";
+}
+
 } // namespace
