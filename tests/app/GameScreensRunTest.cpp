@@ -12,6 +12,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Text.h"
 #include "framework/core/ZOLT3rdLib.h"
+#include "game/items/CupItemBtn.h"
 #include "game/items/CupManager.h"
 #include "game/items/TopingManager.h"
 #include "game/menus/MenuSelection.h"
@@ -432,6 +433,35 @@ TEST(GameScreensRunTest, PacedInterstitialOnEveryItemAndMenuTap) {
     for (const double at : {26.0, 28.0, 30.0, 32.0, 36.0, 38.0})
         EXPECT_EQ(AdRecords(run, "interstitial", "show", at, at + 0.9), 1) << "the tap at " << at << " s";
     EXPECT_EQ(AdRecords(run, "interstitial", "show", 34.0, 35.9), 0) << "home and menu controls pace nothing";
+}
+
+TEST(GameScreensRunTest, ALockedCupUnlocksWhenTheRewardArrivesOrTellsThatNoAdIsReady) {
+    // The reward is granted by the ad network 5 s into the ad, long after the tap's call returned.
+    for (const bool filled : {true, false}) {
+        SCOPED_TRACE(filled ? "an ad is ready" : "no ad");
+        app_test::GameRun run(std::string("tiltandsip-screens-run/cup-") + (filled ? "ad" : "noad"), R"(
+5.4   tap  492,912
+5.6   tap  "Play"
+6.2   tap  "Drink 0"
+7.0   tap  "Cup_cup_jar"
+13.0  tap  492,912     # closes the rewarded ad once its reward is granted
+)",
+                              R"({"Time_Inter": "1000"})", kCaptures);
+        if (!filled) run.SetServices("mediation", R"({"rewarded": {"fillRate": 0}})");
+        ASSERT_TRUE(run.Start());
+        run.RunUntil(6.9);
+        auto* button = Find(run, "Cup_cup_jar");
+        ASSERT_NE(button, nullptr);
+        auto* cup = button->GetComponent<game::CupItemBtn>();
+        auto* cups = game::CupManager::Instant();
+        ASSERT_FALSE(cups->CheckUnlockItem(cups->IDCupUnlock(), cup->ID)) << "locked at first";
+        run.RunUntil(7.5);
+        EXPECT_EQ(AdRecords(run, "rewarded", "show", 6.9, 7.5), filled ? 1 : 0);
+        EXPECT_EQ(Showing(run, "NoAdNotice"), !filled) << "showNoAds: the player is told";
+        EXPECT_FALSE(cups->CheckUnlockItem(cups->IDCupUnlock(), cup->ID)) << "nothing before the reward";
+        run.RunUntil(14.0);
+        EXPECT_EQ(cups->CheckUnlockItem(cups->IDCupUnlock(), cup->ID), filled);
+    }
 }
 
 } // namespace
