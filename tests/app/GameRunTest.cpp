@@ -9,6 +9,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
+#include "engine/liquid/LiquidSpawner.h"
+#include "game/items/TopingManager.h"
 #include "game/menus/MenuSelection.h"
 #include "game/play/GameManager.h"
 
@@ -52,7 +54,8 @@ TEST(GameRunTest, AScriptedDrinkFromTheMenuBackToTheMenu) {
     const std::map<double, std::string> captures = {
         {6.0, "1-menu.png"},     {17.5, "2-poured.png"},  {20.5, "3-toppings.png"}, {23.0, "4-title.png"},
         {28.5, "5-drinking.png"}, {35.5, "6-shake.png"},  {37.5, "7-refilled.png"}, {45.0, "8-menu.png"}};
-    bool white = false, shakePrompt = false, pourAfterRelease = false;
+    bool white = false, whiteFlow = false, shakePrompt = false, pourAfterRelease = false;
+    int toppingsLeft = -1;
     double drinkingFrom = -1;
     auto pourSounding = [&run] {
         for (auto* source : run.shell().engine().scene().FindObjectsOfType<engine::AudioSource>())
@@ -63,6 +66,14 @@ TEST(GameRunTest, AScriptedDrinkFromTheMenuBackToTheMenu) {
         while (run.Now() < at) {
             run.RunUntil(run.Now() + 0.001);
             white = white || gm->CanChange();
+            // The flow still running when the cup is full turns white.
+            whiteFlow = whiteFlow || (gm->CanChange() && gm->isSpawningWater() &&
+                                      gm->_waterSpawner->FillColor() == glm::vec4(1.0f));
+            // Upside down, the drinking trigger takes the toppings with the liquid.
+            if (run.Now() > 30.8 && run.Now() < 30.9) {
+                toppingsLeft = 0;
+                for (const auto& t : game::TopingManager::Instant()->_spawnedToping) toppingsLeft += t && t->ActiveSelf();
+            }
             shakePrompt = shakePrompt || gm->isShowedShaked;
             if (drinkingFrom < 0 && gm->isStartDrink) drinkingFrom = run.Now();
             // The valve is let go at 18 s: its pour sound stops with the flow.
@@ -72,6 +83,8 @@ TEST(GameRunTest, AScriptedDrinkFromTheMenuBackToTheMenu) {
     }
     EXPECT_TRUE(white) << "the valves turned white when the cup was full";
     EXPECT_TRUE(shakePrompt);
+    EXPECT_TRUE(whiteFlow) << "the running flow turned white";
+    EXPECT_EQ(toppingsLeft, 0) << "the trigger consumed the toppings";
     EXPECT_FALSE(pourAfterRelease) << "the pour sound stops with the flow";
     EXPECT_GE(drinkingFrom, 25.0) << "drinking starts when the 4 s title after Finish (21 s) is over";
     EXPECT_LT(drinkingFrom, 25.3);
