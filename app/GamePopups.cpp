@@ -48,8 +48,8 @@ ZOLT::RateController* BuildRatePopup(engine::GameObject& canvas, ZOLT::ZOLT3rdLi
     auto* panel = UiBuild::Node(scene, "RatePanel", popup);
     UiBuild::Rect(panel, {0.5f, 0.5f}, {0, 0}, {900, 820});
     UiBuild::ImageOf(panel, "Sprites/UI/panel");
-    TextAt(panel, "RateTitle", {0, 300}, {800, 110}, "Enjoying Tilt & Sip?", "rate_title", 52);
-    TextAt(panel, "RateMessage", {0, 190}, {800, 90}, "Tap a star to rate us", "rate_message", 40);
+    TextAt(panel, "RateTitle", {0, 300}, {800, 110}, "Enjoying Tilt & Sip?", "rate_title", 44);
+    TextAt(panel, "RateMessage", {0, 175}, {800, 120}, "Tap a star to rate us", "rate_message", 36);
 
     auto* stars = UiBuild::Node(scene, "Stars", panel);
     UiBuild::Rect(stars, {0.5f, 0.5f}, {0, 40}, {800, 150});

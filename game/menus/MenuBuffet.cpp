@@ -3,6 +3,7 @@
 #include "engine/core/Scene.h"
 #include "framework/core/Debug.h"
 #include "framework/localisation/LanguageChild.h"
+#include "framework/localisation/LanguageManager.h"
 #include "game/items/CupManager.h"
 #include "game/menus/BuffetControler.h"
 #include "game/play/GameManager.h"
@@ -61,6 +62,7 @@ void MenuBuffet::Update() {
     if (auto* translated = label->gameObject().GetComponent<ZOLT::LanguageChild>()) {
         const std::string key = &NextLabel() == &DRINK ? "drink" : "next";
         if (translated->_key != key) translated->SetKey(key);
+        if (!ZOLT::LanguageManager::_instant.Get() && label->GetText() != NextLabel()) label->SetText(NextLabel());
     } else if (label->GetText() != NextLabel()) {
         label->SetText(NextLabel());
     }
@@ -108,7 +110,8 @@ engine::Routine MenuBuffet::PageRoutine() {
     if (txtTile) {
         // The step's name is its translation key.
         if (auto* translated = txtTile->gameObject().GetComponent<ZOLT::LanguageChild>()) translated->SetKey(step->nameStep);
-        else txtTile->SetText(step->nameStep);
+        // Without a language manager the name shows as it is written.
+        if (!ZOLT::LanguageManager::_instant.Get()) txtTile->SetText(step->nameStep);
     }
     if (!TemplatesItem || !conten) {
         ZOLT::Debug::LogError("MenuBuffet: no tile template or no tile parent, the page stays empty");

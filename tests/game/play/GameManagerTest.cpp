@@ -317,8 +317,15 @@ TEST_F(GameManagerTest, CollapsibleBannerTimeline) {
     Idle(120);
     EXPECT_EQ(ads->Count("banner_collapsible"), 1);
     EXPECT_TRUE(h.log.Contains("get value remote ads banner collapsibale 45"));
+    // In the menu the timer stands still: leaving the level fires nothing of it.
     gm->BackMenu();
-    h.Frame();   // already in the menu: the counter has passed 45 and the flag is clear
+    Idle(60);
+    EXPECT_EQ(ads->Count("banner_collapsible"), 1);
+    // The next level counts from 0 again.
+    gm->InitLevel(nullptr);
+    Idle(44);
+    EXPECT_EQ(ads->Count("banner_collapsible"), 1);
+    Idle(2);
     EXPECT_EQ(ads->Count("banner_collapsible"), 2);
 }
 
