@@ -235,11 +235,12 @@ void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
         loading->_versionText = home->versionText;
     }
     if (home && home->loading) {
-        // Above and below the "Loading..." label; they go with it once loading is done.
+        // Between the title and the "Loading..." label, and below the bar; they go with the loading
+        // screen once loading is done.
         auto* slots = scene.CreateGameObject("LoadingAds", &home->loading->transform());
         game::UiBuild::Fill(slots);
         slots->AddComponent<engine::Canvas>()->renderMode = engine::RenderMode::ScreenSpaceCamera;
-        for (auto [id, y] : {std::pair{0, 300.0f}, std::pair{1, -300.0f}})
+        for (auto [id, y] : {std::pair{0, 70.0f}, std::pair{1, -560.0f}})
             if (auto* panel = nativePanel(id, &slots->transform()))
                 if (auto* rect = panel->GetComponent<engine::RectTransform>()) rect->SetAnchoredPosition({0, y});
     }

@@ -79,7 +79,7 @@ HomeScreen* HomeScreen::Build(const game::PlayScene& play, game::MenuSelection& 
     UiBuild::Rect(percent, {0.5f, 0.5f}, {0, -330}, {400, 70});
     auto* percentText = UiBuild::Label(percent, "0%", 44);
     auto* version = UiBuild::Node(scene, "Version", loading);
-    UiBuild::Rect(version, {0.5f, 0.0f}, {0, 60}, {800, 60});
+    UiBuild::Rect(version, {0.5f, 1.0f}, {0, -60}, {800, 60});   // clear of the banner at the bottom
     auto* versionText = UiBuild::Label(version, "", 32);
 
     auto* home = root->AddComponent<HomeScreen>();

@@ -102,7 +102,15 @@ TEST(GameScreensRunTest, PlayAndDrinkModesFromTheHomeScreen) {
     ASSERT_TRUE(run.Start());
     auto* gm = game::GameManager::Instant();
     ASSERT_NE(gm, nullptr);
+    // The loading screen: its bar, the percentage and the version, gone once loading is done.
+    run.RunUntil(2.5);
+    ASSERT_TRUE(Showing(run, "LoadingBar"));
+    const std::string percent = LabelOf(run, "LoadingPercent");
+    EXPECT_TRUE(percent.size() >= 2 && percent.back() == '%' && percent != "0%") << percent;
+    EXPECT_NE(LabelOf(run, "Version").find(run.shell().app().Version()), std::string::npos);
+    EXPECT_FALSE(run.Capture("loading.png").empty());
     run.RunUntil(5.5);
+    EXPECT_FALSE(Showing(run, "HomeLoading"));
     for (const char* control : {"Play", "Drink", "Buffet", "HomeSettings"})
         EXPECT_TRUE(Showing(run, control)) << control << " on the home screen";
     EXPECT_FALSE(run.Capture("home.png").empty());
