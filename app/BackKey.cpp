@@ -17,6 +17,7 @@ void BackKey::Add(engine::GameObject* screen, std::function<void()> action) {
 
 void BackKey::Update() {
     if (!engine::Input::GetKeyDown(engine::KeyCode::Escape)) return;
+    if (takenAbove && takenAbove()) return;
     for (const Exit& exit : exits) {
         auto* screen = exit.screen.Get();
         if (!screen || !screen->ActiveInHierarchy()) continue;

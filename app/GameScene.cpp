@@ -265,6 +265,23 @@ void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
             if (settingsRef) settingsRef->Open();
         });
     auto* back = scene.CreateGameObject("BackKey")->AddComponent<BackKey>();
+    // Over a full-screen ad or the debugger the key closes it once it may be closed, as a
+    // phone's ad activity does, and reaches nothing beneath.
+    back->takenAbove = [mediation = s.mediation.get()] {
+        if (!mediation) return false;
+        for (const sdk::AdSurface& surface : mediation->Surfaces()) {
+            using Kind = sdk::AdSurface::Kind;
+            if (surface.kind == Kind::Debugger) {
+                mediation->CloseDebugger();
+                return true;
+            }
+            if (surface.kind == Kind::Interstitial || surface.kind == Kind::Rewarded || surface.kind == Kind::AppOpen) {
+                if (surface.closable) mediation->CloseAd();
+                return true;
+            }
+        }
+        return false;
+    };
     back->Add(forceUpdate, root->_forceUpdateNo.Get());
     back->Add(&rate->gameObject(), rate->_noThankButton.Get());
     back->Add(notice, notice->GetComponentInChildren<engine::Button>(true));

@@ -292,7 +292,7 @@ TEST(GameScreensRunTest, EveryScreenIsLeftByItsControlAndByTheBackKey) {
 15.6  tap  "Buffet"
 16.4  key  Escape          # buffet
 30.0  tap  "Play"          # the mode-switch interstitial comes up
-31.0  tap  492,912
+31.0  key  Escape          # closes the ad, nothing beneath it
 31.4  tap  "Drink 0"
 32.0  tap  "PlayHome"
 32.6  tap  "MenuHome"
@@ -345,6 +345,9 @@ TEST(GameScreensRunTest, EveryScreenIsLeftByItsControlAndByTheBackKey) {
     EXPECT_FALSE(Showing(run, "ShakePrompt"));
     EXPECT_FALSE(run.log.Contains("vorn ok show titl"));
 
+    run.RunUntil(31.3);
+    EXPECT_EQ(AdRecords(run, "interstitial", "close", 30.9, 31.3), 1) << "Escape closes the full-screen ad";
+    EXPECT_TRUE(menu->gameObject().ActiveSelf()) << "and leaves the menu beneath alone";
     // A level left for the menu: its collapsible banner never comes up in the menu or at home.
     run.RunUntil(32.5);
     EXPECT_TRUE(menu->gameObject().ActiveSelf());
