@@ -225,6 +225,23 @@ TEST_F(GameManagerTest, UpsideDownWhileDrinkingZeroesTheGauges) {
     EXPECT_FALSE(gm->IsEmptyCup());
 }
 
+TEST_F(GameManagerTest, BuffetGravityIgnoresTheTiltOutsideThePouringStep) {
+    Start();
+    play.OpenBuffet();
+    h.Frame();
+    ASSERT_EQ(gm->GameMode(), game::GameMode::Buffet);
+    engine::Physics2D::SetGravity({0.0f, -9.81f});
+    // With the drinking flag up, the tilt rule would turn gravity sideways: the buffet's guard
+    // keeps the physics step away from it at the cup step.
+    gm->isStartDrink = true;
+    input.SetAcceleration({-1, 0, 0});
+    h.Frame();
+    gm->FixedUpdate();
+    EXPECT_NEAR(engine::Physics2D::Gravity().x, 0.0f, 1e-4f);
+    EXPECT_NEAR(engine::Physics2D::Gravity().y, -9.81f, 1e-4f);
+    gm->isStartDrink = false;
+}
+
 TEST_F(GameManagerTest, LevelRateOpensTheRatingOnTheFirstAndThirdLevels) {
     remote["Level_Rate"] = "1,3";
     Start();
