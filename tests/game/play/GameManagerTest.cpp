@@ -13,6 +13,7 @@
 #include "game/items/CupManager.h"
 #include "game/items/TopingManager.h"
 #include "game/play/ContentLibrary.h"
+#include "game/menus/BuffetControler.h"
 #include "game/play/GameManager.h"
 #include "game/play/IdList.h"
 #include "game/play/UIManager.h"
@@ -240,6 +241,23 @@ TEST_F(GameManagerTest, BuffetGravityIgnoresTheTiltOutsideThePouringStep) {
     EXPECT_NEAR(engine::Physics2D::Gravity().x, 0.0f, 1e-4f);
     EXPECT_NEAR(engine::Physics2D::Gravity().y, -9.81f, 1e-4f);
     gm->isStartDrink = false;
+}
+
+TEST_F(GameManagerTest, ReplayClearsTheBuffetCopiesTheValvesAndTheGauges) {
+    Start();
+    gm->InitLevel(Drink({red, green}));
+    auto* copy = h.Create("HeldCopy");
+    play.buffet->listItem.emplace_back(copy);
+    Surface(0, 3.0f);
+    h.RunFrames(2);
+    ASSERT_GT(gm->_waterEffector.at(0)->surfaceLevel, 0.0f);
+    gm->Replay();
+    EXPECT_TRUE(play.buffet->listItem.empty());
+    EXPECT_TRUE(copy->IsDestroyed()) << "the held copies go";
+    EXPECT_TRUE(gm->colorList.empty());
+    EXPECT_FALSE(gm->CanvasGame()->ActiveSelf());
+    EXPECT_EQ(gm->_waterEffector.at(0)->surfaceLevel, 0.0f);
+    for (auto& valve : play.uiManager->_valveList) EXPECT_FALSE(valve->gameObject().ActiveSelf());
 }
 
 TEST_F(GameManagerTest, LevelRateOpensTheRatingOnTheFirstAndThirdLevels) {
