@@ -2,6 +2,7 @@
 
 #include "app/BackKey.h"
 #include "app/GamePopups.h"
+#include "app/GameServices.h"
 #include "app/HomeScreen.h"
 #include "app/SettingsScreen.h"
 
@@ -37,7 +38,6 @@
 #include "game/audio/SoundManager.h"
 #include "sdk/mediation/AdOverlay.h"
 #include "sdk/mediation/TestMediationSdk.h"
-#include "sdk/mobileads/AppStateRelay.h"
 #include "sdk/mobileads/TestMobileAds.h"
 #include "sdk/common/ServicesConfig.h"
 #include "game/play/CameraRenderer.h"
@@ -168,8 +168,6 @@ void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
     engine::PlayerPrefs::Open(shell.app().PersistentDataPath() + "/prefs.sqlite");
     engine::Scene& scene = e.scene();
     scene.CreateGameObject("MainThreadQueue")->AddComponent<ZOLT::MainThreadQueue>();
-    // Background and foreground reach the mobile-ads SDK, so the resume-ad rules apply in play.
-    scene.CreateGameObject("AppStateRelay")->AddComponent<sdk::AppStateRelay>();
     // The framework root starts its child libraries (analytics and remote configuration, then
     // the ad mediator) on its first frame.
     auto* rootObject = scene.CreateGameObject("ZOLT3rdLib");
@@ -295,6 +293,8 @@ void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
         back->Add(home->controls.Get(), [] {
             if (auto* gm = game::GameManager::Instant()) gm->Quit();
         });
+    // The SDKs registered as the platform's, app-state changes to them, the live-ops bundle.
+    GameServices::Place(scene, s.mediation.get(), s.mobileAds.get(), home ? home->controls.Get() : nullptr);
     auto* keeper = scene.CreateGameObject("GameSystems")->AddComponent<GameSystemsKeeper>();
     keeper->systems = std::move(owned);
     keeper->engine = &e;

@@ -29,20 +29,19 @@ GameRun::GameRun(const std::string& name, const std::string& script, const std::
     services_ = {{"remoteconfig", {{"source", (dir_ / "remote.json").string()}}}};
 }
 
-void GameRun::SetServices(const std::string& section, const std::string& json) {
-    services_[section] = nlohmann::json::parse(json);
-}
-
 bool GameRun::Restart(const std::string& script) {
     Stop();
     std::ofstream(dir_ / "script.txt", std::ios::trunc) << script;
     return Start();
 }
 
+void GameRun::AddServices(const nlohmann::json& sections) { services_.merge_patch(sections); }
+
 bool GameRun::Start() {
     std::ofstream(dir_ / "services.json", std::ios::trunc) << services_.dump();
     engine::AppShellOptions options;
-    options.headless = true;
+    options.headless = !window;
+    options.renderer = renderer;
     options.virtualClock = true;
     options.dataDir = dir_.string();
     options.captureDir = captureDir_.string();

@@ -387,7 +387,7 @@ TEST(GameScreensRunTest, DeveloperModeFromTheServicesFileOpensTheDebuggerAndTheN
         SCOPED_TRACE(developer ? "developer" : "player");
         app_test::GameRun run(std::string("tiltandsip-screens-run/dev-") + (developer ? "on" : "off"), script,
                               R"({"Time_Inter": "1000"})", kCaptures);
-        if (developer) run.SetServices("game", R"({"developer": true})");
+        if (developer) run.AddServices({{"game", {{"developer", true}}}});
         ASSERT_TRUE(run.Start());
         run.RunUntil(9.0);
         auto* gm = game::GameManager::Instant();
@@ -458,7 +458,7 @@ TEST(GameScreensRunTest, ALockedCupUnlocksWhenTheRewardArrivesOrTellsThatNoAdIsR
 13.0  tap  492,912     # closes the rewarded ad once its reward is granted
 )",
                               R"({"Time_Inter": "1000"})", kCaptures);
-        if (!filled) run.SetServices("mediation", R"({"rewarded": {"fillRate": 0}})");
+        if (!filled) run.AddServices({{"mediation", {{"rewarded", {{"fillRate", 0}}}}}});
         ASSERT_TRUE(run.Start());
         run.RunUntil(6.9);
         auto* button = Find(run, "Cup_cup_jar");
