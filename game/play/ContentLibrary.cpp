@@ -86,7 +86,9 @@ void ContentLibrary::RegisterTemplates() {
             glass->transform().SetLocalPosition({0.0f, height / 2.0f, 0.0f});
             auto* sr = glass->AddComponent<engine::SpriteRenderer>();
             sr->sprite = SpriteOf(entry);
-            sr->sortingOrder = 2;
+            // Behind the liquid (sorting order 0): the glass's tinted inside would wash the
+            // drink's colour out if it were drawn over it; its walls stay outside the drink.
+            sr->sortingOrder = -1;
             // Walls and floor as convex pieces: they hold the liquid's particles as well as
             // the toppings.
             const float t = wall;
