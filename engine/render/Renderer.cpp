@@ -1,8 +1,10 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ReadWholeFile.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
+#include "engine/resources/ImageDecoder.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -461,24 +463,14 @@ bool SavePng(const PixelBuffer& pixels, const std::string& path) {
 }
 
 PixelBuffer LoadImagePixels(const std::string& path) {
-    SDL_Surface* s = IMG_Load(path.c_str());
-    if (!s) {
-        Log::Error("Cannot read image " + path + ": " + IMG_GetError());
+    const auto bytes = ReadWholeFile(path);
+    if (!bytes) {
+        Log::Error("Cannot read image " + path + ": the file cannot be opened");
         return {};
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
-    if (!rgba) {
-        Log::Error("Cannot convert image " + path + ": " + SDL_GetError());
-        return {};
-    }
-    PixelBuffer p(rgba->w, rgba->h);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(p.At(0, y), static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                    static_cast<size_t>(rgba->w) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    std::string why;
+    PixelBuffer p = ImageDecoder::Decode(*bytes, why, std::filesystem::path(path).extension().string());
+    if (p.Empty()) Log::Error("Cannot read image " + path + ": " + why);
     return p;
 }
 
