@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <csignal>
 #include <filesystem>
@@ -16,6 +17,89 @@ namespace fs = std::filesystem;
 using engine::PlayerPrefs;
 
 namespace {
+
+// A VFS over the default one that can act as a full disk (writes and journal growth fail) or as a
+// read-only file (the store opens for reading only, no journal file can be made), for as long as
+// it is installed as the default.
+class FaultyDisk {
+public:
+    enum class Mode { Normal, Full, ReadOnly };
+    FaultyDisk() {
+        real_ = sqlite3_vfs_find(nullptr);
+        vfs_ = *real_;
+        vfs_.zName = "faulty-disk";
+        vfs_.szOsFile = static_cast<int>(sizeof(File)) + real_->szOsFile;
+        vfs_.pAppData = this;
+        vfs_.xOpen = &Open;
+        io_ = {};
+        io_.iVersion = 3;
+        io_.xClose = [](sqlite3_file* f) {
+            int rc = Real(f)->pMethods ? Real(f)->pMethods->xClose(Real(f)) : SQLITE_OK;
+            return rc;
+        };
+        io_.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return Real(f)->pMethods->xRead(Real(f), b, n, o); };
+        io_.xWrite = [](sqlite3_file* f, const void* b, int n, sqlite3_int64 o) {
+            if (Self(f)->mode != Mode::Normal) return Self(f)->mode == Mode::Full ? SQLITE_FULL : SQLITE_READONLY;
+            return Real(f)->pMethods->xWrite(Real(f), b, n, o);
+        };
+        io_.xTruncate = [](sqlite3_file* f, sqlite3_int64 n) { return Real(f)->pMethods->xTruncate(Real(f), n); };
+        io_.xSync = [](sqlite3_file* f, int fl) { return Real(f)->pMethods->xSync(Real(f), fl); };
+        io_.xFileSize = [](sqlite3_file* f, sqlite3_int64* n) { return Real(f)->pMethods->xFileSize(Real(f), n); };
+        io_.xLock = [](sqlite3_file* f, int l) { return Real(f)->pMethods->xLock(Real(f), l); };
+        io_.xUnlock = [](sqlite3_file* f, int l) { return Real(f)->pMethods->xUnlock(Real(f), l); };
+        io_.xCheckReservedLock = [](sqlite3_file* f, int* r) { return Real(f)->pMethods->xCheckReservedLock(Real(f), r); };
+        io_.xFileControl = [](sqlite3_file* f, int op, void* a) { return Real(f)->pMethods->xFileControl(Real(f), op, a); };
+        io_.xSectorSize = [](sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); };
+        io_.xDeviceCharacteristics = [](sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); };
+        io_.xShmMap = [](sqlite3_file* f, int pg, int sz, int extend, void volatile** p) {
+            // A full disk cannot grow the shared-memory file; a read-only one cannot make it.
+            if (Self(f)->mode == Mode::Full && extend) return SQLITE_IOERR_SHMSIZE;
+            if (Self(f)->mode == Mode::ReadOnly) return SQLITE_READONLY_CANTINIT;
+            return Real(f)->pMethods->xShmMap(Real(f), pg, sz, extend, p);
+        };
+        io_.xShmLock = [](sqlite3_file* f, int o, int n, int fl) { return Real(f)->pMethods->xShmLock(Real(f), o, n, fl); };
+        io_.xShmBarrier = [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); };
+        io_.xShmUnmap = [](sqlite3_file* f, int d) { return Real(f)->pMethods->xShmUnmap(Real(f), d); };
+        io_.xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) {
+            *p = nullptr;  // no memory-mapped reads: every read goes through xRead
+            (void)f, (void)o, (void)n;
+            return SQLITE_OK;
+        };
+        io_.xUnfetch = [](sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; };
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~FaultyDisk() {
+        PlayerPrefs::Close();  // no connection may outlive its VFS
+        sqlite3_vfs_unregister(&vfs_);
+    }
+    Mode mode = Mode::Normal;
+
+private:
+    struct File {
+        sqlite3_file base;
+        FaultyDisk* disk;
+    };
+    static FaultyDisk* Self(sqlite3_file* f) { return reinterpret_cast<File*>(f)->disk; }
+    static sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<sqlite3_file*>(reinterpret_cast<File*>(f) + 1); }
+    static int Open(sqlite3_vfs* vfs, const char* name, sqlite3_file* f, int flags, int* outFlags) {
+        auto* self = static_cast<FaultyDisk*>(vfs->pAppData);
+        auto* file = reinterpret_cast<File*>(f);
+        file->base.pMethods = nullptr;
+        file->disk = self;
+        if (self->mode == Mode::ReadOnly) {
+            if (!(flags & SQLITE_OPEN_MAIN_DB)) return SQLITE_CANTOPEN;
+            flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
+        }
+        int rc = self->real_->xOpen(self->real_, name, Real(f), flags, outFlags);
+        if (rc == SQLITE_OK) file->base.pMethods = &self->io_;
+        else Real(f)->pMethods = nullptr;
+        return rc;
+    }
+
+    sqlite3_vfs* real_ = nullptr;
+    sqlite3_vfs vfs_{};
+    sqlite3_io_methods io_{};
+};
 
 class PlayerPrefsTest : public ::testing::Test {
 protected:
@@ -139,7 +223,10 @@ TEST_F(PlayerPrefsTest, ABadFileIsSetAsideAndAFreshStoreTakesItsPlace) {
         EXPECT_EQ(log.Count("", engine::LogLevel::Error), 1) << log.Text();
         EXPECT_TRUE(log.Contains(file));
         EXPECT_EQ(ReadFile(file + ".corrupt-1"), bytes);
-        EXPECT_FALSE(PlayerPrefs::HasKey("k1"));
+        // What can still be read of a cut store comes along unchanged; the others hold nothing.
+        if (std::string(what) != "truncated") EXPECT_FALSE(PlayerPrefs::HasKey("k1"));
+        for (int i = 0; i < 200; ++i)
+            if (PlayerPrefs::HasKey(fmt::format("k{}", i))) EXPECT_EQ(PlayerPrefs::GetString(fmt::format("k{}", i)), std::string(100, 'v'));
         PlayerPrefs::SetInt("SOUND", 0);
         PlayerPrefs::Close();
 
@@ -166,6 +253,123 @@ TEST_F(PlayerPrefsTest, AStoreThatCannotBeCreatedFallsBackToMemory) {
     EXPECT_FALSE(PlayerPrefs::Open((dir / "adir").string()));
     EXPECT_TRUE(fs::is_directory(dir / "adir"));
     EXPECT_EQ(log.Count("", engine::LogLevel::Error), 1) << log.Text();
+}
+
+// The store as the player has it after a while: many keys, closed cleanly, so no journal files
+// lie beside it.
+void FillStore(const std::string& file, int keys) {
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    for (int i = 0; i < keys; ++i) PlayerPrefs::SetString(fmt::format("unlock_{}", i), fmt::format("bought {}", i));
+    PlayerPrefs::Close();
+    ASSERT_FALSE(fs::exists(file + "-wal"));
+    ASSERT_FALSE(fs::exists(file + "-shm"));
+}
+
+TEST_F(PlayerPrefsTest, AFullDiskOrAReadOnlyFileKeepsTheStoreAndItsWritesComeLater) {
+    for (auto mode : {FaultyDisk::Mode::Full, FaultyDisk::Mode::ReadOnly}) {
+        SCOPED_TRACE(mode == FaultyDisk::Mode::Full ? "full disk" : "read-only file");
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        FillStore(file, 304);
+        FaultyDisk disk;
+        disk.mode = mode;
+        log.Clear();
+        EXPECT_TRUE(PlayerPrefs::Open(file));
+        EXPECT_EQ(log.Count("cannot be written", engine::LogLevel::Error), 1) << log.Text();
+        EXPECT_EQ(log.Count("", engine::LogLevel::Error), 1) << log.Text();
+        EXPECT_FALSE(fs::exists(file + ".corrupt-1"));
+        EXPECT_EQ(PlayerPrefs::GetString("unlock_303"), "bought 303");
+        EXPECT_EQ(PlayerPrefs::GetString("unlock_0"), "bought 0");
+
+        // Writes fail with one line; the game goes on with the values.
+        PlayerPrefs::SetString("unlock_304", "bought 304");
+        PlayerPrefs::DeleteKey("unlock_0");
+        PlayerPrefs::Save();
+        EXPECT_EQ(log.Count("writing 'unlock_304' failed", engine::LogLevel::Error), 1) << log.Text();
+        EXPECT_EQ(log.Count("", engine::LogLevel::Error), 2) << log.Text();
+        EXPECT_EQ(PlayerPrefs::GetString("unlock_304"), "bought 304");
+        EXPECT_FALSE(PlayerPrefs::HasKey("unlock_0"));
+
+        // Space is freed: the next change writes everything held back.
+        disk.mode = FaultyDisk::Mode::Normal;
+        PlayerPrefs::SetInt("SOUND", 0);
+        EXPECT_EQ(log.Count("held-back change(s) are now written"), 1) << log.Text();
+        PlayerPrefs::Close();
+        log.Clear();
+        ASSERT_TRUE(PlayerPrefs::Open(file));
+        EXPECT_EQ(log.Count("", engine::LogLevel::Error), 0) << log.Text();
+        EXPECT_EQ(PlayerPrefs::GetString("unlock_304"), "bought 304");
+        EXPECT_EQ(PlayerPrefs::GetString("unlock_303"), "bought 303");
+        EXPECT_FALSE(PlayerPrefs::HasKey("unlock_0"));
+        EXPECT_EQ(PlayerPrefs::GetInt("SOUND", 1), 0);
+        PlayerPrefs::Close();
+    }
+}
+
+TEST_F(PlayerPrefsTest, ADiskThatFillsDuringTheRunLosesNoChange) {
+    FaultyDisk disk;
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    PlayerPrefs::SetInt("coins", 1);
+    disk.mode = FaultyDisk::Mode::Full;
+    PlayerPrefs::SetInt("coins", 2);
+    PlayerPrefs::SetString("CUP", "5,8");
+    EXPECT_EQ(log.Count("", engine::LogLevel::Error), 1) << log.Text();
+    EXPECT_EQ(PlayerPrefs::GetInt("coins"), 2);
+    disk.mode = FaultyDisk::Mode::Normal;
+    PlayerPrefs::Close();  // closing writes what was held back
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    EXPECT_EQ(PlayerPrefs::GetInt("coins"), 2);
+    EXPECT_EQ(PlayerPrefs::GetString("CUP"), "5,8");
+}
+
+TEST_F(PlayerPrefsTest, ADamagedStoreIsSetAsideWithTheRowsThatCanStillBeRead) {
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    for (int i = 0; i < 400; ++i) PlayerPrefs::SetString(fmt::format("k{:03}", i), std::string(60, 'a' + i % 26));
+    PlayerPrefs::Close();
+    std::string bytes = ReadFile(file);
+    const std::size_t pages = bytes.size() / 4096;
+    ASSERT_GE(pages, 6u);
+    // One leaf page in the middle of the table is overwritten.
+    std::fill(bytes.begin() + 4096 * (pages / 2), bytes.begin() + 4096 * (pages / 2 + 1), '\xff');
+    WriteFile(file, bytes);
+    log.Clear();
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    EXPECT_EQ(log.Count("set aside as", engine::LogLevel::Error), 1) << log.Text();
+    EXPECT_TRUE(log.Contains("that could still be read")) << log.Text();
+    int kept = 0;
+    for (int i = 0; i < 400; ++i) {
+        const std::string key = fmt::format("k{:03}", i);
+        if (!PlayerPrefs::HasKey(key)) continue;
+        ++kept;
+        EXPECT_EQ(PlayerPrefs::GetString(key), std::string(60, 'a' + i % 26)) << key;
+    }
+    EXPECT_GT(kept, 300);
+    EXPECT_LT(kept, 400);
+    PlayerPrefs::Close();
+    ASSERT_TRUE(PlayerPrefs::Open(file));  // and the rescued rows are in the new file
+    EXPECT_TRUE(PlayerPrefs::HasKey("k000"));
+    EXPECT_TRUE(PlayerPrefs::HasKey("k399"));
+}
+
+TEST_F(PlayerPrefsTest, AtExitTheStoreFileAloneHoldsEveryValue) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        engine::Log::SetStderr(false);
+        PlayerPrefs::Open(file);
+        for (int i = 0; i < 50; ++i) PlayerPrefs::SetInt(fmt::format("k{}", i), i);
+        std::exit(0);  // a normal exit, without closing the store by hand
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_FALSE(fs::exists(file + "-wal") && fs::file_size(file + "-wal") > 0);
+    // A backup of the store file only.
+    fs::create_directories(dir / "backup");
+    fs::copy_file(file, dir / "backup" / "prefs.db");
+    ASSERT_TRUE(PlayerPrefs::Open((dir / "backup" / "prefs.db").string()));
+    EXPECT_EQ(PlayerPrefs::GetInt("k49", -1), 49);
+    EXPECT_EQ(PlayerPrefs::GetInt("k0", -1), 0);
 }
 
 // A writer process is killed (SIGKILL) at random moments; every write it reported as returned
