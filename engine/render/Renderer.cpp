@@ -2,9 +2,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/ReadWholeFile.h"
+#include "engine/core/WriteFileAtomically.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/resources/ImageDecoder.h"
+#include "engine/resources/PngEncoder.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -444,19 +446,12 @@ bool SavePng(const PixelBuffer& pixels, const std::string& path) {
         Log::Error("SavePng: nothing to write to " + path);
         return false;
     }
-    std::error_code ec;
-    const auto parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels.rgba.data()), pixels.width,
-                                                        pixels.height, 32, pixels.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s) {
-        Log::Error(std::string("SavePng: ") + SDL_GetError());
-        return false;
-    }
-    const int rc = IMG_SavePNG(s, path.c_str());
-    SDL_FreeSurface(s);
-    if (rc != 0) {
-        Log::Error("SavePng: cannot write " + path + ": " + IMG_GetError());
+    // Encoded in memory, then written beside the old file and renamed over it: a full disk gives
+    // an error line and leaves any earlier file as it was, never a short or empty one.
+    std::string why;
+    const std::string png = PngEncoder::Encode(pixels, why);
+    if (png.empty() || !WriteFileAtomically(path, png, why)) {
+        Log::Error("SavePng: cannot write " + path + ": " + why);
         return false;
     }
     return true;
