@@ -7,11 +7,13 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/AppShell.h"
+#include "engine/platform/DesktopApplication.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/UIRuntime.h"
 #include "sdk/common/Services.h"
 #include "sdk/common/ServicesConfig.h"
 
+#include <SDL.h>
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
     std::ofstream(dir / "services.json")
         << nlohmann::json{{"remoteconfig", {{"source", (dir / "remote.json").string()}}}}.dump();
 
+    ::setenv("SDL_AUDIODRIVER", "dummy", 0);  // mixed, never played
     engine::AppShellOptions options;
     options.headless = true;
     options.virtualClock = true;
@@ -84,6 +87,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::Log::SetStderr(false);
+    SDL_LogSetAllPriority(SDL_LOG_PRIORITY_CRITICAL);  // the lines still go to log.txt
     sdk::ServicesConfig::SetClock(&shell.clock());
     sdk::ServicesConfig::SetDataDir(dir.string());
     sdk::ServicesConfig::LoadFile((dir / "services.json").string());
