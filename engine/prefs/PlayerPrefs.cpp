@@ -279,7 +279,7 @@ void OpenMemory(Store& s) {
 }
 
 void EnsureOpen(Store& s) {
-    if (!s.db) OpenMemory(s);
+    if (!s.db && s.path.empty()) OpenMemory(s);
 }
 
 bool Step(sqlite3_stmt* st) {
@@ -307,21 +307,26 @@ bool PutRow(Store& s, const std::string& key, const Value& value) {
 /// pending and the next change (or closing the store) tries them again.
 void Flush(Store& s, const std::string& what) {
     if (s.pending.empty() && !s.pendingClear) return;
-    if (!s.db || (s.path.empty() && !s.put)) {  // no store at all: the cache is all there is
+    if (s.path.empty() && !s.put) {  // no store at all: the cache is all there is
         s.pending.clear();
         s.pendingClear = false;
         return;
     }
     std::string err;
     if (s.readOnly) {
+        // The reading connection goes first: one that is open read-only would make SQLite share
+        // its read-only handles with the new one.
+        CloseDb(s);
         Store fresh;
         if (OpenFile(fresh, s.path, err) == OpenResult::Ok) {
-            CloseDb(s);
             std::swap(s.db, fresh.db);
             std::swap(s.put, fresh.put);
             std::swap(s.del, fresh.del);
             std::swap(s.clear, fresh.clear);
             s.readOnly = false;
+        } else {
+            std::string ignored;
+            if (OpenForReading(fresh, s.path, ignored) == OpenResult::Ok) std::swap(s.db, fresh.db);
         }
     }
     bool ok = !s.readOnly && s.put;

@@ -224,6 +224,25 @@ TEST_F(PlayerPrefsTest, AFullDiskOrAReadOnlyFileKeepsTheStoreAndItsWritesComeLat
     }
 }
 
+// The same with the file's own permissions, where they hold (not for root).
+TEST_F(PlayerPrefsTest, AFileWithoutWritePermissionIsReadAsItIs) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root; the simulated read-only file covers this";
+    FillStore(file, 10);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_TRUE(PlayerPrefs::Open(file));
+    EXPECT_EQ(log.Count("cannot be written", engine::LogLevel::Error), 1) << log.Text();
+    EXPECT_EQ(PlayerPrefs::GetString("unlock_9"), "bought 9");
+    PlayerPrefs::SetInt("SOUND", 0);
+    EXPECT_EQ(PlayerPrefs::GetInt("SOUND", 1), 0);
+    EXPECT_FALSE(fs::exists(file + ".corrupt-1"));
+    // The journal files made meanwhile took the store's permissions; the player gives all back.
+    for (const char* suffix : {"", "-wal", "-shm"})
+        if (fs::exists(file + suffix)) fs::permissions(file + suffix, fs::perms::owner_write, fs::perm_options::add);
+    PlayerPrefs::Close();
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    EXPECT_EQ(PlayerPrefs::GetInt("SOUND", 1), 0);
+}
+
 TEST_F(PlayerPrefsTest, ADiskThatFillsDuringTheRunLosesNoChange) {
     FaultyDisk disk;
     ASSERT_TRUE(PlayerPrefs::Open(file));
