@@ -77,6 +77,18 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             takeValue(c.captureDir);
         } else if (arg == "--demo") {
             takeValue(c.demo);
+        } else if (arg == "--console") {
+            // The port is optional: "--console", "--console 9000" or "--console=9000".
+            c.consolePort = kDefaultConsolePort;
+            if (!inlineValue && i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-') {
+                value = args[++i];
+                inlineValue = true;
+            }
+            long long port = 0;
+            if (inlineValue && (!ToInt(value, port) || port < 1 || port > 65535))
+                c.error = "--console needs a port from 1 to 65535, not '" + value + "'";
+            else if (inlineValue)
+                c.consolePort = static_cast<int>(port);
         } else if (arg == "--frames") {
             if (takeValue(text) && (!ToInt(text, c.frames) || c.frames < 1))
                 c.error = "--frames needs a whole number of at least 1, not '" + text + "'";
@@ -106,6 +118,8 @@ std::string CommandLine::Usage(const std::vector<std::string>& demos) {
            "  --frames N          stop after N frames\n"
            "  --seconds S         stop after S seconds of (real or virtual) clock time\n"
            "  --demo NAME         run a demo scene instead of the game (" + names + ")\n"
+           "  --console [PORT]    serve the developer console on http://127.0.0.1:PORT/ (default 8765;\n"
+           "                      docs/console.md)\n"
            "  --help              this text\n";
 }
 

@@ -8,6 +8,7 @@ namespace app {
 /// The parsed command line. Parse never exits or throws; a bad command line comes back with
 /// `error` set to a message naming the offending argument.
 struct CommandLine {
+    static constexpr int kDefaultConsolePort = 8765;
     bool headless = false;
     std::string dataDir;
     std::string servicesFile;
@@ -17,6 +18,8 @@ struct CommandLine {
     long long frames = -1;
     double seconds = -1;
     std::string demo;
+    /// --console [PORT]: serve the developer console on 127.0.0.1 (0: not asked for).
+    int consolePort = 0;
     bool help = false;
     std::string error;
 

@@ -1,6 +1,7 @@
 // Tilt & Sip: the command line, the app shell and the scene to run.
 #include "app/AdsDemo.h"
 #include "app/CommandLine.h"
+#include "app/DevConsole.h"
 #include "app/GameScene.h"
 #include "app/LiquidDemo.h"
 #include "app/RenderDemo.h"
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,7 +86,8 @@ int main(int argc, char** argv) {
     options.maxFrames = cl.frames;
     options.maxSeconds = cl.seconds;
     // Headless without limits would never end: run a few seconds and leave a picture behind.
-    if (options.headless && cl.frames < 0 && cl.seconds < 0) options.maxSeconds = 3.0;
+    // With the console a headless run goes on until it is stopped.
+    if (options.headless && cl.frames < 0 && cl.seconds < 0 && cl.consolePort == 0) options.maxSeconds = 3.0;
     options.launchUrls = true;
 
     engine::AppShell shell(options);
@@ -102,6 +105,20 @@ int main(int argc, char** argv) {
     // Live input, or the --script replay, and the UI overlay.
     engine::UIRuntime input(shell.engine(), shell.clock(), cl.scriptFile);
     (*build)(shell);
+    // The developer console watches the scene just built; it goes before the shell does.
+    std::unique_ptr<app::DevConsole> console;
+    if (cl.consolePort > 0) {
+        console = std::make_unique<app::DevConsole>(shell);
+        if (!console->Start(cl.consolePort)) return 1;
+        shell.engine().AddSystem(console.get());
+    }
+    struct RemoveConsole {
+        engine::AppShell& shell;
+        std::unique_ptr<app::DevConsole>& console;
+        ~RemoveConsole() {
+            if (console) shell.engine().RemoveSystem(console.get());
+        }
+    } removeConsole{shell, console};
     const int rc = shell.Run();
     if (shell.options().headless || !cl.captureDir.empty()) {
         const std::string path = shell.CaptureNow("capture.png");

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <cstdlib>
 #include <mutex>
@@ -554,6 +555,21 @@ void PlayerPrefs::Save() {
     Store& s = TheStore();
     std::lock_guard lock(s.mutex);
     Flush(s, "the held-back changes");
+}
+
+std::vector<PlayerPrefs::Entry> PlayerPrefs::Entries() {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    EnsureOpen(s);
+    std::vector<Entry> out;
+    out.reserve(s.cache.size());
+    for (const auto& [key, value] : s.cache) {
+        if (const int* i = std::get_if<int>(&value)) out.push_back({key, "int", std::to_string(*i)});
+        else if (const float* f = std::get_if<float>(&value)) out.push_back({key, "float", fmt::format("{}", *f)});
+        else out.push_back({key, "string", std::get<std::string>(value)});
+    }
+    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    return out;
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #pragma once
 // The game's key-value preference store: integers and strings by key, kept in SQLite.
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -55,6 +56,16 @@ public:
     static void DeleteAll();
     /// Every write that can be made is already durable; this tries the held-back ones again.
     static void Save();
+
+    /// One stored key as tools list it: its type ("int", "float" or "string") and its value
+    /// written as text.
+    struct Entry {
+        std::string key;
+        std::string type;
+        std::string value;
+    };
+    /// Every key of the store, sorted by key (the developer console shows them).
+    static std::vector<Entry> Entries();
 };
 
 } // namespace engine

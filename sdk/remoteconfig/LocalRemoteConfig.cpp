@@ -134,6 +134,18 @@ std::chrono::system_clock::time_point LocalRemoteConfig::WallNow() const {
     return wallEpoch_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(clock_.Now());
 }
 
+void LocalRemoteConfig::SetOverride(const std::string& key, std::string value) {
+    std::lock_guard lock(mutex_);
+    calls_.Record(fmt::format("SetOverride({})", key));
+    overrides_[key] = std::move(value);
+    haveFetched_ = false;
+}
+
+std::map<std::string, std::string> LocalRemoteConfig::Fetched() const {
+    std::lock_guard lock(mutex_);
+    return fetched_;
+}
+
 bool LocalRemoteConfig::ParseDocument(const std::string& text, std::map<std::string, std::string>& out,
                                       std::string& error) {
     if (text.size() > kMaxDocumentBytes) {
@@ -204,6 +216,7 @@ void LocalRemoteConfig::FetchAsync(uint64_t cacheExpirationSeconds, std::functio
                 bool ok = ReadSource(s, text, error) && ParseDocument(text, values, error);
                 lock.lock();
                 if (ok) {
+                    for (const auto& [key, value] : overrides_) values[key] = value;
                     fetched_ = std::move(values);
                     haveFetched_ = true;
                     lastSuccessMs_ = clock_.Millis();

@@ -41,6 +41,13 @@ public:
 
     void SetSettings(LocalRemoteConfigSettings settings);
 
+    /// Makes every later fetch answer `value` for `key`, whatever the source holds (a tester's
+    /// edit from the developer console). The cached fetch is dropped, so the next fetch reads
+    /// again; the active values change only through Activate, as with a real change.
+    void SetOverride(const std::string& key, std::string value);
+    /// The values of the last successful fetch (not yet active until activated).
+    std::map<std::string, std::string> Fetched() const;
+
     /// Turns a values document into key -> text. False (with `error` set) when it is not a JSON
     /// object or is larger than kMaxDocumentBytes.
     static bool ParseDocument(const std::string& text, std::map<std::string, std::string>& out, std::string& error);
@@ -60,6 +67,7 @@ private:
     long long lastSuccessMs_ = 0;
     std::map<std::string, std::string> fetched_;
     std::map<std::string, std::string> active_;
+    std::map<std::string, std::string> overrides_;
     mutable CallRecorder calls_;
     engine::Worker workers_;  // last: stopped first, while everything above is still alive
 };
