@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
@@ -306,7 +307,7 @@ bool PutRow(Store& s, const std::string& key, const Value& value) {
 /// Writes every pending change in one transaction. A store open for reading only is first
 /// opened again for writing. A failure is reported once (naming `what`), the changes stay
 /// pending and the next change (or closing the store) tries them again.
-void Flush(Store& s, const std::string& what) {
+void Flush(Store& s, const std::function<std::string()>& what) {
     if (s.pending.empty() && !s.pendingClear) return;
     if (s.path.empty() && !s.put) {  // no store at all: the cache is all there is
         s.pending.clear();
@@ -332,7 +333,9 @@ void Flush(Store& s, const std::string& what) {
     }
     bool ok = !s.readOnly && s.put;
     if (ok) {
-        ok = Exec(s.db, "BEGIN IMMEDIATE", err);
+        // One change is one statement, committed on its own; more go in one transaction.
+        const bool single = s.pending.size() + (s.pendingClear ? 1 : 0) == 1;
+        if (!single) ok = Exec(s.db, "BEGIN IMMEDIATE", err);
         if (ok && s.pendingClear) ok = Step(s.clear);
         for (auto it = s.pending.begin(); ok && it != s.pending.end(); ++it) {
             auto v = s.cache.find(*it);
@@ -342,11 +345,11 @@ void Flush(Store& s, const std::string& what) {
                 ok = Step(s.del);
             }
         }
-        if (ok) ok = Exec(s.db, "COMMIT", err);
+        if (ok && !single) ok = Exec(s.db, "COMMIT", err);
         if (!ok) {
             if (err.empty()) err = sqlite3_errmsg(s.db);
             std::string ignored;
-            Exec(s.db, "ROLLBACK", ignored);
+            if (!single) Exec(s.db, "ROLLBACK", ignored);
         }
     } else if (err.empty()) {
         err = "the file can only be read";
@@ -363,7 +366,7 @@ void Flush(Store& s, const std::string& what) {
     if (!s.failing)
         Log::Error(fmt::format("Preference store: writing {} failed ({}); the game goes on with the new value and "
                                "writes it again with the next change",
-                               what, err));
+                               what(), err));
     s.failing = true;
 }
 
@@ -371,14 +374,14 @@ void Write(Store& s, const std::string& key, const Value& value) {
     EnsureOpen(s);
     s.cache[key] = value;
     s.pending.insert(key);
-    Flush(s, fmt::format("'{}'", key));
+    Flush(s, [&key] { return fmt::format("'{}'", key); });
 }
 
 /// Writes what is pending and folds the journal into the store file, so the file alone holds
 /// every value (a backup of it misses nothing), then closes it.
 void CloseFile(Store& s) {
     if (s.db && !s.path.empty()) {
-        Flush(s, "the held-back changes");
+        Flush(s, [] { return std::string("the held-back changes"); });
         if (!s.readOnly) {
             std::string err;
             if (!Exec(s.db, "PRAGMA wal_checkpoint(TRUNCATE)", err))
@@ -468,7 +471,7 @@ bool PlayerPrefs::Open(const std::string& path) {
             s.cache[key] = value;
             s.pending.insert(key);
         }
-        Flush(s, "the values read from the old store");
+        Flush(s, [] { return std::string("the values read from the old store"); });
         Log::Error(fmt::format("Preference store '{}' could not be opened ({}); set aside as '{}', starting a fresh "
                                "store{}",
                                path, err, aside,
@@ -538,7 +541,7 @@ void PlayerPrefs::DeleteKey(const std::string& key) {
     EnsureOpen(s);
     s.cache.erase(key);
     s.pending.insert(key);
-    Flush(s, fmt::format("the deletion of '{}'", key));
+    Flush(s, [&key] { return fmt::format("the deletion of '{}'", key); });
 }
 
 void PlayerPrefs::DeleteAll() {
@@ -548,13 +551,13 @@ void PlayerPrefs::DeleteAll() {
     s.cache.clear();
     s.pending.clear();
     s.pendingClear = true;
-    Flush(s, "the clearing of every value");
+    Flush(s, [] { return std::string("the clearing of every value"); });
 }
 
 void PlayerPrefs::Save() {
     Store& s = TheStore();
     std::lock_guard lock(s.mutex);
-    Flush(s, "the held-back changes");
+    Flush(s, [] { return std::string("the held-back changes"); });
 }
 
 std::vector<PlayerPrefs::Entry> PlayerPrefs::Entries() {
