@@ -6,6 +6,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 #include "game/items/CupManager.h"
 #include "support/FaultyDisk.h"
+#include "support/TinyDisk.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -51,6 +52,27 @@ TEST(ReliabilityRunTest, AFullDiskKeepsThePlayersStoreAndUnlocks) {
     EXPECT_NE(cup.find('5'), std::string::npos) << cup;
     EXPECT_NE(cup.find('8'), std::string::npos) << cup;
     engine::PlayerPrefs::Close();
+}
+
+// Captures of the game onto a disk that fills up: the failed one is reported, never listed as
+// written, and the earlier file of that name stays whole.
+TEST(ReliabilityRunTest, ACaptureOnAFullDiskIsReportedAndKeepsTheEarlierFile) {
+    testing_support::TinyDisk disk("tiltandsip-capture-disk", 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here; the full-disk capture is not run";
+    app_test::GameRun run("tiltandsip-capture-full/data", kScript, "{}", disk.Dir());
+    ASSERT_TRUE(run.Start());
+    run.RunUntil(6.5);
+    const std::string first = run.Capture("menu.png");
+    ASSERT_EQ(first, disk.Path("menu.png"));
+    const auto before = engine::ReadWholeFile(first);
+    ASSERT_TRUE(before && before->size() > 1000);
+    disk.Fill();
+    run.RunUntil(7.0);
+    EXPECT_EQ(run.Capture("menu.png"), "");
+    EXPECT_EQ(engine::ReadWholeFile(first), before);
+    const std::string logTxt = engine::ReadWholeFile((run.dir() / "log.txt").string()).value_or("");
+    EXPECT_NE(logTxt.find("SavePng: cannot write " + first), std::string::npos);
+    EXPECT_EQ(run.log.Count("Screen capture written: " + first), 1) << "only the first one";
 }
 
 } // namespace

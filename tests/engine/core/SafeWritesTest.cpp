@@ -4,6 +4,7 @@
 #include "engine/core/WriteFileAtomically.h"
 #include "engine/render/Renderer.h"
 #include "support/SceneHarness.h"
+#include "support/TinyDisk.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <sys/mount.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -23,29 +23,12 @@ namespace {
 class FullDiskTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / fmt::format("full-disk-{}", getpid());
-        fs::create_directories(dir);
-        if (::mount("tmpfs", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") != 0) {
-            fs::remove_all(dir);
-            GTEST_SKIP() << "cannot mount a small tmpfs here; the full-disk cases are not run";
-        }
-        mounted = true;
+        if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here; the full-disk cases are not run";
     }
-    void TearDown() override {
-        if (mounted) ::umount(dir.c_str());
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    // Takes every free byte left.
-    void Fill() {
-        std::ofstream out(dir / "filler", std::ios::binary);
-        const std::string block(4096, 'x');
-        for (int i = 0; i < 64 && out; ++i) out << block << std::flush;
-    }
-    std::string Path(const char* name) const { return (dir / name).string(); }
+    void Fill() { disk.Fill(); }
+    std::string Path(const char* name) const { return disk.Path(name); }
 
-    fs::path dir;
-    bool mounted = false;
+    testing_support::TinyDisk disk{"full-disk"};
 };
 
 TEST_F(FullDiskTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
@@ -84,7 +67,7 @@ TEST_F(FullDiskTest, TheLogFileReportsAFailedLineAndKeepsWhatItHas) {
     EXPECT_TRUE(failed);
     EXPECT_FALSE(why.empty());
     EXPECT_EQ(ReadWholeFile(Path("log.txt")).value_or("").substr(0, 11), "first line\n");
-    fs::remove(dir / "filler");
+    disk.Free();
     EXPECT_TRUE(log.Write("after space was freed", why)) << why;
 }
 
