@@ -304,6 +304,8 @@ nlohmann::json DevConsole::Snapshot(engine::Engine& e) {
             network[sdk::MaxFormatName(static_cast<sdk::MaxFormat>(i))] = {
                 {"fill_rate", f.fillRate}, {"latency_ms", f.latencyMs}, {"display_fail_rate", f.displayFailRate},
                 {"watch_seconds", f.watchSeconds}, {"auto_close_ms", f.autoCloseMs}};
+            if (static_cast<sdk::MaxFormat>(i) == sdk::MaxFormat::Rewarded)
+                network["rewarded"]["early_close_ms"] = med->Config().rewardedEarlyCloseMs;
         }
     }
     return {{"game", std::move(game)},         {"queued", std::move(queued)}, {"remote", std::move(remote)},
@@ -394,12 +396,19 @@ DevConsole::Result DevConsole::ApplyAds(const nlohmann::json& c) {
     } else if (field == "watch_seconds") {
         if (v < 0 || v > 600) return {false, fmt::format("watch_seconds is 0 to 600, not {}", v)};
         f.watchSeconds = v;
+    } else if (field == "early_close_ms") {
+        // The close control of a rewarded ad shows this long after the ad opens, before the
+        // reward is earned (negative: only once it is earned).
+        if (index != static_cast<int>(sdk::MaxFormat::Rewarded))
+            return {false, "early_close_ms is a setting of the rewarded format only"};
+        if (v > 600000) return {false, fmt::format("early_close_ms is at most 600000, not {}", v)};
+        med->Config().rewardedEarlyCloseMs = v < 0 ? -1 : static_cast<long long>(v);
     } else if (field == "auto_close_ms") {
         if (v > 600000) return {false, fmt::format("auto_close_ms is at most 600000, not {}", v)};
         f.autoCloseMs = static_cast<long long>(v);
     } else {
         return {false, fmt::format("unknown ad network setting '{}' (fill_rate, latency_ms, display_fail_rate, "
-                                   "watch_seconds, auto_close_ms)",
+                                   "watch_seconds, auto_close_ms, early_close_ms)",
                                    field)};
     }
     return {true, fmt::format("{} {} = {}", format, field, v)};

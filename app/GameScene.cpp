@@ -1,5 +1,6 @@
 #include "app/GameScene.h"
 
+#include "app/GameServices.h"
 #include "app/HomeScreen.h"
 
 #include "engine/audio/AudioSystem.h"
@@ -34,7 +35,6 @@
 #include "game/audio/SoundManager.h"
 #include "sdk/mediation/AdOverlay.h"
 #include "sdk/mediation/TestMediationSdk.h"
-#include "sdk/mobileads/AppStateRelay.h"
 #include "sdk/mobileads/TestMobileAds.h"
 #include "game/menus/AdPopUpMoving.h"
 #include "game/menus/CustomLib.h"
@@ -130,8 +130,6 @@ void BuildGameScene(engine::AppShell& shell) {
     engine::PlayerPrefs::Open(shell.app().PersistentDataPath() + "/prefs.sqlite");
     engine::Scene& scene = e.scene();
     scene.CreateGameObject("MainThreadQueue")->AddComponent<ZOLT::MainThreadQueue>();
-    // Background and foreground reach the mobile-ads SDK, so the resume-ad rules apply in play.
-    scene.CreateGameObject("AppStateRelay")->AddComponent<sdk::AppStateRelay>();
     // The framework root starts its child libraries (analytics and remote configuration, then
     // the ad mediator) on its first frame.
     auto* rootObject = scene.CreateGameObject("ZOLT3rdLib");
@@ -198,6 +196,8 @@ void BuildGameScene(engine::AppShell& shell) {
                 if (auto* rect = panel->GetComponent<engine::RectTransform>()) rect->SetAnchoredPosition({0, y});
     }
     ads->_popUpNoAd = BuildNoAdNotice(play.canvas->gameObject());
+    // The SDKs registered as the platform's, app-state changes to them, the live-ops bundle.
+    GameServices::Place(scene, s.mediation.get(), s.mobileAds.get(), home ? home->controls.Get() : nullptr);
     auto* keeper = scene.CreateGameObject("GameSystems")->AddComponent<GameSystemsKeeper>();
     keeper->systems = std::move(owned);
     keeper->engine = &e;

@@ -69,6 +69,9 @@ bool AppShell::Init() {
         Log::Error(fmt::format("App: invalid picture size {}x{}", options_.width, options_.height));
         return false;
     }
+    // The clock first: every log line carries its time.
+    if (options_.virtualClock) manual_ = std::make_unique<ManualClock>();
+    else real_ = std::make_unique<RealClock>();
     app_ = std::make_unique<DesktopApplication>();
     if (!options_.dataDir.empty()) app_->SetPersistentDataPath(options_.dataDir);
     const std::string data = app_->PersistentDataPath();
@@ -76,13 +79,15 @@ bool AppShell::Init() {
     // Logs first, so everything below is recorded. SDL_Log writes to stderr on a desktop, so
     // the core's own stderr line would only double it.
     {
-        std::error_code ec;
         const auto logFile = std::filesystem::path(data) / "log.txt";
         auto out = std::make_shared<LogFile>(logFile.string());
         if (out->IsOpen()) {
-            fileSink_ = Log::AddSink([out, failing = false](const LogLine& line) mutable {
+            // Wall time, then the engine clock (what the JSON-lines records call "t"), so a line
+            // lines up with the records.
+            fileSink_ = Log::AddSink([out, this, failing = false](const LogLine& line) mutable {
                 std::ostringstream text;
-                text << Stamp() << " [" << LogLevelName(line.level) << "] " << line.text;
+                text << Stamp() << ' ' << fmt::format("{:.3f}", clock().Seconds()) << " [" << LogLevelName(line.level)
+                     << "] " << line.text;
                 if (!line.context.empty()) text << "  (" << line.context << ")";
                 std::string why;
                 const bool ok = out->Write(text.str(), why);
@@ -131,8 +136,6 @@ bool AppShell::Init() {
         if (!renderer_) return false;
     }
 
-    if (options_.virtualClock) manual_ = std::make_unique<ManualClock>();
-    else real_ = std::make_unique<RealClock>();
     app_->SetLaunch(options_.launchUrls && !options_.headless);
 
     engine_ = std::make_unique<Engine>(clock(), app_.get());

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "sdk/mediation/MaxErrorInfo.h"
 #include "sdk/mediation/MaxFormat.h"
+#include "sdk/common/ServicesConfig.h"
 
 #include <fmt/format.h>
 
@@ -39,6 +40,8 @@ TestMediationConfig TestMediationConfig::FromJson(const nlohmann::json& section)
     Number(section, "mediation", "seed", c.seed, 0, 4294967295.0);
     Number(section, "mediation", "initLatencyMs", c.initLatencyMs, 0, 1e9);
     Number(section, "mediation", "clickAwayMs", c.clickAwayMs, 0, 1e9);
+    c.rewardedEarlyCloseMs =
+        static_cast<long long>(ReadNumber(section, "mediation", "rewarded_early_close_ms", -1, -1, 1e9));
     if (section.contains("deliverOnWorker")) {
         if (section["deliverOnWorker"].is_boolean()) c.deliverOnWorker = section["deliverOnWorker"].get<bool>();
         else Warn("mediation", "deliverOnWorker", "true or false");

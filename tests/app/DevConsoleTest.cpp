@@ -76,6 +76,7 @@ TEST_F(DevConsoleScene, BadChangesAreRefusedWithAMessageAndChangeNothing) {
         {R"({"op": "ads", "format": "interstitial", "field": "latency_ms", "value": -5})", "0 to 600000"},
         {R"({"op": "ads", "format": "popup", "field": "fill_rate", "value": 0})", "unknown ad format 'popup'"},
         {R"({"op": "ads", "format": "interstitial", "field": "colour", "value": 0})", "unknown ad network setting"},
+        {R"({"op": "ads", "format": "interstitial", "field": "early_close_ms", "value": 0})", "rewarded format only"},
         {R"({"op": "remote", "key": "NOT_A_KEY", "value": "1"})", "unknown remote key 'NOT_A_KEY'"},
         {R"({"op": "remote", "key": "CUP"})", "needs a value"},
         {R"({"op": "pref", "key": "NOT_A_KEY", "value": "1"})", "unknown preference key 'NOT_A_KEY'"},
@@ -100,6 +101,8 @@ TEST_F(DevConsoleScene, ChangesReachTheAdNetworkTheStoreAndTheNextFetch) {
     EXPECT_EQ(Interstitial().fillRate, 0.0);
     EXPECT_TRUE(Apply(R"({"op": "ads", "format": "rewarded", "field": "latency_ms", "value": 2500})").ok);
     EXPECT_EQ(run.shell().engine().GetSystem<sdk::TestMediationSdk>()->Config().formats[1].latencyMs, 2500);
+    EXPECT_TRUE(Apply(R"({"op": "ads", "format": "rewarded", "field": "early_close_ms", "value": 1000})").ok);
+    EXPECT_EQ(run.shell().engine().GetSystem<sdk::TestMediationSdk>()->Config().rewardedEarlyCloseMs, 1000);
 
     // An unlock list may be written before anything is unlocked; a number key keeps its type.
     EXPECT_TRUE(Apply(R"({"op": "pref", "key": "DRINK", "value": "7,8"})").ok);

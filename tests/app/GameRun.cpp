@@ -30,6 +30,13 @@ GameRun::GameRun(const std::string& name, const std::string& script, const std::
     std::ofstream(dir_ / "services.json") << services.dump();
 }
 
+void GameRun::AddServices(const nlohmann::json& sections) {
+    nlohmann::json services = nlohmann::json::object();
+    if (std::ifstream in(dir_ / "services.json"); in) services = nlohmann::json::parse(in, nullptr, false);
+    services.merge_patch(sections);
+    std::ofstream(dir_ / "services.json") << services.dump();
+}
+
 bool GameRun::Start() {
     engine::AppShellOptions options;
     options.headless = true;

@@ -6,6 +6,8 @@
 #include "engine/platform/AppShell.h"
 #include "engine/ui/UIRuntime.h"
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,6 +26,9 @@ public:
     GameRun(const GameRun&) = delete;
     GameRun& operator=(const GameRun&) = delete;
 
+    /// Merges `sections` (members of the services file, e.g. {"mediation": {...}}) into the
+    /// run's services file; call before Start.
+    void AddServices(const nlohmann::json& sections);
     /// Starts the shell and builds the game scene; false (with a test failure) when the shell
     /// cannot start.
     bool Start();
