@@ -77,6 +77,21 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             takeValue(c.captureDir);
         } else if (arg == "--demo") {
             takeValue(c.demo);
+        } else if (arg == "--renderer") {
+            if (takeValue(c.renderer) && c.renderer != "cpu" && c.renderer != "gpu")
+                c.error = "--renderer needs cpu or gpu, not '" + c.renderer + "'";
+        } else if (arg == "--size") {
+            if (takeValue(text)) {
+                const auto x = text.find('x');
+                long long w = 0, h = 0;
+                if (x == std::string::npos || !ToInt(text.substr(0, x), w) || !ToInt(text.substr(x + 1), h) || w < 16 ||
+                    h < 16 || w > 8192 || h > 8192)
+                    c.error = "--size needs WIDTHxHEIGHT in pixels, 16 to 8192 each, not '" + text + "'";
+                else {
+                    c.width = static_cast<int>(w);
+                    c.height = static_cast<int>(h);
+                }
+            }
         } else if (arg == "--console") {
             // The port is optional: "--console", "--console 9000" or "--console=9000".
             c.consolePort = kDefaultConsolePort;
@@ -115,6 +130,8 @@ std::string CommandLine::Usage(const std::vector<std::string>& demos) {
            "  --script FILE       timed input script (docs/input-script.md)\n"
            "  --capture DIR       folder for PNG captures; a capture of the last frame is written there\n"
            "  --virtual-clock     run on a virtual clock, one frame period per frame, as fast as possible\n"
+           "  --renderer cpu|gpu  who draws: gpu (default in a window) or the cpu reference (default headless)\n"
+           "  --size WxH          picture size in pixels (default 540x960; a window's size in points)\n"
            "  --frames N          stop after N frames\n"
            "  --seconds S         stop after S seconds of (real or virtual) clock time\n"
            "  --demo NAME         run a demo scene instead of the game (" + names + ")\n"

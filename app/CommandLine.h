@@ -18,6 +18,11 @@ struct CommandLine {
     long long frames = -1;
     double seconds = -1;
     std::string demo;
+    /// --renderer: "cpu", "gpu" or empty (the GPU in a window, the CPU headless).
+    std::string renderer;
+    /// --size WxH: the picture's size (0: the default 540x960).
+    int width = 0;
+    int height = 0;
     /// --console [PORT]: serve the developer console on 127.0.0.1 (0: not asked for).
     int consolePort = 0;
     bool help = false;

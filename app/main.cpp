@@ -89,6 +89,12 @@ int main(int argc, char** argv) {
     // With the console a headless run goes on until it is stopped.
     if (options.headless && cl.frames < 0 && cl.seconds < 0 && cl.consolePort == 0) options.maxSeconds = 3.0;
     options.launchUrls = true;
+    if (cl.renderer == "cpu") options.renderer = engine::AppShellOptions::Backend::Cpu;
+    if (cl.renderer == "gpu") options.renderer = engine::AppShellOptions::Backend::Gpu;
+    if (cl.width > 0) {
+        options.width = cl.width;
+        options.height = cl.height;
+    }
 
     engine::AppShell shell(options);
     // The stand-ins' workers sleep on the shell's clock: stop them before the shell goes.

@@ -126,15 +126,31 @@ bool AppShell::Init() {
                 options_.headless = true;
             } else {
                 SDL_SetWindowMinimumSize(window_, std::max(1, options_.width / 3), std::max(1, options_.height / 3));
-                renderer_ = Renderer::CreateForWindow(window_, false);
+                const bool cpu = options_.renderer == AppShellOptions::Backend::Cpu;
+                renderer_ = Renderer::CreateForWindow(window_, false, cpu ? RenderBackend::Cpu : RenderBackend::Gpu);
                 if (!renderer_) return false;
             }
         }
     }
-    if (options_.headless) {
+    if (options_.headless && options_.renderer == AppShellOptions::Backend::Gpu) {
+        // The card needs a window to draw for, even one never shown.
+        if (!sdlVideo_ && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) sdlVideo_ = true;
+        if (sdlVideo_)
+            window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, options_.width,
+                                       options_.height, SDL_WINDOW_HIDDEN);
+        if (window_) renderer_ = Renderer::CreateForWindow(window_, false, RenderBackend::Gpu);
+        if (!renderer_ || renderer_->Backend() != RenderBackend::Gpu) {
+            Log::Warning(std::string("App: no GPU for a headless run (") + SDL_GetError() + "); drawing on the CPU");
+            renderer_.reset();
+            if (window_) SDL_DestroyWindow(window_);
+            window_ = nullptr;
+        }
+    }
+    if (options_.headless && !renderer_) {
         renderer_ = Renderer::CreateHeadless(options_.width, options_.height);
         if (!renderer_) return false;
     }
+    renderer_->SetThreads(options_.renderThreads);
 
     app_->SetLaunch(options_.launchUrls && !options_.headless);
 
@@ -145,6 +161,10 @@ bool AppShell::Init() {
     listener_ = SdlEvents::AddListener([this](const SDL_Event& e) { HandleEvent(e); });
     Log::Info(fmt::format("App: {} {}x{}, data folder {}", options_.headless ? "headless" : "window", renderer_->Width(),
                           renderer_->Height(), data));
+    if (renderer_->Backend() == RenderBackend::Gpu)
+        Log::Info(fmt::format("App: drawn by the gpu ({})", renderer_->DriverName()));
+    else
+        Log::Info(fmt::format("App: drawn by the cpu on {} thread(s)", renderer_->Threads()));
     return true;
 }
 

@@ -9,7 +9,7 @@ namespace {
 TEST(CommandLine, ReadsEveryOption) {
     const auto c = CommandLine::Parse({"--headless", "--data-dir", "d", "--services=s.json", "--script", "p.txt",
                                        "--capture", "caps", "--virtual-clock", "--frames", "30", "--seconds=2.5",
-                                       "--demo", "render"});
+                                       "--demo", "render", "--renderer", "gpu", "--size=1080x2400"});
     EXPECT_EQ(c.error, "");
     EXPECT_TRUE(c.headless);
     EXPECT_EQ(c.dataDir, "d");
@@ -20,6 +20,9 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(c.frames, 30);
     EXPECT_DOUBLE_EQ(c.seconds, 2.5);
     EXPECT_EQ(c.demo, "render");
+    EXPECT_EQ(c.renderer, "gpu");
+    EXPECT_EQ(c.width, 1080);
+    EXPECT_EQ(c.height, 2400);
     EXPECT_FALSE(c.help);
     const auto d = CommandLine::Parse(std::vector<std::string>{});
     EXPECT_FALSE(d.headless);
@@ -44,6 +47,12 @@ TEST(CommandLine, BadArgumentsAreNamed) {
         {{"--headless=yes"}, "takes no value"},
         {{"--fullscreen"}, "unknown option '--fullscreen'"},
         {{"game.txt"}, "unknown option 'game.txt'"},
+        {{"--renderer", "vulkan"}, "cpu or gpu, not 'vulkan'"},
+        {{"--size", "1080"}, "WIDTHxHEIGHT"},
+        {{"--size", "1080x"}, "WIDTHxHEIGHT"},
+        {{"--size", "8x2400"}, "16 to 8192"},
+        {{"--size", "1080x99999"}, "16 to 8192"},
+        {{"--size", "-5x100"}, "WIDTHxHEIGHT"},
     };
     for (const auto& c : cases) {
         const auto r = CommandLine::Parse(c.args);

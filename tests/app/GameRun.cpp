@@ -39,7 +39,8 @@ void GameRun::AddServices(const nlohmann::json& sections) {
 
 bool GameRun::Start() {
     engine::AppShellOptions options;
-    options.headless = true;
+    options.headless = !window;
+    options.renderer = renderer;
     options.virtualClock = true;
     options.dataDir = dir_.string();
     options.captureDir = captureDir_.string();

@@ -32,6 +32,9 @@ public:
     /// Starts the shell and builds the game scene; false (with a test failure) when the shell
     /// cannot start.
     bool Start();
+    /// Set before Start: a window (under a display) instead of headless, and who draws it.
+    bool window = false;
+    engine::AppShellOptions::Backend renderer = engine::AppShellOptions::Backend::Default;
     /// Runs frames until the script clock reaches `seconds`.
     void RunUntil(double seconds);
     /// Draws one frame into the capture file `file`; its path, or "" when nothing was written.
