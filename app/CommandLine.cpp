@@ -67,6 +67,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             if (noValue()) c.headless = true;
         } else if (arg == "--virtual-clock") {
             if (noValue()) c.virtualClock = true;
+        } else if (arg == "--dev") {
+            if (noValue()) c.dev = true;
         } else if (arg == "--data-dir") {
             takeValue(c.dataDir);
         } else if (arg == "--services") {
@@ -130,6 +132,8 @@ std::string CommandLine::Usage(const std::vector<std::string>& demos) {
            "  --script FILE       timed input script (docs/input-script.md)\n"
            "  --capture DIR       folder for PNG captures; a capture of the last frame is written there\n"
            "  --virtual-clock     run on a virtual clock, one frame period per frame, as fast as possible\n"
+           "  --dev               developer mode: four-finger gesture opens the ad debugger and the\n"
+           "                      on-screen log, the ad-break counter shows\n"
            "  --renderer cpu|gpu  who draws: gpu (default in a window) or the cpu reference (default headless)\n"
            "  --size WxH          picture size in pixels (default 540x960; a window's size in points)\n"
            "  --frames N          stop after N frames\n"

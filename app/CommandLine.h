@@ -15,6 +15,7 @@ struct CommandLine {
     std::string scriptFile;
     std::string captureDir;
     bool virtualClock = false;
+    bool dev = false;   ///< --dev: the game's developer mode
     long long frames = -1;
     double seconds = -1;
     std::string demo;

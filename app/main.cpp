@@ -30,7 +30,7 @@ using SceneBuilder = std::function<void(engine::AppShell&)>;
 // Scenes --demo can pick; the first one is what runs without --demo.
 const std::vector<std::pair<std::string, SceneBuilder>>& Demos() {
     static const std::vector<std::pair<std::string, SceneBuilder>> demos = {
-        {"game", app::BuildGameScene},
+        {"game", [](engine::AppShell& shell) { app::BuildGameScene(shell); }},
         {"render", app::BuildRenderDemo},
         {"ads", app::BuildAdsDemo},
         {"services", app::BuildServicesDemo},
@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
 
     // Live input, or the --script replay, and the UI overlay.
     engine::UIRuntime input(shell.engine(), shell.clock(), cl.scriptFile);
-    (*build)(shell);
+    if (demo == "game") app::BuildGameScene(shell, app::GameSceneOptions{cl.dev});
+    else (*build)(shell);
     // The developer console watches the scene just built; it goes before the shell does.
     std::unique_ptr<app::DevConsole> console;
     if (cl.consolePort > 0) {

@@ -6,6 +6,7 @@
 #include "engine/render/PixelBuffer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
+#include "engine/resources/ImageDecoder.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -34,29 +35,6 @@ bool PngSize(const std::string& png, std::uint32_t& w, std::uint32_t& h) {
     w = BigEndian32(png, 16);
     h = BigEndian32(png, 20);
     return true;
-}
-
-PixelBuffer DecodePng(const std::string& png, std::string& error) {
-    SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
-    SDL_Surface* s = rw ? IMG_LoadTyped_RW(rw, 1, "PNG") : nullptr;
-    if (!s) {
-        error = IMG_GetError();
-        return {};
-    }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
-    if (!rgba) {
-        error = SDL_GetError();
-        return {};
-    }
-    PixelBuffer p(rgba->w, rgba->h);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(p.At(0, y), static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
-                    static_cast<std::size_t>(rgba->w) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    return p;
 }
 
 bool Fail(std::string* error, std::string text) {
@@ -192,7 +170,7 @@ std::shared_ptr<Sprite> AssetBundle::LoadSpriteAsset(const std::string& assetNam
         return nullptr;
     }
     std::string why;
-    PixelBuffer pixels = DecodePng(e->data, why);
+    PixelBuffer pixels = ImageDecoder::Decode(e->data, why, ".png");
     if (pixels.Empty()) {
         Log::Warning(fmt::format("AssetBundle {}: sprite \"{}\" cannot be decoded: {}", name_, assetName, why));
         return nullptr;

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogFile.h"
 #include "engine/core/ManualClock.h"
 #include "engine/core/RealClock.h"
 #include "engine/platform/DesktopApplication.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace engine {
 namespace {
@@ -77,20 +79,22 @@ bool AppShell::Init() {
     // Logs first, so everything below is recorded. SDL_Log writes to stderr on a desktop, so
     // the core's own stderr line would only double it.
     {
-        std::error_code ec;
         const auto logFile = std::filesystem::path(data) / "log.txt";
-        if (std::filesystem::exists(logFile, ec))
-            std::filesystem::rename(logFile, std::filesystem::path(data) / "log.old.txt", ec);
-        auto out = std::make_shared<std::ofstream>(logFile, std::ios::out | std::ios::trunc);
-        if (*out) {
+        auto out = std::make_shared<LogFile>(logFile.string());
+        if (out->IsOpen()) {
             // Wall time, then the engine clock (what the JSON-lines records call "t"), so a line
             // lines up with the records.
-            fileSink_ = Log::AddSink([out, this](const LogLine& line) {
-                *out << Stamp() << ' ' << fmt::format("{:.3f}", clock().Seconds()) << " [" << LogLevelName(line.level)
+            fileSink_ = Log::AddSink([out, this, failing = false](const LogLine& line) mutable {
+                std::ostringstream text;
+                text << Stamp() << ' ' << fmt::format("{:.3f}", clock().Seconds()) << " [" << LogLevelName(line.level)
                      << "] " << line.text;
-                if (!line.context.empty()) *out << "  (" << line.context << ")";
-                *out << '\n';
-                out->flush();
+                if (!line.context.empty()) text << "  (" << line.context << ")";
+                std::string why;
+                const bool ok = out->Write(text.str(), why);
+                if (!ok && !failing)
+                    SDL_LogMessage(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_ERROR,
+                                   "App: cannot write the log file (%s); lines go to the system log only", why.c_str());
+                failing = !ok;
             });
         } else {
             Log::Warning("App: cannot write " + logFile.string());

@@ -1,10 +1,14 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ReadWholeFile.h"
+#include "engine/core/WriteFileAtomically.h"
 #include "engine/render/GpuBackend.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 #include "engine/render/WorkerPool.h"
+#include "engine/resources/ImageDecoder.h"
+#include "engine/resources/PngEncoder.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -551,43 +555,26 @@ bool SavePng(const PixelBuffer& pixels, const std::string& path) {
         Log::Error("SavePng: nothing to write to " + path);
         return false;
     }
-    std::error_code ec;
-    const auto parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels.rgba.data()), pixels.width,
-                                                        pixels.height, 32, pixels.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s) {
-        Log::Error(std::string("SavePng: ") + SDL_GetError());
-        return false;
-    }
-    const int rc = IMG_SavePNG(s, path.c_str());
-    SDL_FreeSurface(s);
-    if (rc != 0) {
-        Log::Error("SavePng: cannot write " + path + ": " + IMG_GetError());
+    // Encoded in memory, then written beside the old file and renamed over it: a full disk gives
+    // an error line and leaves any earlier file as it was, never a short or empty one.
+    std::string why;
+    const std::string png = PngEncoder::Encode(pixels, why);
+    if (png.empty() || !WriteFileAtomically(path, png, why)) {
+        Log::Error("SavePng: cannot write " + path + ": " + why);
         return false;
     }
     return true;
 }
 
 PixelBuffer LoadImagePixels(const std::string& path) {
-    SDL_Surface* s = IMG_Load(path.c_str());
-    if (!s) {
-        Log::Error("Cannot read image " + path + ": " + IMG_GetError());
+    const auto bytes = ReadWholeFile(path);
+    if (!bytes) {
+        Log::Error("Cannot read image " + path + ": the file cannot be opened");
         return {};
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
-    if (!rgba) {
-        Log::Error("Cannot convert image " + path + ": " + SDL_GetError());
-        return {};
-    }
-    PixelBuffer p(rgba->w, rgba->h);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(p.At(0, y), static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                    static_cast<size_t>(rgba->w) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    std::string why;
+    PixelBuffer p = ImageDecoder::Decode(*bytes, why, std::filesystem::path(path).extension().string());
+    if (p.Empty()) Log::Error("Cannot read image " + path + ": " + why);
     return p;
 }
 

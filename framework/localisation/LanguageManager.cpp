@@ -108,10 +108,15 @@ void LanguageManager::ChangeLanguage(engine::Transform* t) {
 
 std::string LanguageManager::Translator(const std::string& key) const {
     auto it = _languageDict.find(key);
-    if (it == _languageDict.end()) return key;
-    auto text = it->second.find(LanguageNameText(_currentLanguage));
-    if (text == it->second.end()) return key;
-    return text->second;
+    const std::string code = LanguageNameText(_currentLanguage);
+    auto text = it == _languageDict.end() ? std::map<std::string, std::string>::const_iterator()
+                                          : it->second.find(code);
+    if (it != _languageDict.end() && text != it->second.end()) return text->second;
+    // One line per key and language, however often the label refreshes.
+    if (!key.empty() && _missingLogged.insert(key + "/" + code).second)
+        Debug::LogWarning(fmt::format("[Kestan3rdLib]==> No {0} text for the label key \"{1}\"; the label shows its key <==",
+                                      code.empty() ? std::string("(no language)") : code, key));
+    return key;
 }
 
 void LanguageManager::AddListener(Callback a) { _observerLanguage.push_back(std::move(a)); }

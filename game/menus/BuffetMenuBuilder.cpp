@@ -83,7 +83,7 @@ BuffetMenuParts BuffetMenuBuilder::Build(engine::Canvas& canvas, BuffetControler
     auto* title = UiBuild::Node(scene, "BuffetTitle", root);
     UiBuild::Rect(title, {0.5f, 1.0f}, {0, 200}, {620, 150});
     UiBuild::ImageOf(title, "Sprites/UI/title_ribbon")->raycastTarget = false;
-    menu->txtTile = UiBuild::Label(title, "", 56, glm::vec4(1.0f));
+    menu->txtTile = UiBuild::Translated(UiBuild::Label(title, "", 56, glm::vec4(1.0f)), "");
     menu->titleItem = Slider(title, {0, -180}, {0, 200}, 0.4f);
 
     // The tile page: a strip across the bottom, as wide as the screen allows, above the banner.
@@ -108,7 +108,7 @@ BuffetMenuParts BuffetMenuBuilder::Build(engine::Canvas& canvas, BuffetControler
     menu->btnNext = UiBuild::ButtonOf(root, "Next", "Sprites/UI/button_green", {1.0f, 0.0f}, {300, aboveStrip}, {300, 110}, "");
     auto* nextLabel = UiBuild::Node(scene, "NextLabel", &menu->btnNext->gameObject());
     UiBuild::Fill(nextLabel);
-    UiBuild::Label(nextLabel, MenuBuffet::NEXT, 48, glm::vec4(1.0f));
+    UiBuild::Translated(UiBuild::Label(nextLabel, MenuBuffet::NEXT, 48, glm::vec4(1.0f)), "next");
     Slider(&menu->btnNext->gameObject(), {-190, aboveStrip}, {300, aboveStrip}, 0.3f);
     menu->btnNext->gameObject().SetActive(false);
 

@@ -285,6 +285,7 @@ PlayScene PlayScene::Build() {
 
     // Under the cup, above the banner's strip: clear of the glass and of both columns.
     s.finishButton = UiBuild::ButtonOf(controls, "Finish", "Sprites/UI/button_green", {0.5f, 0}, {0, 240}, {300, 100}, "Finish");
+    UiBuild::Translated(s.finishButton->GetComponentInChildren<engine::Text>(true), "finish");
     s.finishButton->gameObject().SetActive(false);
     gm.button_Finish = s.finishButton;
 
@@ -323,7 +324,7 @@ PlayScene PlayScene::Build() {
     auto* wobble = UiBuild::Node(scene, "Ribbon", title);
     UiBuild::Fill(wobble);
     UiBuild::ImageOf(wobble, "Sprites/UI/title_ribbon")->raycastTarget = false;
-    UiBuild::Label(wobble, "Tilt to drink!", 52, glm::vec4(1.0f));
+    UiBuild::Translated(UiBuild::Label(wobble, "Tilt to drink!", 52, glm::vec4(1.0f)), "tilt_to_drink");
     title->SetActive(false);
     gm.titlToDrink = title;
 
@@ -335,7 +336,7 @@ PlayScene PlayScene::Build() {
     UiBuild::ImageOf(shake, "Sprites/UI/shake")->raycastTarget = false;
     auto* shakeText = UiBuild::Node(scene, "ShakeText", prompt);
     UiBuild::Rect(shakeText, {0.5f, 0.0f}, {0, 60}, {560, 80});
-    UiBuild::Label(shakeText, "Shake to refill!", 48);
+    UiBuild::Translated(UiBuild::Label(shakeText, "Shake to refill!", 48), "shake_to_refill");
     prompt->SetActive(false);
     gm.Shake = shake;
 

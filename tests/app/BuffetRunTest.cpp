@@ -9,6 +9,8 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/items/CupManager.h"
 #include "game/items/StrawManager.h"
+#include "game/items/TopingManager.h"
+#include "engine/liquid/LiquidSpawner.h"
 #include "game/menus/BuffetControler.h"
 #include "game/menus/MenuBuffet.h"
 #include "game/menus/MenuSelection.h"
@@ -158,12 +160,23 @@ TEST(BuffetRunTest, ACupPouredToppedStrawedDrunkReplayedAndLeft) {
     run.RunUntil(31.9);
     EXPECT_TRUE(menu->replay->gameObject().ActiveSelf()) << "replay once the character has drunk";
     EXPECT_TRUE(buffet->listItem.empty()) << "the held copies are gone";
+    // The drinking animation's clear event took the model away: toppings, straw and liquid.
+    auto activeToppings = [] {
+        int n = 0;
+        for (const auto& t : game::TopingManager::Instant()->_spawnedToping) n += t && t->ActiveSelf();
+        return n;
+    };
+    EXPECT_EQ(activeToppings(), 0);
+    EXPECT_EQ(game::StrawManager::Instant()->_currentStraw.Get(), nullptr);
+    EXPECT_EQ(gm->_waterSpawner->ActiveCount(), 0);
     EXPECT_FALSE(run.Capture("6-done.png").empty());
 
     run.RunUntil(32.9);
     EXPECT_EQ(menu->IdStep(), 0) << "replay starts again at the cup";
     EXPECT_FALSE(menu->replay->gameObject().ActiveSelf()) << "replay has done its job";
     EXPECT_EQ(menu->_itemList.size(), menu->DataPick.at(0)->listItem.size());
+    EXPECT_TRUE(buffet->listItem.empty()) << "Replay clears the buffet's items";
+    EXPECT_EQ(activeToppings(), 0);
     run.RunUntil(34.5);
     EXPECT_TRUE(home->ActiveSelf()) << "the buffet's home control comes back to the home screen";
     EXPECT_EQ(gm->GameMode(), game::GameMode::Play);

@@ -9,7 +9,7 @@ namespace {
 TEST(CommandLine, ReadsEveryOption) {
     const auto c = CommandLine::Parse({"--headless", "--data-dir", "d", "--services=s.json", "--script", "p.txt",
                                        "--capture", "caps", "--virtual-clock", "--frames", "30", "--seconds=2.5",
-                                       "--demo", "render", "--renderer", "gpu", "--size=1080x2400"});
+                                       "--demo", "render", "--renderer", "gpu", "--size=1080x2400", "--dev"});
     EXPECT_EQ(c.error, "");
     EXPECT_TRUE(c.headless);
     EXPECT_EQ(c.dataDir, "d");
@@ -20,6 +20,7 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(c.frames, 30);
     EXPECT_DOUBLE_EQ(c.seconds, 2.5);
     EXPECT_EQ(c.demo, "render");
+    EXPECT_TRUE(c.dev);
     EXPECT_EQ(c.renderer, "gpu");
     EXPECT_EQ(c.width, 1080);
     EXPECT_EQ(c.height, 2400);
@@ -27,6 +28,7 @@ TEST(CommandLine, ReadsEveryOption) {
     const auto d = CommandLine::Parse(std::vector<std::string>{});
     EXPECT_FALSE(d.headless);
     EXPECT_EQ(d.frames, -1);
+    EXPECT_FALSE(d.dev);
     EXPECT_TRUE(CommandLine::Parse({"--help"}).help);
 }
 
@@ -45,6 +47,7 @@ TEST(CommandLine, BadArgumentsAreNamed) {
         {{"--data-dir", "--headless"}, "--data-dir needs a value"},
         {{"--data-dir="}, "--data-dir needs a value"},
         {{"--headless=yes"}, "takes no value"},
+        {{"--dev=1"}, "--dev takes no value"},
         {{"--fullscreen"}, "unknown option '--fullscreen'"},
         {{"game.txt"}, "unknown option 'game.txt'"},
         {{"--renderer", "vulkan"}, "cpu or gpu, not 'vulkan'"},

@@ -27,18 +27,19 @@ GameRun::GameRun(const std::string& name, const std::string& script, const std::
     std::filesystem::create_directories(captureDir_);
     std::ofstream(dir_ / "script.txt") << script;
     std::ofstream(dir_ / "remote.json") << remoteJson;
-    nlohmann::json services = {{"remoteconfig", {{"source", (dir_ / "remote.json").string()}}}};
-    std::ofstream(dir_ / "services.json") << services.dump();
+    services_ = {{"remoteconfig", {{"source", (dir_ / "remote.json").string()}}}};
 }
 
-void GameRun::AddServices(const nlohmann::json& sections) {
-    nlohmann::json services = nlohmann::json::object();
-    if (std::ifstream in(dir_ / "services.json"); in) services = nlohmann::json::parse(in, nullptr, false);
-    services.merge_patch(sections);
-    std::ofstream(dir_ / "services.json") << services.dump();
+bool GameRun::Restart(const std::string& script) {
+    Stop();
+    std::ofstream(dir_ / "script.txt", std::ios::trunc) << script;
+    return Start();
 }
+
+void GameRun::AddServices(const nlohmann::json& sections) { services_.merge_patch(sections); }
 
 bool GameRun::Start() {
+    std::ofstream(dir_ / "services.json", std::ios::trunc) << services_.dump();
     engine::AppShellOptions options;
     options.headless = !window;
     options.renderer = renderer;
@@ -83,8 +84,9 @@ std::string GameRun::Capture(const std::string& file) {
     return path;
 }
 
-GameRun::~GameRun() {
+void GameRun::Stop() {
     if (shell_ && renderRemoved_) shell_->engine().AddSystem(&shell_->renderSystem());
+    renderRemoved_ = false;
     input_.reset();
     engine::Screen::SetSizeWithoutRenderer(0, 0);
     engine::PlayerPrefs::Close();
@@ -93,6 +95,10 @@ GameRun::~GameRun() {
     sdk::ServicesConfig::SetClock(nullptr);
     sdk::ServicesConfig::SetDataDir("");
     shell_.reset();
+}
+
+GameRun::~GameRun() {
+    Stop();
     if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir_);
 }
 

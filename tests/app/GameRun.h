@@ -32,11 +32,14 @@ public:
         height_ = height;
     }
     /// Merges `sections` (members of the services file, e.g. {"mediation": {...}}) into the
-    /// run's services file; call before Start.
+    /// run's services file; call before Start (or Restart).
     void AddServices(const nlohmann::json& sections);
     /// Starts the shell and builds the game scene; false (with a test failure) when the shell
     /// cannot start.
     bool Start();
+    /// Ends the run and starts the game again on the same data folder (the preference store and
+    /// the records stay), playing `script` from its start.
+    bool Restart(const std::string& script);
     /// Set before Start: a window (under a display) instead of headless, and who draws it.
     bool window = false;
     engine::AppShellOptions::Backend renderer = engine::AppShellOptions::Backend::Default;
@@ -51,6 +54,8 @@ public:
     engine::LogCapture log;
 
 private:
+    void Stop();
+    nlohmann::json services_;
     std::filesystem::path dir_;
     std::filesystem::path captureDir_;
     std::unique_ptr<engine::AppShell> shell_;

@@ -26,6 +26,7 @@ import websocket  # Debian: python3-websocket
 
 GAME, ARTEFACTS = sys.argv[1], sys.argv[2]
 DEADLINE = 60.0  # seconds any one wait may take (sanitizer builds start slowly)
+LATE_MS = 20000  # when the ad SDK initialises and the first remote fetch ends
 
 
 def free_port():
@@ -147,11 +148,12 @@ def main():
     data = os.path.join(work, "data")
     os.makedirs(data)
     services = os.path.join(work, "services.json")
-    # The ad SDK and the remote configuration answer late, so the page's changes come first.
+    # The ad SDK and the remote configuration answer late (on the real clock), so the page's changes
+    # come first even on a loaded machine; the test checks that they did.
     with open(services, "w") as f:
-        json.dump({"mediation": {"initLatencyMs": 8000}, "remoteconfig": {"fetch_latency_ms": 9000}}, f)
+        json.dump({"mediation": {"initLatencyMs": LATE_MS}, "remoteconfig": {"fetch_latency_ms": LATE_MS}}, f)
     port = free_port()
-    game = start_game(data, services, port, 40)
+    game = start_game(data, services, port, 60)
     page = None
     try:
         # Requests that name another host are refused, so a web page cannot drive the game.
@@ -183,14 +185,8 @@ def main():
             document.getElementById('net-value').value = '0';
             document.getElementById('net-apply').click();""")
         assert msg == "interstitial fill_rate = 0", msg
-        wait_for("a failed interstitial load in ads.jsonl", lambda: any(
-            r.get("op") == "load_failed" and r.get("format") == "interstitial"
-            for r in records(os.path.join(data, "ads.jsonl"))))
-        assert not any(r.get("op") == "loaded" and r.get("format") == "interstitial"
-                       for r in records(os.path.join(data, "ads.jsonl"))), "an interstitial filled at fill rate 0"
-        wait_for("the failure on the page's timeline",
-                 lambda: page.js("document.getElementById('ad-timeline').textContent.includes('load_failed')"))
-
+        early = get_json(port, "/api/state")[1]["game"]["time"]
+        assert early < LATE_MS / 1000 - 2, "the page took %.1f s to make its first change" % early
         # A remote value edited and fetched is what the game's cups read.
         msg = page.change("""
             document.getElementById('rc-key').value = 'CUP';
@@ -199,6 +195,14 @@ def main():
         assert "CUP = 0,1,4" in msg, msg
         msg = page.change("document.getElementById('rc-fetch').click();")
         assert msg == "fetch started", msg
+        wait_for("a failed interstitial load in ads.jsonl", lambda: any(
+            r.get("op") == "load_failed" and r.get("format") == "interstitial"
+            for r in records(os.path.join(data, "ads.jsonl"))))
+        assert not any(r.get("op") == "loaded" and r.get("format") == "interstitial"
+                       for r in records(os.path.join(data, "ads.jsonl"))), "an interstitial filled at fill rate 0"
+        wait_for("the failure on the page's timeline",
+                 lambda: page.js("document.getElementById('ad-timeline').textContent.includes('load_failed')"))
+
         wait_for("cup 4 unlocked by the remote value",
                  lambda: "4" in get_json(port, "/api/state")[1].get("game", {}).get("unlocked", {}).get("cups", []))
         wait_for("the fetched value on the page",

@@ -118,6 +118,14 @@ TEST_F(LanguageManagerTest, TranslatorFallsBackToTheKeyNeverToEnglish) {
     EXPECT_EQ(lm->Translator("missing"), "missing");
     EXPECT_EQ(lm->Translator("play"), "Jogar");
     EXPECT_EQ(lm->_languageDict["xx"]["ZZ"], "kept");
+    // A miss is logged once per key and language, however often a label asks.
+    EXPECT_EQ(lm->Translator("missing"), "missing");
+    EXPECT_EQ(h.log.Count("No PO text for the label key \"missing\""), 1);
+    EXPECT_EQ(h.log.Count("No PO text for the label key \"only_en\""), 1);
+    lm->ChangeLanguage(LanguageName::HI);
+    EXPECT_EQ(lm->Translator("missing"), "missing");
+    EXPECT_EQ(h.log.Count("No HI text for the label key \"missing\""), 1);
+    EXPECT_EQ(h.log.Count("label key \"play\""), 0);
 }
 
 TEST_F(LanguageManagerTest, BadTablesAreLoggedAndSkipped) {
