@@ -232,6 +232,9 @@ void LayoutAudit::Overlaps() {
         for (size_t j = i + 1; j < controls.size(); ++j) {
             const Element& b = controls[j];
             if (IsAncestor(*a.object, *b.object) || IsAncestor(*b.object, *a.object)) continue;
+            // A control over the whole screen is a popup's backdrop catching the taps around it.
+            const engine::Rect screen{0, 0, size_.x, size_.y};
+            if (Inside(screen, a.rect) || Inside(screen, b.rect)) continue;
             if (Overlap(a.rect, b.rect))
                 Fail(Path(*a.object), "overlaps " + Path(*b.object) + ": " + Describe(a.rect) + " and " + Describe(b.rect));
         }

@@ -31,7 +31,7 @@ public:
     /// control (a button, a tile) or an ad panel holds lies inside it.
     void Bounds();
     /// Visible, reachable controls (buttons, tiles, valves, topping buttons) do not overlap
-    /// unless one holds the other.
+    /// unless one holds the other or one covers the whole screen (a popup's backdrop).
     void Overlaps();
     /// Every visible label's text, as the renderer sets it, fits its rectangle.
     void Texts(engine::TextRasterizer& text);

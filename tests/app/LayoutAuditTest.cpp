@@ -66,7 +66,8 @@ std::string Script(Size s) {
     for (auto [at, command] : std::initializer_list<std::pair<double, const char*>>{
              {0.0, "tap \"Buffet\""}, {0.5, "close"}, {1.0, "tap \"BuffetTile\""}, {2.2, "tap \"Next\""},
              {3.4, "hold \"Valve 0\" 12"}, {15.9, "tap \"Next\""}, {17.4, "tap \"BuffetTile\""},
-             {20.2, "tap \"Next\""}, {21.6, "tap \"BuffetTile\""}, {22.4, "tap \"Next\""}, {26.4, "tap \"Replay\""}, {27.4, "close"}})
+             {20.2, "tap \"Next\""}, {21.6, "tap \"BuffetTile\""}, {22.4, "tap \"Next\""}, {26.4, "tap \"Replay\""}, {27.4, "close"},
+             {29.0, "tap \"Home\""}, {30.0, "tap \"HomeSettings\""}, {31.5, "tap \"SettingsClose\""}})
         // A mode switch brings its paced interstitial: closed a moment later.
         out += fmt::format("{:.1f} {}\n", kBuffet + at, std::string(command) == "close" ? closeAd : command);
     return out;
@@ -317,6 +318,26 @@ TEST_P(LayoutAuditTest, EveryScreenOfTheGameFitsTheScreen) {
     EXPECT_EQ(menu->IdStep(), 0) << "replay starts again at the cup";
     EXPECT_FALSE(menu->replay->gameObject().ActiveInHierarchy()) << "replay has done its job";
     audit.Screen("buffet, cups again");
+
+    // The settings screen from the home screen, then each popup over the home screen.
+    run.RunUntil(b + 31.0);
+    auto* settings = scene.Find("SettingsScreen");
+    ASSERT_TRUE(settings && settings->ActiveInHierarchy()) << "the home screen's settings control opens them";
+    audit.Screen("settings");
+    run.RunUntil(b + 32.0);
+    for (const char* name : {"RatePopup", "ForceUpdatePopup"}) {
+        engine::GameObject* popup = nullptr;   // inactive until asked for
+        for (auto* g : scene.AllObjects())
+            if (g->name == name) popup = g;
+        if (!popup) {
+            ADD_FAILURE() << "no " << name << " in the scene";
+            continue;
+        }
+        popup->SetActive(true);
+        run.RunUntil(run.Now() + 0.1);
+        audit.Screen(name);
+        popup->SetActive(false);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, LayoutAuditTest, ::testing::ValuesIn(kSizes),
