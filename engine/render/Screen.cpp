@@ -5,14 +5,25 @@
 
 namespace engine {
 
+namespace {
+int widthWithout = 0, heightWithout = 0;
+}
+
 int Screen::Width() {
     auto* rs = RenderSystem::Get();
-    return rs ? rs->renderer().Width() : kDefaultWidth;
+    if (rs) return rs->renderer().Width();
+    return widthWithout > 0 && heightWithout > 0 ? widthWithout : kDefaultWidth;
 }
 
 int Screen::Height() {
     auto* rs = RenderSystem::Get();
-    return rs ? rs->renderer().Height() : kDefaultHeight;
+    if (rs) return rs->renderer().Height();
+    return widthWithout > 0 && heightWithout > 0 ? heightWithout : kDefaultHeight;
+}
+
+void Screen::SetSizeWithoutRenderer(int width, int height) {
+    widthWithout = width;
+    heightWithout = height;
 }
 
 float Screen::Dpi() { return 160.0f; }

@@ -3,8 +3,9 @@
 
 namespace engine {
 
-/// Reads the current Engine's RenderSystem (its renderer's logical size). Without one, the
-/// portrait default of 540 × 960 pixels. Screen pixels: origin lower-left, y up.
+/// Reads the current Engine's RenderSystem (its renderer's logical size). Without one, the size
+/// set by SetSizeWithoutRenderer, else the portrait default of 540 × 960 pixels. Screen pixels:
+/// origin lower-left, y up.
 class Screen {
 public:
     static constexpr int kDefaultWidth = 540;
@@ -13,6 +14,10 @@ public:
     static int Height();
     /// Dots per inch of the display; 160 when unknown (headless).
     static float Dpi();
+    /// The size to report while the engine has no RenderSystem: a headless run that takes its
+    /// render system out between the frames it draws keeps its screen size. 0 × 0 (or less)
+    /// restores the default. Main thread only.
+    static void SetSizeWithoutRenderer(int width, int height);
 };
 
 } // namespace engine

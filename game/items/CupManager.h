@@ -53,6 +53,7 @@ public:
     unsigned FrameCalls() const override { return 0; }
 
 private:
+    engine::Ref<engine::GameObject> _currentTemplate;   ///< the template of the live cup
     void RecordCup(const engine::GameObject* cupTemplate);
 };
 

@@ -22,12 +22,20 @@ namespace game {
 namespace {
 
 constexpr const char* kTile = "UI/BuffetTile";
+const glm::vec2 kTileSize{200, 210};
+/// The picture's square in the tile; a step's `sizeScaleItem` scales it, up to kPictureRoom.
+const glm::vec2 kPictureSize{130, 130};
+/// The strip: its height, its bottom edge above the screen's (clear of the banner, at most 170
+/// canvas units high on a phone), and its side margins.
+constexpr float kStripHeight = 250;
+constexpr float kStripBottom = 190;
+constexpr float kStripMargin = 12;
 
 void RegisterTile() {
     if (engine::Resources::HasTemplate(kTile)) return;
     engine::Resources::RegisterTemplate(kTile, [](engine::GameObject& root) {
         root.name = "BuffetTile";
-        UiBuild::Rect(&root, {0.5f, 0.5f}, {0, 0}, {210, 220});
+        UiBuild::Rect(&root, {0.5f, 0.5f}, {0, 0}, kTileSize);
         auto* frameImage = UiBuild::ImageOf(&root, "Sprites/UI/panel");
         root.AddComponent<engine::Button>()->targetGraphic = frameImage;
         auto* tile = root.AddComponent<ItemControl>();
@@ -37,11 +45,12 @@ void RegisterTile() {
         auto* shineImage = UiBuild::ImageOf(shine, "Sprites/UI/table");
         shineImage->raycastTarget = false;
         auto* picture = UiBuild::Node(*root.scene(), "Picture", &root);
-        UiBuild::Rect(picture, {0.5f, 0.5f}, {0, 10}, {150, 150});
+        UiBuild::Rect(picture, {0.5f, 0.5f}, {0, 12}, kPictureSize);
         tile->imgItem = UiBuild::ImageOf(picture, "");
         tile->imgItem->raycastTarget = false;
+        tile->imgItem->preserveAspect = true;   // fitted into its square, whatever its shape
         auto* lock = UiBuild::Node(*root.scene(), "Lock", &root);
-        UiBuild::Rect(lock, {1, 0}, {-40, 40}, {64, 64});
+        UiBuild::Rect(lock, {1, 0}, {-36, 36}, {56, 56});
         tile->imgLock = UiBuild::ImageOf(lock, "Sprites/UI/lock");
         tile->imgLock->raycastTarget = false;
         lock->SetActive(false);
@@ -72,38 +81,44 @@ BuffetMenuParts BuffetMenuBuilder::Build(engine::Canvas& canvas, BuffetControler
 
     // Title panel, sliding down from above the screen.
     auto* title = UiBuild::Node(scene, "BuffetTitle", root);
-    UiBuild::Rect(title, {0.5f, 0.5f}, {0, 1100}, {620, 150});
+    UiBuild::Rect(title, {0.5f, 1.0f}, {0, 200}, {620, 150});
     UiBuild::ImageOf(title, "Sprites/UI/title_ribbon")->raycastTarget = false;
     menu->txtTile = UiBuild::Translated(UiBuild::Label(title, "", 56, glm::vec4(1.0f)), "");
-    menu->titleItem = Slider(title, {0, 780}, {0, 1100}, 0.4f);
+    menu->titleItem = Slider(title, {0, -180}, {0, 200}, 0.4f);
 
-    // The tile page: a horizontal strip at the bottom.
+    // The tile page: a strip across the bottom, as wide as the screen allows, above the banner.
     auto* strip = UiBuild::Node(scene, "BuffetItems", root);
-    UiBuild::Rect(strip, {0.5f, 0.5f}, {0, -640}, {1060, 270});
+    auto* stripRect = UiBuild::Rect(strip, {0.5f, 0.0f}, {0, kStripBottom + kStripHeight / 2}, {0, kStripHeight});
+    stripRect->SetAnchorMin({0.0f, 0.0f});
+    stripRect->SetAnchorMax({1.0f, 0.0f});
+    stripRect->SetSizeDelta({-2 * kStripMargin, kStripHeight});
     UiBuild::ImageOf(strip, "Sprites/UI/panel")->color = {1, 1, 1, 0.85f};
     strip->AddComponent<engine::RectMask2D>();
-    auto tiles = UiBuild::HorizontalScroll(strip, "Content", {1060, 240});
+    auto tiles = UiBuild::HorizontalScroll(strip, "Content", {kTileSize.x, kTileSize.y + 20});
     tiles.row->spacing = 16;
-    tiles.row->padding.left = 20;
-    tiles.row->padding.right = 20;
+    tiles.row->padding.left = 16;
+    tiles.row->padding.right = 16;
     tiles.scroll->movementType = engine::ScrollRect::MovementType::Clamped;
     menu->ScrollViewUI = strip;
     menu->conten = tiles.content;
 
     // Next, replay and home.
-    menu->btnNext = UiBuild::ButtonOf(root, "Next", "Sprites/UI/button_green", {0.5f, 0.5f}, {800, -380}, {320, 110}, "");
+    // Next slides in from the right, above the strip.
+    const float aboveStrip = kStripBottom + kStripHeight + 90;
+    menu->btnNext = UiBuild::ButtonOf(root, "Next", "Sprites/UI/button_green", {1.0f, 0.0f}, {300, aboveStrip}, {300, 110}, "");
     auto* nextLabel = UiBuild::Node(scene, "NextLabel", &menu->btnNext->gameObject());
     UiBuild::Fill(nextLabel);
     UiBuild::Translated(UiBuild::Label(nextLabel, MenuBuffet::NEXT, 48, glm::vec4(1.0f)), "next");
-    Slider(&menu->btnNext->gameObject(), {330, -380}, {800, -380}, 0.3f);
+    Slider(&menu->btnNext->gameObject(), {-190, aboveStrip}, {300, aboveStrip}, 0.3f);
     menu->btnNext->gameObject().SetActive(false);
 
-    menu->replay = UiBuild::ButtonOf(root, "Replay", "Sprites/UI/button_pink", {0.5f, 0.5f}, {0, -1200}, {360, 120}, "Replay");
-    Slider(&menu->replay->gameObject(), {0, -560}, {0, -1200}, 0.4f);
+    // Replay rises from below the screen to above the strip once the character has drunk.
+    menu->replay = UiBuild::ButtonOf(root, "Replay", "Sprites/UI/button_pink", {0.5f, 0.0f}, {0, -200}, {340, 120}, "Replay");
+    Slider(&menu->replay->gameObject(), {0, aboveStrip}, {0, -200}, 0.4f);
     menu->replay->gameObject().SetActive(false);
 
-    auto* home = UiBuild::ButtonOf(root, "Home", "Sprites/UI/button_round", {0.5f, 0.5f}, {-450, 870}, {120, 120}, "");
-    UiBuild::Label(&home->gameObject(), "<", 64, glm::vec4(1.0f));
+    // The round button's picture is the back arrow.
+    auto* home = UiBuild::ButtonOf(root, "Home", "Sprites/UI/button_round", {0.0f, 1.0f}, {90, -90}, {120, 120}, "");
     menu->btnHome = &home->gameObject();
 
     buffet.menuBuffet = menu;

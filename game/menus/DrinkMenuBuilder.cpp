@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "framework/localisation/LanguageChild.h"
 #include "game/menus/FelexiableLayoutGroup.h"
 #include "game/menus/MenuSelection.h"
 #include "game/menus/RotateEffect.h"
@@ -22,40 +23,52 @@ namespace {
 constexpr const char* kTile = "UI/DrinkTile";
 constexpr const char* kPage = "UI/DrinkPage";
 constexpr const char* kDot = "UI/PageDot";
-// A page fills the strip; three columns of square-ish tiles.
-const glm::vec2 kPageSize{1000, 1020};
-constexpr float kTileHeight = 313;
-constexpr float kGap = 20;
+// A page fills the strip; three columns of tiles. The page stays inside the narrowest canvas a
+// phone gives (966 units wide on a 1080 x 2400 screen).
+const glm::vec2 kPageSize{930, 1030};
+constexpr float kTileWidth = 286;
+constexpr float kTileHeight = 318;
+constexpr float kGap = 16;
+/// The page's top edge below the screen's top: just under the title ribbon (its bottom at 265).
+constexpr float kPageTop = 300;
 
 void RegisterTemplates() {
     if (!engine::Resources::HasTemplate(kTile))
         engine::Resources::RegisterTemplate(kTile, [](engine::GameObject& root) {
             root.name = "DrinkTile";
-            UiBuild::Rect(&root, {0.5f, 0.5f}, {0, 0}, {300, kTileHeight});
-            auto* back = UiBuild::ImageOf(&root, "");
-            back->color = {1.0f, 0.84f, 0.9f, 1.0f};
-            root.AddComponent<engine::Button>()->targetGraphic = back;
+            UiBuild::Rect(&root, {0.5f, 0.5f}, {0, 0}, {kTileWidth, kTileHeight});
+            // The tile takes the presses over its whole cell; only its rounded frame is drawn.
+            auto* hit = UiBuild::ImageOf(&root, "");
+            hit->color = {1, 1, 1, 0};
+            auto* button = root.AddComponent<engine::Button>();
             engine::Scene& scene = *root.scene();
-            // 0: the frame.
+            // 0: the frame, tinted when pressed.
             auto* frame = UiBuild::Node(scene, "Frame", &root);
             UiBuild::Fill(frame);
-            UiBuild::ImageOf(frame, "Sprites/UI/tile_frame")->raycastTarget = false;
+            auto* frameImage = UiBuild::ImageOf(frame, "Sprites/UI/tile_frame");
+            frameImage->raycastTarget = false;
+            button->targetGraphic = frameImage;
             // 1: the drink's picture; its width follows the picture's aspect.
             auto* preview = UiBuild::Node(scene, "Preview", &root);
-            UiBuild::Rect(preview, {0.5f, 0.5f}, {0, 6}, {230, 250});
+            UiBuild::Rect(preview, {0.5f, 0.5f}, {0, 34}, {180, 196});
             UiBuild::ImageOf(preview, "")->raycastTarget = false;
             preview->AddComponent<engine::AspectRatioFitter>()->SetAspectMode(
                 engine::AspectRatioFitter::AspectMode::HeightControlsWidth);
-            // 2: the hot badge.
+            // 2: the hot badge, top right.
             auto* hot = UiBuild::Node(scene, "Hot", &root);
-            UiBuild::Rect(hot, {1, 1}, {-50, -50}, {104, 104});
+            UiBuild::Rect(hot, {1, 1}, {-50, -50}, {92, 92});
             UiBuild::ImageOf(hot, "Sprites/UI/hot_badge")->raycastTarget = false;
             hot->SetActive(false);
-            // 3: the lock.
+            // 3: the lock, top left.
             auto* lock = UiBuild::Node(scene, "Lock", &root);
-            UiBuild::Rect(lock, {1, 0}, {-56, 56}, {88, 88});
+            UiBuild::Rect(lock, {0, 1}, {50, -50}, {76, 76});
             UiBuild::ImageOf(lock, "Sprites/UI/lock")->raycastTarget = false;
             lock->SetActive(false);
+            // 4: the drink's name, translated.
+            auto* name = UiBuild::Node(scene, "Name", &root);
+            UiBuild::Rect(name, {0.5f, 0}, {0, 52}, {kTileWidth - 40, 72});
+            auto* label = UiBuild::Label(name, "", 28);
+            label->gameObject().AddComponent<ZOLT::LanguageChild>();
         });
     if (!engine::Resources::HasTemplate(kPage))
         engine::Resources::RegisterTemplate(kPage, [](engine::GameObject& root) {
@@ -67,7 +80,7 @@ void RegisterTemplates() {
             grid->columns = 3;
             grid->FitX = true;
             grid->FitY = false;
-            grid->cellSize = {300, kTileHeight};
+            grid->cellSize = {kTileWidth, kTileHeight};
             grid->spacing = {kGap, kGap};
             grid->padding.left = grid->padding.right = grid->padding.top = grid->padding.bottom = static_cast<int>(kGap);
         });
@@ -135,15 +148,16 @@ DrinkMenuParts DrinkMenuBuilder::Build(engine::Canvas& canvas, std::vector<std::
     if (auto* dot = engine::Resources::LoadTemplate(kDot)) menu->_dotPage = dot->GetComponent<engine::Image>();
 
     auto* title = UiBuild::Node(scene, "DrinkMenuTitle", root);
-    UiBuild::Rect(title, {0.5f, 1}, {0, -200}, {760, 150});
+    UiBuild::Rect(title, {0.5f, 1}, {0, -190}, {700, 150});
     UiBuild::ImageOf(title, "Sprites/UI/title_ribbon")->raycastTarget = false;
     UiBuild::Translated(UiBuild::Label(title, "Pick a drink", 64, glm::vec4(1.0f)), "choose_drink");
 
-    parts.home = UiBuild::ButtonOf(root, "MenuHome", "Sprites/UI/button_home", {0, 1}, {100, -100}, {130, 130}, "");
+    parts.home = UiBuild::ButtonOf(root, "MenuHome", "Sprites/UI/button_home", {0, 1}, {90, -90}, {120, 120}, "");
 
     // The strip: a viewport as wide as a page, the pages side by side in its content.
     auto* strip = UiBuild::Node(scene, "DrinkPages", root);
-    UiBuild::Rect(strip, {0.5f, 0.5f}, {0, -20}, kPageSize);
+    // Right under the title, whatever the screen's height; the dots sit below the page.
+    UiBuild::Rect(strip, {0.5f, 1.0f}, {0, -kPageTop - kPageSize.y / 2}, kPageSize);
     UiBuild::ImageOf(strip, "")->color = {1, 1, 1, 0};   // catches drags between the tiles
     strip->AddComponent<engine::RectMask2D>();
     auto pages = UiBuild::HorizontalScroll(strip, "DrinkStrip", kPageSize);
@@ -155,7 +169,7 @@ DrinkMenuParts DrinkMenuBuilder::Build(engine::Canvas& canvas, std::vector<std::
     menu->_horizonManager = content;
 
     auto* dots = UiBuild::Node(scene, "PageDots", root);
-    UiBuild::Rect(dots, {0.5f, 0.5f}, {0, -620}, {700, 60});
+    UiBuild::Rect(dots, {0.5f, 1.0f}, {0, -kPageTop - kPageSize.y - 50}, {700, 60});
     UiBuild::CentredLine(dots, true, 24);
     menu->_pagingManager = dots;
 

@@ -35,7 +35,8 @@ void ItemControl::Init(std::shared_ptr<LevelBuffet> levelBuffet, MenuBuffet* men
     _template = data->model;
     menuBuffet = menu;
     type = data->typeItem;
-    if (imgItem && imgItem->sprite) imgItem->SetNativeSize();
+    // The picture keeps the tile's square and is fitted into it (preserveAspect): a picture at its
+    // own size would run past the tile and the strip.
     CheckUnlockItem();
 }
 

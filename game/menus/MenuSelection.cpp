@@ -14,10 +14,13 @@
 #include "framework/ads/AdManager.h"
 #include "framework/ads/AdNativeObject.h"
 #include "framework/core/Debug.h"
+#include "framework/localisation/LanguageChild.h"
 #include "game/items/UnlockLedger.h"
 #include "game/play/CONSTANTS.h"
 #include "game/play/GameManager.h"
 #include "game/play/IdList.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +32,12 @@ namespace {
 
 constexpr size_t kNativeSlotA = 4;    // shows native ad 2 once native ad 1 is loaded
 constexpr size_t kNativeSlotB = 13;   // shows native ad 3 once native ad 2 is loaded
+/// The children of a tile (frame, picture, hot badge, lock, name); a native panel comes after.
+constexpr int kTileParts = 5;
+/// How much of its cell a native ad panel takes.
+constexpr float kNativeFill = 0.96f;
+
+std::string NameKey(int id) { return fmt::format("drink_{:02d}", id); }
 
 engine::GameObject* Child(engine::Button& tile, int index) {
     auto& t = tile.transform();
@@ -101,7 +110,7 @@ engine::Button* MenuSelection::TileAt(size_t i) {
 
 void MenuSelection::RefreshNativeSlot(engine::Button& tile, size_t i) {
     tile.gameObject().name = "NativeSlot";
-    if (tile.transform().ChildCount() > 4) return;   // its native panel is attached
+    if (tile.transform().ChildCount() > kTileParts) return;   // its native panel is attached
     for (engine::Transform* c : tile.transform().Children()) c->gameObject().SetActive(false);
     tile.interactable = false;
     auto* image = tile.GetComponent<engine::Image>();
@@ -118,13 +127,19 @@ void MenuSelection::RefreshNativeSlot(engine::Button& tile, size_t i) {
         if (slotA) ZOLT::Debug::Log(std::string("vorn #3"));
         if (!panel || !tileRef) return;
         panel->transform().SetParent(&tileRef->transform());
-        panel->transform().SetLocalScale({1, 1, 1});
         panel->transform().SetLocalPosition({0, 0, 0});
-        if (auto* rect = panel->GetComponent<engine::RectTransform>()) {
-            rect->SetSizeDelta({0, 0});
-            rect->SetAnchorMin({0, 0});   // the panel fills the tile whatever anchors it came with
-            rect->SetAnchorMax({1, 1});
-        }
+        // The panel keeps its own layout and is scaled down whole to fit the tile, centred: its
+        // parts are placed for its own size and would spill out of a panel squeezed to the cell.
+        auto* rect = panel->GetComponent<engine::RectTransform>();
+        auto* cell = tileRef->GetComponent<engine::RectTransform>();
+        if (!rect || !cell) return;
+        rect->SetAnchorMin({0.5f, 0.5f});
+        rect->SetAnchorMax({0.5f, 0.5f});
+        rect->SetPivot({0.5f, 0.5f});
+        rect->SetAnchoredPosition({0, 0});
+        const glm::vec2 own = rect->SizeDelta(), room = cell->Size() * kNativeFill;
+        const float scale = own.x > 0 && own.y > 0 ? std::min(room.x / own.x, room.y / own.y) : 1.0f;
+        panel->transform().SetLocalScale({scale, scale, 1});
     });
 }
 
@@ -167,6 +182,10 @@ void MenuSelection::RefreshDrinkTile(engine::Button& tile, const std::shared_ptr
                 },
                 true);
         });
+    }
+    if (auto* name = Child(tile, 4)) {
+        name->SetActive(true);
+        for (auto* label : name->GetComponentsInChildren<ZOLT::LanguageChild>(true)) label->SetKey(NameKey(data->ID));
     }
     SetChildActive(tile, 2, std::find(_drinkHotID.begin(), _drinkHotID.end(), data->ID) != _drinkHotID.end());
 }

@@ -13,8 +13,9 @@
 namespace game {
 
 /// `cupPepe`, `straw` and `topping` are the anchors under which the cup, straw and topping
-/// managers make their hidden copies. Listeners are added to the rig's animation state at every
-/// SetAnimation and stay for the life of the rig.
+/// managers make their hidden copies. The rig's "event" listener is added at the first
+/// SetAnimation and stays for the life of the rig; the end of each drinking animation shows the
+/// buffet's Replay and clears the held copies.
 class AnimDrink : public engine::Component {
     ENGINE_COMPONENT(AnimDrink)
 public:
@@ -31,10 +32,18 @@ public:
     void SetAnimation();
     /// A uniformly drawn entry of `anim` ("" when there is none).
     std::string feeling() const;
-    unsigned FrameCalls() const override { return 0; }
+    /// The character is drawn only while the whole of them is in the main camera's view (the
+    /// rig's colour is made transparent otherwise; it goes on animating): the close view of the
+    /// cup shows no half person at its edge.
+    void LateUpdate() override;
+    unsigned FrameCalls() const override { return kLateUpdate; }
 
 private:
+    /// Gives the held cup copy its drink (bands of the pour's colours under its glass) and moves
+    /// the held toppings and straw into it.
+    void FillHeldCup();
     engine::Routine ShowItemAtEndOfFrame();
+    bool listening_ = false;
 };
 
 } // namespace game

@@ -103,6 +103,7 @@ void ContentLibrary::RegisterTemplates() {
         engine::Resources::RegisterTemplate("Cups/" + name, [=](engine::GameObject& root) {
             root.name = name;
             root.layer = kCupLayer;
+            root.transform().SetLocalScale(glm::vec3(kCupBodyWidth / (top + 2.0f * wall)));
             auto* glass = root.scene()->CreateGameObject("Glass", &root.transform());
             glass->transform().SetLocalPosition({0.0f, height / 2.0f, 0.0f});
             auto* sr = glass->AddComponent<engine::SpriteRenderer>();
@@ -110,6 +111,15 @@ void ContentLibrary::RegisterTemplates() {
             // Behind the liquid (sorting order 0): the glass's tinted inside would wash the
             // drink's colour out if it were drawn over it; its walls stay outside the drink.
             sr->sortingOrder = -1;
+            // Art printed behind the drink (an optional "back" picture of the glass's size) goes
+            // under the liquid and behind the glass itself.
+            if (entry.contains("back") && entry["back"].is_string()) {
+                auto* back = root.scene()->CreateGameObject("Back", &root.transform());
+                back->transform().SetLocalPosition({0.0f, height / 2.0f, 0.0f});
+                auto* br = back->AddComponent<engine::SpriteRenderer>();
+                br->sprite = engine::Resources::LoadSprite(entry["back"].get<std::string>(), kPixelsPerUnit);
+                br->sortingOrder = kBackOrder;
+            }
             // Walls and floor as convex pieces: they hold the liquid's particles as well as
             // the toppings.
             const float t = wall;

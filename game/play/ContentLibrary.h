@@ -31,6 +31,12 @@ class ContentLibrary {
 public:
     /// Pixels per world unit of every sprite of the art set.
     static constexpr float kPixelsPerUnit = 50.0f;
+    /// Every cup is scaled so that its body (top width with both walls) is this wide in world
+    /// units: the glasses look alike in size whatever their authored dimensions.
+    static constexpr float kCupBodyWidth = 6.2f;
+    /// Sorting order of a cup's "back" picture: under the liquid (0), the toppings (1) and the
+    /// glass (-1).
+    static constexpr int kBackOrder = -2;
     /// Layers of the play area: the liquid particles ("Water", what the gauges see), cups and
     /// toppings.
     static constexpr int kLiquidLayer = 4;

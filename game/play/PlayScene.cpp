@@ -6,6 +6,7 @@
 #include "engine/physics/BuoyancyEffector2D.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/skeletal/BoneFollower.h"
 #include "engine/skeletal/SkeletonAnimation.h"
@@ -34,12 +35,15 @@
 #include "game/play/UiBuild.h"
 #include "game/pouring/ValveItem.h"
 
+#include <algorithm>
+
 namespace game {
 
 namespace {
 
 constexpr float kPpu = ContentLibrary::kPixelsPerUnit;
-const glm::vec3 kDrinkerPosition{-7.0f, -11.5f, 0.0f};
+// Beside the table's left end, reaching over it: the whole figure fits the wide view of the table.
+const glm::vec3 kDrinkerPosition{-4.4f, -11.5f, 0.0f};
 constexpr float kDrinkerScale = 3.2f;
 /// Scale of a held copy relative to the character (a cup of 9 units becomes about 2.6).
 constexpr float kHeldItemScale = 0.09f;
@@ -61,7 +65,7 @@ void RegisterUiTemplates() {
             root.name = "TopingButton";
             UiBuild::Rect(&root, {0.5f, 0.5f}, {0, 0}, {82, 82});
             auto* lock = root.scene()->CreateGameObject("Lock", &root.transform());
-            UiBuild::Rect(lock, {1, 0}, {-16, 16}, {34, 34});
+            UiBuild::Rect(lock, {1, 0}, {-18, 18}, {34, 34});
             UiBuild::ImageOf(lock, "Sprites/UI/lock")->raycastTarget = false;
             lock->SetActive(false);
             auto* image = UiBuild::ImageOf(&root, "");
@@ -84,6 +88,11 @@ void PlayScene::OpenBuffet() const {
     menuBuffet->gameObject().SetActive(true);
 }
 
+float PlayScene::CameraSizeFor(float aspect) {
+    if (!(aspect > 0.0f)) return kCameraSize;
+    return std::max(kCameraSize, kPlayWidth / (2.0f * aspect));
+}
+
 std::shared_ptr<LevelData> PlayScene::Level(int id) const {
     for (const auto& l : levels)
         if (l->ID == id) return l;
@@ -101,9 +110,12 @@ PlayScene PlayScene::Build() {
     // --- world ---
     auto* cameraObject = UiBuild::Node(scene, "Main Camera");
     cameraObject->tag = "MainCamera";
-    cameraObject->transform().SetPosition({0, 0, -10});
     s.camera = cameraObject->AddComponent<engine::Camera>();
-    s.camera->orthographicSize = kCameraSize;
+    s.camera->orthographicSize =
+        CameraSizeFor(static_cast<float>(engine::Screen::Width()) / static_cast<float>(engine::Screen::Height()));
+    // Raised or lowered so that the cup's floor stands on the table drawn in the background.
+    const float cameraY = kCupFloorY + s.camera->orthographicSize * (1.0f - 2.0f * kTableLine);
+    cameraObject->transform().SetPosition({0, cameraY, -10});
     s.camera->backgroundColor = {1.0f, 0.91f, 0.94f, 1.0f};
 
     UiBuild::Node(scene, "ObjectPooling")->AddComponent<ZOLT::ObjectPooling>();
@@ -196,7 +208,10 @@ PlayScene PlayScene::Build() {
 
     s.buffet = UiBuild::Node(scene, "BuffetControler")->AddComponent<BuffetControler>();
     s.buffet->defaultCamera = s.camera;
-    s.buffet->sizeIn = kCameraSize;
+    s.buffet->sizeIn = s.camera->orthographicSize;
+    // The wide view of the table keeps its width on narrow phones: the character stays in it.
+    s.buffet->sizeOut = std::max(s.buffet->sizeOut, kWideWidth * static_cast<float>(engine::Screen::Height()) /
+                                                        (2.0f * static_cast<float>(engine::Screen::Width())));
     s.buffet->animDrink = animDrink;
 
     auto* hand = UiBuild::Node(scene, "Hand");
@@ -268,7 +283,8 @@ PlayScene PlayScene::Build() {
         btn->_template = cup.cupTemplate;
     }
 
-    s.finishButton = UiBuild::ButtonOf(controls, "Finish", "Sprites/UI/button_green", {1, 0}, {-190, 300}, {320, 110}, "Finish");
+    // Under the cup, above the banner's strip: clear of the glass and of both columns.
+    s.finishButton = UiBuild::ButtonOf(controls, "Finish", "Sprites/UI/button_green", {0.5f, 0}, {0, 240}, {300, 100}, "Finish");
     UiBuild::Translated(s.finishButton->GetComponentInChildren<engine::Text>(true), "finish");
     s.finishButton->gameObject().SetActive(false);
     gm.button_Finish = s.finishButton;
@@ -284,8 +300,13 @@ PlayScene PlayScene::Build() {
     auto* valves = UiBuild::Node(scene, "ValveControls", canvasObject);
     UiBuild::Fill(valves);
     gm.canvaValve = valves;
+    // The valves hang where their taps pour from the same height above the cup on every phone
+    // (world y kTapY): the stream, the drinking band above it and the gauges keep their geometry.
     auto* valveRow = UiBuild::Node(scene, "ValveRow", valves);
-    UiBuild::Rect(valveRow, {0.5f, 1.0f}, {0, -180}, {900, 200});
+    const float screenH = static_cast<float>(engine::Screen::Height());
+    const float tapFromTop = (cameraY + s.camera->orthographicSize - kTapY) * screenH / (2.0f * s.camera->orthographicSize);
+    const float canvasScale = s.canvas->ScaleFactor() > 0 ? s.canvas->ScaleFactor() : 1.0f;
+    UiBuild::Rect(valveRow, {0.5f, 1.0f}, {0, -tapFromTop / canvasScale}, {900, 200});
     UiBuild::CentredLine(valveRow, true, 40);
     s.uiManager = UiBuild::Node(scene, "UIManager")->AddComponent<UIManager>();
     s.uiManager->_valveTemplate = engine::Resources::LoadTemplate("UI/Valve");

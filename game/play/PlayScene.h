@@ -32,7 +32,18 @@ struct PlayScene {
     // Placement of the play area in world units (camera size 8: 16 units high).
     static constexpr float kCupFloorY = -6.5f;    ///< the cup's floor; the gauges measure from here
     static constexpr float kSpawnerY = 5.0f;      ///< height of the liquid spawner (ray origin)
-    static constexpr float kCameraSize = 8.0f;
+    static constexpr float kTapY = 6.5f;          ///< height of the valves' centres: where a pour starts
+    static constexpr float kCameraSize = 8.0f;    ///< the least orthographic size of the play view
+    /// World width the play view always shows: the cups (one body width, ContentLibrary) with the
+    /// cup and topping columns beside them, on any phone's aspect.
+    static constexpr float kPlayWidth = 12.6f;
+    /// The play view's orthographic size for a screen of `aspect` (width / height): tall, narrow
+    /// phones see more above and below the cup, never less beside it.
+    static float CameraSizeFor(float aspect);
+    /// World width of the buffet's wide view (its orthographic size 17 on a 9:16 screen).
+    static constexpr float kWideWidth = 19.2f;
+    /// Height of the background's table edge, as a fraction of the screen from the bottom.
+    static constexpr float kTableLine = 0.19f;
 
     engine::Camera* camera = nullptr;
     engine::Canvas* canvas = nullptr;

@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace sdk {
 
 namespace {
@@ -73,6 +75,61 @@ engine::Rect AdOverlay::CloseRect(int w, int h) {
     return {w - 52 * s, h - 52 * s, 40 * s, 40 * s};
 }
 
+namespace {
+
+/// The largest size up to `size` at which `text` fits `box` (wrapped at its width).
+int FittingSize(engine::TextRasterizer* rasterizer, const std::string& text, const engine::Rect& box, int size) {
+    if (!rasterizer) return size;
+    for (; size > 6; size = size * 9 / 10) {
+        engine::TextRequest t;
+        t.text = text;
+        t.fontSize = size;
+        t.wrapWidth = std::max(1, static_cast<int>(box.width));
+        const glm::ivec2 m = rasterizer->Measure(t);
+        if (m.x <= box.width && m.y <= box.height) break;
+    }
+    return size;
+}
+
+bool FullScreen(AdSurface::Kind k) {
+    return k == AdSurface::Kind::Interstitial || k == AdSurface::Kind::Rewarded || k == AdSurface::Kind::AppOpen;
+}
+
+} // namespace
+
+std::vector<AdOverlay::Caption> AdOverlay::Captions(const AdSurface& a, int w, int h, engine::TextRasterizer* text) {
+    const float s = static_cast<float>(w) / 360.0f;
+    std::vector<Caption> out;
+    auto add = [&](std::string t, engine::Rect box, float size, glm::vec4 color, bool left = false) {
+        const int fitted = FittingSize(text, t, box, static_cast<int>(size));
+        out.push_back({std::move(t), box, fitted, color, left});
+    };
+    if (a.kind == AdSurface::Kind::Banner || a.kind == AdSurface::Kind::BannerView) {
+        const engine::Rect box = BannerRect(w, h, a.expanded);
+        const bool arrow = a.collapsible && a.expanded;
+        // The collapse arrow keeps its corner; the text stays clear of it.
+        const float right = arrow ? 44 * s : 8 * s;
+        std::string t = fmt::format("Test Ad · {}{}", KindName(a.kind), a.collapsible ? " (collapsible)" : "");
+        if (a.expanded) t += "\n" + a.network;
+        add(t, {box.x + 8 * s, box.y + 4 * s, box.width - 8 * s - right, box.height - 8 * s}, 16 * s, {1, 1, 1, 1});
+        if (arrow) add("v", {box.xMax() - 40 * s, box.yMax() - 30 * s, 30 * s, 26 * s}, 18 * s, {1, 1, 1, 1});
+    } else if (a.kind == AdSurface::Kind::MRec) {
+        const engine::Rect box = MRecRect(w, h);
+        add("Test Ad · MREC 300×250\n" + a.network, {box.x + 8 * s, box.y, box.width - 16 * s, box.height}, 18 * s,
+            {0.1f, 0.1f, 0.1f, 1});
+    } else if (FullScreen(a.kind)) {
+        const engine::Rect card{24 * s, h * 0.3f, w - 48 * s, h * 0.4f};
+        add(fmt::format("Test Ad · {}\n{}\n{}", KindName(a.kind), a.network, a.adUnit),
+            {card.x + 8 * s, card.y, card.width - 16 * s, card.height}, 22 * s, {1, 1, 1, 1});
+        const engine::Rect top{16 * s, h - 56 * s, w - 90 * s, 44 * s};
+        if (a.kind == AdSurface::Kind::Rewarded)
+            add(a.secondsLeft <= 0 ? "Reward granted" : fmt::format("Reward in {} s", a.secondsLeft), top, 20 * s, {1, 1, 1, 1},
+                true);
+        if (a.closable) add("X", CloseRect(w, h), 22 * s, {0, 0, 0, 1});
+    }
+    return out;
+}
+
 void AdOverlay::Draw(engine::Renderer& r) {
     width_ = r.Width();
     height_ = r.Height();
@@ -85,42 +142,27 @@ void AdOverlay::Draw(engine::Renderer& r) {
     // Banners and the MREC first, full-screen ads on top.
     for (int pass = 0; pass < 2; ++pass)
         for (const auto& a : surfaces) {
-            const bool full = a.kind == AdSurface::Kind::Interstitial || a.kind == AdSurface::Kind::Rewarded ||
-                              a.kind == AdSurface::Kind::AppOpen;
+            const bool full = FullScreen(a.kind);
             if (full != (pass == 1)) continue;
             if (a.kind == AdSurface::Kind::Banner || a.kind == AdSurface::Kind::BannerView) {
                 const engine::Rect box = BannerRect(w, h, a.expanded);
                 r.FillRect(box, a.kind == AdSurface::Kind::BannerView ? glm::vec4(0.15f, 0.45f, 0.85f, 1)
                                                                        : glm::vec4(0.3f, 0.3f, 0.35f, 1));
                 r.DrawRect(box, {1, 1, 1, 1}, 2);
-                std::string text = fmt::format("Test Ad · {}{}", KindName(a.kind), a.collapsible ? " (collapsible)" : "");
-                if (a.expanded) text += "\n" + a.network;
-                Label(r, text, {box.x + 8, box.y, box.width - 16, box.height}, static_cast<int>(16 * s), {1, 1, 1, 1});
-                if (a.collapsible && a.expanded)
-                    Label(r, "v", {box.xMax() - 40 * s, box.yMax() - 30 * s, 30 * s, 26 * s}, static_cast<int>(18 * s),
-                          {1, 1, 1, 1});
             } else if (a.kind == AdSurface::Kind::MRec) {
                 const engine::Rect box = MRecRect(w, h);
                 r.FillRect(box, {0.95f, 0.6f, 0.15f, 1});
                 r.DrawRect(box, {1, 1, 1, 1}, 2);
-                Label(r, "Test Ad · MREC 300×250\n" + a.network, box, static_cast<int>(18 * s), {0.1f, 0.1f, 0.1f, 1});
-            } else {
+            } else if (full) {
                 r.FillRect({0, 0, static_cast<float>(w), static_cast<float>(h)}, {0.05f, 0.05f, 0.1f, 0.96f});
                 const engine::Rect card{24 * s, h * 0.3f, w - 48 * s, h * 0.4f};
                 r.FillRect(card, a.kind == AdSurface::Kind::Rewarded ? glm::vec4(0.2f, 0.65f, 0.35f, 1)
                                                                       : glm::vec4(0.55f, 0.25f, 0.7f, 1));
-                Label(r, fmt::format("Test Ad · {}\n{}\n{}", KindName(a.kind), a.network, a.adUnit), card,
-                      static_cast<int>(22 * s), {1, 1, 1, 1});
-                const engine::Rect top{16 * s, h - 56 * s, w - 90 * s, 44 * s};
-                if (a.kind == AdSurface::Kind::Rewarded)
-                    Label(r, a.secondsLeft <= 0 ? "Reward granted" : fmt::format("Reward in {} s", a.secondsLeft), top,
-                          static_cast<int>(20 * s), {1, 1, 1, 1}, engine::TextAnchor::MiddleLeft);
-                if (a.closable) {
-                    const engine::Rect close = CloseRect(w, h);
-                    r.FillRect(close, {1, 1, 1, 0.9f});
-                    Label(r, "X", close, static_cast<int>(22 * s), {0, 0, 0, 1});
-                }
+                if (a.closable) r.FillRect(CloseRect(w, h), {1, 1, 1, 0.9f});
             }
+            for (const auto& c : Captions(a, w, h, &r.Text()))
+                Label(r, c.text, c.box, c.fontSize, c.color,
+                      c.left ? engine::TextAnchor::MiddleLeft : engine::TextAnchor::MiddleCenter);
         }
 }
 
@@ -169,6 +211,12 @@ bool AdOverlay::Press(float x, float y, int w, int h) {
 void AdOverlay::BeginFrame(engine::Engine&) {
     if (!engine::Input::GetMouseButtonDown(0)) return;
     const glm::vec3 p = engine::Input::MousePosition();
+    // The screen's size, also on frames nothing is drawn: a press must meet the ad where it
+    // would be drawn on this screen.
+    if (rs_) {
+        width_ = rs_->renderer().Width();
+        height_ = rs_->renderer().Height();
+    }
     if (Press(p.x, p.y, width_, height_)) engine::Input::CapturePointer();
 }
 

@@ -5,11 +5,15 @@
 #include "engine/render/Rect.h"
 #include "sdk/mediation/AdSurface.h"
 
+#include <glm/vec4.hpp>
+
+#include <string>
 #include <vector>
 
 namespace engine {
 class Renderer;
 class RenderSystem;
+class TextRasterizer;
 }
 
 namespace sdk {
@@ -42,6 +46,18 @@ public:
     static engine::Rect BannerRect(int w, int h, bool expanded);
     static engine::Rect MRecRect(int w, int h);
     static engine::Rect CloseRect(int w, int h);
+
+    /// One text of an ad as drawn: its box on the screen and the font size it is set in.
+    struct Caption {
+        std::string text;
+        engine::Rect box;
+        int fontSize = 16;
+        glm::vec4 color{1.0f};
+        bool left = false;   ///< aligned left (else centred)
+    };
+    /// The texts `surface` shows on a screen of w × h pixels. Each is set at the largest size up
+    /// to its design size that fits its box, measured with `text` (the design size when null).
+    static std::vector<Caption> Captions(const AdSurface& surface, int w, int h, engine::TextRasterizer* text);
 
     /// Handles a press at screen point (x, y); true when it hit an ad (any press while a
     /// full-screen ad is up). BeginFrame then captures the press (Input::CapturePointer).

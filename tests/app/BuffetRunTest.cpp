@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/items/CupManager.h"
 #include "game/items/StrawManager.h"
 #include "game/items/TopingManager.h"
@@ -129,6 +130,32 @@ TEST(BuffetRunTest, ACupPouredToppedStrawedDrunkReplayedAndLeft) {
     run.RunUntil(29.5);
     EXPECT_EQ(menu->IdStep(), 4);
     EXPECT_EQ(game::CupManager::Instant()->CurrentCup(), nullptr) << "the real cup made way for the held copy";
+    // The held copy is a filled drink: the pour's colour under its glass, the pearls and the
+    // straw inside it, all following the hand with the cup.
+    {
+        auto* held = game::CupManager::Instant()->CupAnim();
+        ASSERT_NE(held, nullptr);
+        EXPECT_TRUE(held->ActiveInHierarchy());
+        const int glassOrder =
+            held->transform().GetChild(0)->gameObject().GetComponent<engine::SpriteRenderer>()->sortingOrder;
+        int liquids = 0, toppings = 0, straws = 0;
+        for (engine::Transform* c : held->transform().Children()) {
+            auto* sr = c->gameObject().GetComponent<engine::SpriteRenderer>();
+            if (!sr || !c->gameObject().ActiveSelf() || c->GetSiblingIndex() == 0) continue;
+            EXPECT_LT(sr->sortingOrder, glassOrder) << c->gameObject().name << " is inside the glass";
+            if (c->gameObject().name == "HeldLiquid") {
+                ++liquids;
+                EXPECT_GT(sr->color.r + sr->color.g + sr->color.b, 0.5f) << "a drink's colour";
+            } else if (c->gameObject().name == game::StrawManager::Instant()->_strawAnim->name) {
+                ++straws;
+            } else {
+                ++toppings;
+            }
+        }
+        EXPECT_GE(liquids, 1);
+        EXPECT_EQ(straws, 1) << "the straw stands in the held glass";
+        EXPECT_GE(toppings, 1) << "the pearls are in the held glass";
+    }
     EXPECT_FALSE(run.Capture("5-drinking.png").empty());
     run.RunUntil(31.9);
     EXPECT_TRUE(menu->replay->gameObject().ActiveSelf()) << "replay once the character has drunk";
@@ -146,6 +173,7 @@ TEST(BuffetRunTest, ACupPouredToppedStrawedDrunkReplayedAndLeft) {
 
     run.RunUntil(32.9);
     EXPECT_EQ(menu->IdStep(), 0) << "replay starts again at the cup";
+    EXPECT_FALSE(menu->replay->gameObject().ActiveSelf()) << "replay has done its job";
     EXPECT_EQ(menu->_itemList.size(), menu->DataPick.at(0)->listItem.size());
     EXPECT_TRUE(buffet->listItem.empty()) << "Replay clears the buffet's items";
     EXPECT_EQ(activeToppings(), 0);

@@ -5,6 +5,7 @@
 #include "engine/platform/DesktopApplication.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
 #include "sdk/common/Services.h"
 #include "sdk/common/ServicesConfig.h"
 
@@ -43,6 +44,8 @@ bool GameRun::Start() {
     options.headless = !window;
     options.renderer = renderer;
     options.virtualClock = true;
+    options.width = width_;
+    options.height = height_;
     options.dataDir = dir_.string();
     options.captureDir = captureDir_.string();
     shell_ = std::make_unique<engine::AppShell>(options);
@@ -55,7 +58,8 @@ bool GameRun::Start() {
     sdk::ServicesConfig::LoadFile((dir_ / "services.json").string());
     input_ = std::make_unique<engine::UIRuntime>(shell_->engine(), shell_->clock(), (dir_ / "script.txt").string());
     app::BuildGameScene(*shell_);
-    // Drawing is what costs: only the captured frames are drawn.
+    // Drawing is what costs: only the captured frames are drawn. The screen keeps its size.
+    engine::Screen::SetSizeWithoutRenderer(width_, height_);
     shell_->engine().RemoveSystem(&shell_->renderSystem());
     renderRemoved_ = true;
     return true;
@@ -84,6 +88,7 @@ void GameRun::Stop() {
     if (shell_ && renderRemoved_) shell_->engine().AddSystem(&shell_->renderSystem());
     renderRemoved_ = false;
     input_.reset();
+    engine::Screen::SetSizeWithoutRenderer(0, 0);
     engine::PlayerPrefs::Close();
     sdk::ResetAllServices();
     sdk::ServicesConfig::Reset();

@@ -26,6 +26,11 @@ public:
     GameRun(const GameRun&) = delete;
     GameRun& operator=(const GameRun&) = delete;
 
+    /// The picture size of the run (540 x 960 unless set before Start).
+    void SetScreenSize(int width, int height) {
+        width_ = width;
+        height_ = height;
+    }
     /// Merges `sections` (members of the services file, e.g. {"mediation": {...}}) into the
     /// run's services file; call before Start (or Restart).
     void AddServices(const nlohmann::json& sections);
@@ -56,6 +61,7 @@ private:
     std::unique_ptr<engine::AppShell> shell_;
     std::unique_ptr<engine::UIRuntime> input_;
     bool renderRemoved_ = false;
+    int width_ = 540, height_ = 960;
 };
 
 } // namespace app_test

@@ -454,14 +454,14 @@ TEST(GameScreensRunTest, ALockedCupUnlocksWhenTheRewardArrivesOrTellsThatNoAdIsR
 5.4   tap  492,912
 5.6   tap  "Play"
 6.2   tap  "Drink 0"
-7.0   tap  "Cup_cup_jar"
+7.0   tap  "Cup_cup_goblet"
 13.0  tap  492,912     # closes the rewarded ad once its reward is granted
 )",
                               R"({"Time_Inter": "1000"})", kCaptures);
         if (!filled) run.AddServices({{"mediation", {{"rewarded", {{"fillRate", 0}}}}}});
         ASSERT_TRUE(run.Start());
         run.RunUntil(6.9);
-        auto* button = Find(run, "Cup_cup_jar");
+        auto* button = Find(run, "Cup_cup_goblet");
         ASSERT_NE(button, nullptr);
         auto* cup = button->GetComponent<game::CupItemBtn>();
         auto* cups = game::CupManager::Instant();

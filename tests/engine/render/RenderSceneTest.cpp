@@ -91,6 +91,22 @@ TEST_F(RenderScene, SpriteLandsWhereTheCameraProjectsIt) {
     EXPECT_EQ(Camera::main(), cam);
 }
 
+// A run that takes its render system out between drawn frames keeps the screen size it was
+// given; without one set the default stands; the renderer's size wins while it is there.
+TEST_F(RenderScene, ScreenSizeWithoutTheRendererIsTheOneSet) {
+    h.engine.RemoveSystem(&system);
+    EXPECT_EQ(Screen::Width(), Screen::kDefaultWidth);
+    Screen::SetSizeWithoutRenderer(1080, 2400);
+    EXPECT_EQ(Screen::Width(), 1080);
+    EXPECT_EQ(Screen::Height(), 2400);
+    h.engine.AddSystem(&system);
+    EXPECT_EQ(Screen::Width(), kW);
+    h.engine.RemoveSystem(&system);
+    Screen::SetSizeWithoutRenderer(0, 0);
+    EXPECT_EQ(Screen::Height(), Screen::kDefaultHeight);
+    h.engine.AddSystem(&system);
+}
+
 TEST_F(RenderScene, BackgroundTintAndLayersFollowTheCamera) {
     cam->backgroundColor = {0, 0, 1, 1};
     auto* s = AddSprite("tinted", {0, 1, 0, 1}, 0);

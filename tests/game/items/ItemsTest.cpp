@@ -52,7 +52,9 @@ TEST_F(ItemsTest, UnlockListsComeFromTheStoreAndTheRemoteConfiguration) {
     auto* cups = play.cupManager;
     for (int id : {5, 2, 4}) EXPECT_TRUE(cups->CheckUnlockItem(cups->IDCupUnlock(), id)) << id;
     EXPECT_FALSE(cups->CheckUnlockItem(cups->IDCupUnlock(), 7));
-    EXPECT_EQ(cups->IDCupUnlock(), (std::vector<std::string>{"5", "2", "4", "5"}));   // duplicates kept
+    // The store's entries, the starter cups (those of the starter drinks), then the remote's;
+    // duplicates kept.
+    EXPECT_EQ(cups->IDCupUnlock(), (std::vector<std::string>{"5", "0", "2", "3", "2", "4", "5"}));
     EXPECT_FALSE(cups->CheckUnlockItem(cups->IDCupBuffetUnlock(), 0));               // "" unlocks nothing
     auto* toppings = play.topingManager;
     EXPECT_TRUE(toppings->CheckUnlockItem(toppings->IDTopingUnlocks(), 3));
@@ -76,6 +78,11 @@ TEST_F(ItemsTest, UnlockListsComeFromTheStoreAndTheRemoteConfiguration) {
 
 TEST_F(ItemsTest, AnEmptyStoreUnlocksNothingAndUnlockingZeroStoresZero) {
     Start();
+    // Only the starter cups, in which the starter drinks are served.
+    auto* cups = play.cupManager;
+    for (int id : {0, 2, 3}) EXPECT_TRUE(cups->CheckUnlockItem(cups->IDCupUnlock(), id)) << id;
+    for (int id : {1, 4, 5}) EXPECT_FALSE(cups->CheckUnlockItem(cups->IDCupUnlock(), id)) << id;
+    EXPECT_EQ(engine::PlayerPrefs::GetString("CUP"), "") << "starter cups are not stored";
     auto* toppings = play.topingManager;
     EXPECT_EQ(toppings->IDTopingUnlocks(), (std::vector<std::string>{""}));
     EXPECT_FALSE(toppings->CheckUnlockItem(toppings->IDTopingUnlocks(), 0));
@@ -91,7 +98,7 @@ TEST_F(ItemsTest, ALockedCupIsUnlockedOnlyByAWatchedRewardAndThenPlacedByTheNext
     Start();
     gm->InitLevel(Drink());   // the cup buttons belong to the level's controls
     h.Frame();
-    auto* button = CupButton(play.cups.at(2).ID);
+    auto* button = CupButton(play.cups.at(4).ID);
     ASSERT_NE(button, nullptr);
     auto* lock = &button->transform().GetChild(0)->gameObject();
     EXPECT_TRUE(lock->ActiveSelf());
@@ -105,13 +112,13 @@ TEST_F(ItemsTest, ALockedCupIsUnlockedOnlyByAWatchedRewardAndThenPlacedByTheNext
     button->GetComponent<engine::Button>()->onClick.Invoke();
     EXPECT_FALSE(lock->ActiveSelf());
     EXPECT_EQ(button->GetComponent<engine::Image>()->color, glm::vec4(1.0f));
-    EXPECT_EQ(engine::PlayerPrefs::GetString("CUP"), std::to_string(play.cups.at(2).ID));
+    EXPECT_EQ(engine::PlayerPrefs::GetString("CUP"), std::to_string(play.cups.at(4).ID));
     EXPECT_EQ(ads->Count("reward"), 3);
     // Unlocking does not place the cup; the next tap does, without another video.
-    EXPECT_NE(play.cupManager->CurrentCup() ? play.cupManager->CurrentCup()->name : "", play.cups.at(2).name);
+    EXPECT_NE(play.cupManager->CurrentCup() ? play.cupManager->CurrentCup()->name : "", play.cups.at(4).name);
     button->GetComponent<engine::Button>()->onClick.Invoke();
     ASSERT_NE(play.cupManager->CurrentCup(), nullptr);
-    EXPECT_EQ(play.cupManager->CurrentCup()->name, play.cups.at(2).name);
+    EXPECT_EQ(play.cupManager->CurrentCup()->name, play.cups.at(4).name);
     EXPECT_EQ(ads->Count("reward"), 3);
 }
 
@@ -174,7 +181,8 @@ TEST_F(ItemsTest, ABuffetCupTakesTheBuffetPlacement) {
     play.cupManager->ChangeCup(play.cups.at(3).cupTemplate, true);
     auto* cup = play.cupManager->CurrentCup();
     ASSERT_NE(cup, nullptr);
-    EXPECT_EQ(cup->transform().LocalScale(), play.cupManager->scaleCup);
+    // The buffet's scale on top of the cup's own, which evens out the cups' widths.
+    EXPECT_EQ(cup->transform().LocalScale(), play.cupManager->scaleCup * play.cups.at(3).cupTemplate->transform().LocalScale());
     EXPECT_EQ(cup->transform().LocalPosition(), play.cupManager->positionCup);
 }
 
@@ -328,7 +336,8 @@ TEST_F(BuffetItemTest, AStepBindsTheActionOfItsKind) {
     step.onAction();
     h.Frame();
     ASSERT_NE(play.cupManager->CurrentCup(), nullptr);
-    EXPECT_EQ(play.cupManager->CurrentCup()->transform().LocalScale(), play.cupManager->scaleCup);
+    EXPECT_EQ(play.cupManager->CurrentCup()->transform().LocalScale(),
+              play.cupManager->scaleCup * cup->model->transform().LocalScale());
 
     step.idList = 1;
     step.Action(topping);

@@ -253,9 +253,17 @@ TEST_F(DrinkMenuTest, AdTilesAreInsertedOnceAndTheirPanelsRequestedUntilAttached
     EXPECT_TRUE(h.log.Contains("vorn #3"));
     EXPECT_EQ(panel2->transform().Parent(), &slot.transform());
     EXPECT_EQ(panel3->transform().Parent(), &menu->_itemList[13]->transform());
+    // The panel keeps its own size, centred in the tile and scaled down whole to fit it.
     auto* rect = panel2->GetComponent<engine::RectTransform>();
-    EXPECT_EQ(rect->AnchorMax(), glm::vec2(1, 1));
-    EXPECT_EQ(rect->SizeDelta(), glm::vec2(0, 0));
+    EXPECT_EQ(rect->AnchorMin(), glm::vec2(0.5f, 0.5f));
+    EXPECT_EQ(rect->AnchorMax(), glm::vec2(0.5f, 0.5f));
+    const engine::Rect tile = slot.GetComponent<engine::RectTransform>()->WorldRect(), shown = rect->WorldRect();
+    EXPECT_GE(shown.x, tile.x - 0.5f);
+    EXPECT_LE(shown.xMax(), tile.xMax() + 0.5f);
+    EXPECT_GE(shown.y, tile.y - 0.5f);
+    EXPECT_LE(shown.yMax(), tile.yMax() + 0.5f);
+    EXPECT_NEAR(std::max(shown.width / tile.width, shown.height / tile.height), 0.96f, 0.01f) << "it fills its cell";
+    EXPECT_NEAR(shown.width / shown.height, rect->SizeDelta().x / rect->SizeDelta().y, 0.01f) << "not squashed";
 
     for (int i = 0; i < 2; ++i) menu->updatePage();
     EXPECT_EQ(menu->LevelDatas().size(), 32u);
