@@ -44,6 +44,13 @@ public:
         if (!raw_ || weak_.expired() || static_cast<const Object*>(raw_)->IsDestroyed()) return nullptr;
         return raw_;
     }
+    /// A strong pointer that keeps the object's memory while held (across a wait, or on a
+    /// thread other than the main one), or nullptr when empty or destroyed.
+    std::shared_ptr<T> Lock() const {
+        auto keep = weak_.lock();
+        if (!keep || !raw_ || static_cast<const Object*>(raw_)->IsDestroyed()) return nullptr;
+        return std::shared_ptr<T>(std::move(keep), raw_);
+    }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }

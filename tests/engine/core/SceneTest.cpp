@@ -105,9 +105,14 @@ TEST_F(SceneTest, DestroyIsDeferredButHandlesReadEmptyAtOnce) {
     calls.clear();
     Ref<GameObject> ref(g);
     Ref<Recorder> cref(r);
+    std::shared_ptr<Recorder> held = cref.Lock();
+    ASSERT_EQ(held.get(), r);
     Destroy(g);
     EXPECT_FALSE(ref);
     EXPECT_FALSE(cref);
+    EXPECT_EQ(cref.Lock(), nullptr) << "a destroyed object is not locked, even while memory is held";
+    EXPECT_EQ(Ref<Recorder>().Lock(), nullptr);
+    held.reset();
     EXPECT_EQ(calls, (std::vector<std::string>{"r.OnDisable"}));
     EXPECT_EQ(h.scene().Find("A"), nullptr);
     h.Frame(0.001);
