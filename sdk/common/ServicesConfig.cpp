@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/ReadWholeFile.h"
 #include "engine/core/RealClock.h"
+#include "engine/resources/Resources.h"
 
 #include <fmt/format.h>
 
@@ -121,12 +122,7 @@ std::string ServicesConfig::DataDir() {
     return ".";
 }
 
-std::string ServicesConfig::AssetsDir() {
-    if (const char* env = std::getenv("TS_ASSETS"); env && *env) return env;
-    std::error_code ec;
-    if (std::filesystem::is_directory("assets", ec)) return "assets";
-    return TS_SOURCE_ASSETS;
-}
+std::string ServicesConfig::AssetsDir() { return engine::Resources::Root(); }
 
 double ReadNumber(const nlohmann::json& section, std::string_view sectionName, const char* key, double def, double min,
                   double max) {

@@ -42,8 +42,7 @@ public:
     static void SetDataDir(std::string dir);
     static std::string DataDir();
 
-    /// Folder of the packaged assets: $TS_ASSETS, else the assets folder next to the binary, else
-    /// the source tree's assets folder.
+    /// Folder of the packaged assets: engine::Resources::Root().
     static std::string AssetsDir();
 };
 
