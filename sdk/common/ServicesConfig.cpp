@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -54,9 +56,23 @@ bool ServicesConfig::LoadFile(const std::string& path) {
 }
 
 bool ServicesConfig::LoadText(std::string_view text, std::string_view origin) {
-    auto parsed = nlohmann::json::parse(text, nullptr, false);
-    if (parsed.is_discarded()) {
-        engine::Log::Error(fmt::format("[services] {} is not valid JSON; using defaults", origin));
+    nlohmann::json parsed;
+    try {
+        parsed = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        // The parser counts bytes: turn its position into the line and column an editor shows.
+        const size_t at = std::min(text.size(), e.byte > 0 ? static_cast<size_t>(e.byte - 1) : size_t{0});
+        size_t line = 1, column = 1;
+        for (size_t i = 0; i < at; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                column = 1;
+            } else {
+                ++column;
+            }
+        }
+        engine::Log::Error(fmt::format("[services] {} is not valid JSON (line {}, column {}); using defaults", origin, line,
+                                       column));
         return false;
     }
     if (!parsed.is_object()) {
@@ -124,10 +140,52 @@ std::string ServicesConfig::DataDir() {
 
 std::string ServicesConfig::AssetsDir() { return engine::Resources::Root(); }
 
+namespace {
+// "init_latency_ms" -> "initLatencyMs": how the key was spelt before the file went snake_case.
+std::string OldSpelling(std::string_view key) {
+    std::string out;
+    bool upper = false;
+    for (char c : key) {
+        if (c == '_') {
+            upper = true;
+            continue;
+        }
+        out += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+        upper = false;
+    }
+    return out;
+}
+} // namespace
+
+const nlohmann::json* FindMember(const nlohmann::json& section, std::string_view sectionName, const char* key) {
+    if (!section.is_object()) return nullptr;
+    if (auto it = section.find(key); it != section.end()) return &*it;
+    const std::string old = OldSpelling(key);
+    if (old == key) return nullptr;
+    auto it = section.find(old);
+    if (it == section.end()) return nullptr;
+    engine::Log::Warning(fmt::format("[services] {0}.{1} is an old spelling: write {0}.{2}", sectionName, old, key));
+    return &*it;
+}
+
+void WarnMember(std::string_view sectionName, std::string_view key, std::string_view expected) {
+    engine::Log::Warning(fmt::format("[services] {}.{} must be {}; using the default", sectionName, key, expected));
+}
+
+nlohmann::json ReadObject(const nlohmann::json& section, std::string_view sectionName, const char* key) {
+    const nlohmann::json* m = FindMember(section, sectionName, key);
+    if (!m) return nlohmann::json::object();
+    if (!m->is_object()) {
+        WarnMember(sectionName, key, "an object");
+        return nlohmann::json::object();
+    }
+    return *m;
+}
+
 double ReadNumber(const nlohmann::json& section, std::string_view sectionName, const char* key, double def, double min,
                   double max) {
-    auto it = section.find(key);
-    if (it == section.end()) return def;
+    const nlohmann::json* it = FindMember(section, sectionName, key);
+    if (!it) return def;
     if (!it->is_number()) {
         engine::Log::Warning(fmt::format("[services] {}.{} must be a number, found {}; using {}", sectionName, key,
                                          it->type_name(), def));
@@ -143,8 +201,8 @@ double ReadNumber(const nlohmann::json& section, std::string_view sectionName, c
 }
 
 bool ReadBool(const nlohmann::json& section, std::string_view sectionName, const char* key, bool def) {
-    auto it = section.find(key);
-    if (it == section.end()) return def;
+    const nlohmann::json* it = FindMember(section, sectionName, key);
+    if (!it) return def;
     if (!it->is_boolean()) {
         engine::Log::Warning(fmt::format("[services] {}.{} must be true or false, found {}; using {}", sectionName, key,
                                          it->type_name(), def));
@@ -155,8 +213,8 @@ bool ReadBool(const nlohmann::json& section, std::string_view sectionName, const
 
 std::string ReadString(const nlohmann::json& section, std::string_view sectionName, const char* key,
                        const std::string& def) {
-    auto it = section.find(key);
-    if (it == section.end()) return def;
+    const nlohmann::json* it = FindMember(section, sectionName, key);
+    if (!it) return def;
     if (!it->is_string()) {
         engine::Log::Warning(fmt::format("[services] {}.{} must be a string, found {}; using \"{}\"", sectionName, key,
                                          it->type_name(), def));
