@@ -80,6 +80,13 @@ void ReadNativeAds(const nlohmann::json& native, const std::string& where, std::
     if (!ads.empty()) out = ads;
 }
 
+/// What banner and native loads share: how long they take, how often they fill, the failure code.
+void ReadLoads(const nlohmann::json& s, const std::string& where, long long& latencyMs, double& fillRate, int& errorCode) {
+    ReadInto(s, where, "latency_ms", latencyMs, 0, 1e9);
+    ReadInto(s, where, "fill_rate", fillRate, 0, 1);
+    ReadInto(s, where, "error_code", errorCode, 0, 1000);
+}
+
 } // namespace
 
 TestMobileAdsConfig TestMobileAdsConfig::FromJson(const nlohmann::json& s) {
@@ -92,17 +99,13 @@ TestMobileAdsConfig TestMobileAdsConfig::FromJson(const nlohmann::json& s) {
     ReadInto(s, n, "deliver_on_worker", c.deliverOnWorker);
     const nlohmann::json b = ReadObject(s, n, "banner");
     const std::string bn = n + ".banner";
-    ReadInto(b, bn, "latency_ms", c.bannerLatencyMs, 0, 1e9);
-    ReadInto(b, bn, "fill_rate", c.bannerFillRate, 0, 1);
-    ReadInto(b, bn, "error_code", c.bannerErrorCode, 0, 1000);
+    ReadLoads(b, bn, c.bannerLatencyMs, c.bannerFillRate, c.bannerErrorCode);
     ReadInto(b, bn, "value_micros", c.bannerValueMicros, 0, 1e12);
     ReadInto(b, bn, "collapse_after_ms", c.collapseAfterMs, 0, 1e9);
     ReadInto(b, bn, "adapter", c.bannerAdapter);
     const nlohmann::json native = ReadObject(s, n, "native");
     const std::string nn = n + ".native";
-    ReadInto(native, nn, "latency_ms", c.nativeLatencyMs, 0, 1e9);
-    ReadInto(native, nn, "fill_rate", c.nativeFillRate, 0, 1);
-    ReadInto(native, nn, "error_code", c.nativeErrorCode, 0, 1000);
+    ReadLoads(native, nn, c.nativeLatencyMs, c.nativeFillRate, c.nativeErrorCode);
     ReadInto(native, nn, "error_message", c.nativeErrorMessage);
     ReadRefused(native, nn, c.refuse);
     ReadNativeAds(native, nn, c.nativeAds);
