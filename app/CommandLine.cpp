@@ -67,6 +67,8 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             if (noValue()) c.headless = true;
         } else if (arg == "--virtual-clock") {
             if (noValue()) c.virtualClock = true;
+        } else if (arg == "--dev") {
+            if (noValue()) c.dev = true;
         } else if (arg == "--data-dir") {
             takeValue(c.dataDir);
         } else if (arg == "--services") {
@@ -77,6 +79,33 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             takeValue(c.captureDir);
         } else if (arg == "--demo") {
             takeValue(c.demo);
+        } else if (arg == "--renderer") {
+            if (takeValue(c.renderer) && c.renderer != "cpu" && c.renderer != "gpu")
+                c.error = "--renderer needs cpu or gpu, not '" + c.renderer + "'";
+        } else if (arg == "--size") {
+            if (takeValue(text)) {
+                const auto x = text.find('x');
+                long long w = 0, h = 0;
+                if (x == std::string::npos || !ToInt(text.substr(0, x), w) || !ToInt(text.substr(x + 1), h) || w < 16 ||
+                    h < 16 || w > 8192 || h > 8192)
+                    c.error = "--size needs WIDTHxHEIGHT in pixels, 16 to 8192 each, not '" + text + "'";
+                else {
+                    c.width = static_cast<int>(w);
+                    c.height = static_cast<int>(h);
+                }
+            }
+        } else if (arg == "--console") {
+            // The port is optional: "--console", "--console 9000" or "--console=9000".
+            c.consolePort = kDefaultConsolePort;
+            if (!inlineValue && i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != '-') {
+                value = args[++i];
+                inlineValue = true;
+            }
+            long long port = 0;
+            if (inlineValue && (!ToInt(value, port) || port < 1 || port > 65535))
+                c.error = "--console needs a port from 1 to 65535, not '" + value + "'";
+            else if (inlineValue)
+                c.consolePort = static_cast<int>(port);
         } else if (arg == "--frames") {
             if (takeValue(text) && (!ToInt(text, c.frames) || c.frames < 1))
                 c.error = "--frames needs a whole number of at least 1, not '" + text + "'";
@@ -103,9 +132,15 @@ std::string CommandLine::Usage(const std::vector<std::string>& demos) {
            "  --script FILE       timed input script (docs/input-script.md)\n"
            "  --capture DIR       folder for PNG captures; a capture of the last frame is written there\n"
            "  --virtual-clock     run on a virtual clock, one frame period per frame, as fast as possible\n"
+           "  --dev               developer mode: four-finger gesture opens the ad debugger and the\n"
+           "                      on-screen log, the ad-break counter shows\n"
+           "  --renderer cpu|gpu  who draws: gpu (default in a window) or the cpu reference (default headless)\n"
+           "  --size WxH          picture size in pixels (default 540x960; a window's size in points)\n"
            "  --frames N          stop after N frames\n"
            "  --seconds S         stop after S seconds of (real or virtual) clock time\n"
            "  --demo NAME         run a demo scene instead of the game (" + names + ")\n"
+           "  --console [PORT]    serve the developer console on http://127.0.0.1:PORT/ (default 8765;\n"
+           "                      docs/console.md)\n"
            "  --help              this text\n";
 }
 

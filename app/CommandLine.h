@@ -8,15 +8,24 @@ namespace app {
 /// The parsed command line. Parse never exits or throws; a bad command line comes back with
 /// `error` set to a message naming the offending argument.
 struct CommandLine {
+    static constexpr int kDefaultConsolePort = 8765;
     bool headless = false;
     std::string dataDir;
     std::string servicesFile;
     std::string scriptFile;
     std::string captureDir;
     bool virtualClock = false;
+    bool dev = false;   ///< --dev: the game's developer mode
     long long frames = -1;
     double seconds = -1;
     std::string demo;
+    /// --renderer: "cpu", "gpu" or empty (the GPU in a window, the CPU headless).
+    std::string renderer;
+    /// --size WxH: the picture's size (0: the default 540x960).
+    int width = 0;
+    int height = 0;
+    /// --console [PORT]: serve the developer console on 127.0.0.1 (0: not asked for).
+    int consolePort = 0;
     bool help = false;
     std::string error;
 

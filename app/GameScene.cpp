@@ -1,6 +1,10 @@
 #include "app/GameScene.h"
 
+#include "app/BackKey.h"
+#include "app/GamePopups.h"
+#include "app/GameServices.h"
 #include "app/HomeScreen.h"
+#include "app/SettingsScreen.h"
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
@@ -34,11 +38,13 @@
 #include "game/audio/SoundManager.h"
 #include "sdk/mediation/AdOverlay.h"
 #include "sdk/mediation/TestMediationSdk.h"
-#include "sdk/mobileads/AppStateRelay.h"
 #include "sdk/mobileads/TestMobileAds.h"
+#include "sdk/common/ServicesConfig.h"
+#include "game/play/CameraRenderer.h"
 #include "game/menus/AdPopUpMoving.h"
 #include "game/menus/CustomLib.h"
 #include "game/menus/DrinkMenuBuilder.h"
+#include "game/menus/MenuBuffet.h"
 #include "game/menus/MenuSelection.h"
 #include "game/menus/screenshot.h"
 #include "game/play/GameManager.h"
@@ -61,15 +67,47 @@ engine::GameObject* BuildNoAdNotice(engine::GameObject& canvas) {
     game::UiBuild::ImageOf(notice, "Sprites/UI/panel")->raycastTarget = false;
     auto* label = game::UiBuild::Node(scene, "NoAdText", notice);
     game::UiBuild::Rect(label, {0.5f, 0.5f}, {0, -10}, {700, 110});
-    game::UiBuild::Label(label, "No ad right now, try again soon", 44);
+    game::UiBuild::Translated(game::UiBuild::Label(label, "No ad right now, try again soon", 44), "no_ad_now");
     notice->AddComponent<game::AdPopUpMoving>();
     notice->SetActive(false);
     return notice;
 }
 
+/// The play screen's own row of controls, below the valves on the left: "PlayHome" leaves the
+/// level for the drink menu as the drinking phase's back control does, "PlaySettings" opens the
+/// settings over the level, "PlayCamera" turns the rear-camera picture on and off
+/// (CameraRenderer::TriggerCam). Answers the home control.
+engine::Button* BuildPlayScreenControls(const game::PlayScene& play, SettingsScreen& settings) {
+    auto* controls = play.gameManager->CanvasGame();
+    auto* row = game::UiBuild::Node(*controls->scene(), "PlayControls", controls);
+    game::UiBuild::Rect(row, {0.0f, 1.0f}, {200, -350}, {360, 120});
+    game::UiBuild::CentredLine(row, true, 10);
+    auto button = [&](const char* name, const char* sprite) {
+        return game::UiBuild::ButtonOf(row, name, sprite, {0.5f, 0.5f}, {0, 0}, {110, 110}, "");
+    };
+    auto* home = button("PlayHome", "Sprites/UI/button_home");
+    auto* settingsButton = button("PlaySettings", "Sprites/UI/button_settings");
+    auto* camera = button("PlayCamera", "Sprites/UI/button_camera");
+    engine::Ref<engine::Button> backRef(play.backButton);
+    home->onClick.AddListener([backRef] {
+        if (backRef) backRef->onClick.Invoke();
+    });
+    engine::Ref<SettingsScreen> settingsRef(&settings);
+    settingsButton->onClick.AddListener([settingsRef] {
+        if (settingsRef) settingsRef->Open();
+    });
+    engine::Ref<game::GameManager> gmRef(play.gameManager);
+    camera->onClick.AddListener([gmRef] {
+        if (gmRef && gmRef->_cameraRenderer) gmRef->_cameraRenderer->TriggerCam();
+    });
+    return home;
+}
+
 } // namespace
 
-void BuildGameScene(engine::AppShell& shell) {
+void BuildGameScene(engine::AppShell& shell) { BuildGameScene(shell, GameSceneOptions{}); }
+
+void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
     engine::Engine& e = shell.engine();
     // The engine owns the scene's systems and ends them after the scene. Input and the UI
     // system come with the app (UIRuntime).
@@ -86,8 +124,6 @@ void BuildGameScene(engine::AppShell& shell) {
     engine::PlayerPrefs::Open(shell.app().PersistentDataPath() + "/prefs.sqlite");
     engine::Scene& scene = e.scene();
     scene.CreateGameObject("MainThreadQueue")->AddComponent<ZOLT::MainThreadQueue>();
-    // Background and foreground reach the mobile-ads SDK, so the resume-ad rules apply in play.
-    scene.CreateGameObject("AppStateRelay")->AddComponent<sdk::AppStateRelay>();
     // The framework root starts its child libraries (analytics and remote configuration, then
     // the ad mediator) on its first frame.
     auto* rootObject = scene.CreateGameObject("ZOLT3rdLib");
@@ -116,6 +152,17 @@ void BuildGameScene(engine::AppShell& shell) {
         auto* copy = tmpl ? engine::Instantiate(tmpl, parent) : nullptr;
         if (!copy) return nullptr;
         copy->name = "NativeAd " + std::to_string(id);
+        // A press on the panel is a press on the ad's registered views: the mobile-ads SDK takes
+        // it (the phone's SDK catches it itself) and reports the click to the mediator.
+        auto* click = copy->AddComponent<engine::Button>();
+        engine::Ref<ZOLT::AdMHighFather_AppLovin> mediatorRef(ads);
+        sdk::TestMobileAds* mobile = &mobileAds;
+        click->onClick.AddListener([mediatorRef, mobile, id] {
+            auto* m = mediatorRef.Get();
+            if (!m || !mobile || static_cast<size_t>(id) >= m->_nativeAd.size() || !m->_nativeAd[id]) return;
+            if (!mobile->ClickNative(m->_nativeAd[id].get()))
+                engine::Log::Warning("Native ad " + std::to_string(id) + ": the click reached no registered view");
+        });
         copy->SetActive(false);
         ads->_adNativePanel[static_cast<size_t>(id)] = copy->GetComponent<ZOLT::AdNativeObject>();
         return copy;
@@ -124,17 +171,8 @@ void BuildGameScene(engine::AppShell& shell) {
     root->_childLibs = {firebase, mediator};
     scene.CreateGameObject("AdManager")->AddComponent<ZOLT::AdManager>();
     scene.CreateGameObject("SoundManager")->AddComponent<game::SoundManager>();
-    {
-        // The loading screen's progress bar: the game shows no loading picture of its own.
-        auto* bar = scene.CreateGameObject("LoadingBar");
-        bar->AddComponent<engine::RectTransform>();
-        auto* slider = bar->AddComponent<engine::Slider>();
-        slider->SetMaxValue(100);
-        slider->interactable = false;
-        auto* loading = scene.CreateGameObject("LoadingManager")->AddComponent<ZOLT::LoadingManager>();
-        loading->_loading = slider;
-        loading->_loadingPopUp = bar;
-    }
+    // The loading manager; its screen is the home screen's, wired below.
+    auto* loading = scene.CreateGameObject("LoadingManager")->AddComponent<ZOLT::LoadingManager>();
     // The event bus and the languages: "LAN_1ST" tells the scene's start which native ads to load.
     scene.CreateGameObject("Observer")->AddComponent<ZOLT::Observer>();
     scene.CreateGameObject("LanguageManager")->AddComponent<ZOLT::LanguageManager>();
@@ -144,16 +182,75 @@ void BuildGameScene(engine::AppShell& shell) {
     game::PlayScene play = game::PlayScene::Build();
     auto drinkMenu = game::DrinkMenuBuilder::Build(*play.canvas, play.levels);
     auto* home = HomeScreen::Build(play, *drinkMenu.menu, *drinkMenu.home);
+    if (home) {
+        loading->_loadingPopUp = home->loading;
+        loading->_loading = home->loadingBar;
+        loading->_loadingText = home->loadingPercent;
+        loading->_versionText = home->versionText;
+    }
     if (home && home->loading) {
-        // Above and below the "Loading..." label; they go with it once loading is done.
+        // Between the title and the "Loading..." label, and below the bar; they go with the loading
+        // screen once loading is done.
         auto* slots = scene.CreateGameObject("LoadingAds", &home->loading->transform());
         game::UiBuild::Fill(slots);
         slots->AddComponent<engine::Canvas>()->renderMode = engine::RenderMode::ScreenSpaceCamera;
-        for (auto [id, y] : {std::pair{0, 300.0f}, std::pair{1, -300.0f}})
+        for (auto [id, y] : {std::pair{0, 70.0f}, std::pair{1, -560.0f}})
             if (auto* panel = nativePanel(id, &slots->transform()))
                 if (auto* rect = panel->GetComponent<engine::RectTransform>()) rect->SetAnchoredPosition({0, y});
     }
     ads->_popUpNoAd = BuildNoAdNotice(play.canvas->gameObject());
+
+    // The developer mode, from the command line or the services file.
+    root->_isShowDebug = options.developer ||
+                         sdk::ReadBool(sdk::ServicesConfig::Section("game"), "game", "developer", false);
+    if (root->_isShowDebug) engine::Log::Info("Game scene: developer mode on");
+    if (auto* debug = play.gameManager->debug_ads_break.Get()) debug->gameObject().SetActive(root->_isShowDebug);
+
+    // Settings, popups and the ways out of every screen, over everything else.
+    engine::GameObject& canvas = play.canvas->gameObject();
+    auto* settings = SettingsScreen::Build(canvas, *play.uiManager);
+    auto* playHome = BuildPlayScreenControls(play, *settings);
+    auto* rate = BuildRatePopup(canvas, *root);
+    auto* forceUpdate = BuildForceUpdatePopup(canvas, *root);
+    auto* notice = BuildNoticePanel(canvas, *root);
+    engine::Ref<SettingsScreen> settingsRef(settings);
+    if (home && home->settingsButton)
+        home->settingsButton->onClick.AddListener([settingsRef] {
+            if (settingsRef) settingsRef->Open();
+        });
+    auto* back = scene.CreateGameObject("BackKey")->AddComponent<BackKey>();
+    // Over a full-screen ad or the debugger the key closes it once it may be closed, as a
+    // phone's ad activity does, and reaches nothing beneath.
+    back->takenAbove = [mediation = &mediation] {
+        if (!mediation) return false;
+        for (const sdk::AdSurface& surface : mediation->Surfaces()) {
+            using Kind = sdk::AdSurface::Kind;
+            if (surface.kind == Kind::Debugger) {
+                mediation->CloseDebugger();
+                return true;
+            }
+            if (surface.kind == Kind::Interstitial || surface.kind == Kind::Rewarded || surface.kind == Kind::AppOpen) {
+                if (surface.closable) mediation->CloseAd();
+                return true;
+            }
+        }
+        return false;
+    };
+    back->Add(forceUpdate, root->_forceUpdateNo.Get());
+    back->Add(&rate->gameObject(), rate->_noThankButton.Get());
+    back->Add(notice, notice->GetComponentInChildren<engine::Button>(true));
+    back->Add(&settings->gameObject(), settings->closeButton.Get());
+    back->Add(drinkMenu.popup, drinkMenu.closePopup);
+    back->Add(play.gameManager->ButtonBack.Get(), play.backButton);
+    back->Add(&play.menuBuffet->gameObject(), play.buffetHome);
+    back->Add(play.gameManager->CanvasGame(), playHome);
+    back->Add(&drinkMenu.menu->gameObject(), drinkMenu.home);
+    if (home)
+        back->Add(home->controls.Get(), [] {
+            if (auto* gm = game::GameManager::Instant()) gm->Quit();
+        });
+    // The SDKs registered as the platform's, app-state changes to them, the live-ops bundle.
+    GameServices::Place(scene, &mediation, &mobileAds, home ? home->controls.Get() : nullptr);
     engine::Log::Info("Game scene: " + std::to_string(play.levels.size()) + " drinks, " +
                       std::to_string(play.cups.size()) + " cups");
 }

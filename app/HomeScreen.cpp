@@ -5,9 +5,12 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
+#include "game/items/CupManager.h"
 #include "game/menus/MenuSelection.h"
 #include "game/play/GameManager.h"
+#include "game/play/GameMode.h"
 #include "game/play/PlayScene.h"
 #include "game/play/UiBuild.h"
 
@@ -41,30 +44,66 @@ HomeScreen* HomeScreen::Build(const game::PlayScene& play, game::MenuSelection& 
 
     auto* controls = UiBuild::Node(scene, "HomeControls", root);
     UiBuild::Fill(controls);
-    auto* playButton = UiBuild::ButtonOf(controls, "Play", "Sprites/UI/button_green", {0.5f, 0.5f}, {0, -80}, {520, 170}, "");
-    UiBuild::Label(&playButton->gameObject(), "Play", 72, glm::vec4(1.0f));
-    auto* buffetButton = UiBuild::ButtonOf(controls, "Buffet", "Sprites/UI/button_pink", {0.5f, 0.5f}, {0, -300}, {520, 170}, "");
-    UiBuild::Label(&buffetButton->gameObject(), "Buffet", 72, glm::vec4(1.0f));
+    auto modeButton = [&](const char* name, const char* sprite, float y, const char* key) {
+        auto* b = UiBuild::ButtonOf(controls, name, sprite, {0.5f, 0.5f}, {0, y}, {520, 160}, "");
+        UiBuild::Translated(UiBuild::Label(&b->gameObject(), name, 68, glm::vec4(1.0f)), key);
+        return b;
+    };
+    auto* playButton = modeButton("Play", "Sprites/UI/button_green", -40, "mode_play");
+    auto* drinkButton = modeButton("Drink", "Sprites/UI/button_pink", -230, "mode_drink");
+    auto* buffetButton = modeButton("Buffet", "Sprites/UI/button_green", -420, "mode_buffet");
+    auto* settings = UiBuild::ButtonOf(controls, "HomeSettings", "Sprites/UI/button_settings", {1, 1}, {-90, -90},
+                                       {120, 120}, "");
     controls->SetActive(false);
 
+    // The loading screen: its label, the bar, the percentage and the version.
     auto* loading = UiBuild::Node(scene, "HomeLoading", root);
-    UiBuild::Rect(loading, {0.5f, 0.5f}, {0, -250}, {700, 120});
-    UiBuild::Label(loading, "Loading...", 60);
+    UiBuild::Fill(loading);
+    auto* loadingLabel = UiBuild::Node(scene, "LoadingLabel", loading);
+    UiBuild::Rect(loadingLabel, {0.5f, 0.5f}, {0, -150}, {800, 110});
+    UiBuild::Translated(UiBuild::Label(loadingLabel, "Loading...", 60), "loading");
+    auto* barObject = UiBuild::Node(scene, "LoadingBar", loading);
+    UiBuild::Rect(barObject, {0.5f, 0.5f}, {0, -250}, {700, 44});
+    UiBuild::ImageOf(barObject, "Sprites/UI/panel")->raycastTarget = false;
+    auto* fill = UiBuild::Node(scene, "Fill", barObject);
+    auto* fillRect = UiBuild::Fill(fill);
+    fillRect->SetAnchorMax({0, 1});
+    fillRect->SetSizeDelta({0, 0});
+    auto* fillImage = UiBuild::ImageOf(fill, "Sprites/UI/button_green");
+    fillImage->raycastTarget = false;
+    auto* bar = barObject->AddComponent<engine::Slider>();
+    bar->fillRect = fillRect;
+    bar->SetMaxValue(100);
+    bar->interactable = false;
+    auto* percent = UiBuild::Node(scene, "LoadingPercent", loading);
+    UiBuild::Rect(percent, {0.5f, 0.5f}, {0, -330}, {400, 70});
+    auto* percentText = UiBuild::Label(percent, "0%", 44);
+    auto* version = UiBuild::Node(scene, "Version", loading);
+    UiBuild::Rect(version, {0.5f, 1.0f}, {0, -60}, {800, 60});   // clear of the banner at the bottom
+    auto* versionText = UiBuild::Label(version, "", 32);
 
     auto* home = root->AddComponent<HomeScreen>();
     home->controls = controls;
     home->loading = loading;
     home->menu = &menu;
+    home->settingsButton = settings;
+    home->loadingBar = bar;
+    home->loadingPercent = percentText;
+    home->versionText = versionText;
 
     engine::Ref<HomeScreen> homeRef(home);
     engine::Ref<game::MenuSelection> menuRef(&menu);
     auto showMenu = [menuRef] {
         if (menuRef) menuRef->gameObject().SetActive(true);   // enabling it refreshes the tiles
     };
-    playButton->onClick.AddListener([homeRef, showMenu] {
-        if (homeRef) homeRef->gameObject().SetActive(false);
-        showMenu();
-    });
+    engine::Ref<game::GameManager> gmRef(play.gameManager);
+    // The mode is switched before the menu opens: the menu's tiles start the level in it.
+    for (auto [button, mode] : {std::pair{playButton, game::GameMode::Play}, std::pair{drinkButton, game::GameMode::Drink}})
+        button->onClick.AddListener([homeRef, gmRef, showMenu, mode] {
+            if (gmRef) gmRef->SetGameMode(static_cast<int>(mode));
+            if (homeRef) homeRef->gameObject().SetActive(false);
+            showMenu();
+        });
     // OpenBuffet is a const member working on the scene's objects; the copy stays valid.
     buffetButton->onClick.AddListener([homeRef, play] {
         if (homeRef) homeRef->gameObject().SetActive(false);
@@ -77,7 +116,12 @@ HomeScreen* HomeScreen::Build(const game::PlayScene& play, game::MenuSelection& 
     play.buffetHome->onClick.AddListener([homeRef] {
         if (homeRef) homeRef->Show();
     });
-    play.backButton->onClick.AddListener(showMenu);
+    // The level's cup goes too, so nothing of the level shows between the menu's tiles.
+    engine::Ref<game::CupManager> cupsRef(play.cupManager);
+    play.backButton->onClick.AddListener([showMenu, cupsRef] {
+        if (cupsRef) cupsRef->DestroyCup();
+        showMenu();
+    });
     return home;
 }
 

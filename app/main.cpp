@@ -1,6 +1,7 @@
 // Tilt & Sip: the command line, the app shell and the scene to run.
 #include "app/AdsDemo.h"
 #include "app/CommandLine.h"
+#include "app/DevConsole.h"
 #include "app/GameScene.h"
 #include "app/LiquidDemo.h"
 #include "app/RenderDemo.h"
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,7 +30,7 @@ using SceneBuilder = std::function<void(engine::AppShell&)>;
 // Scenes --demo can pick; the first one is what runs without --demo.
 const std::vector<std::pair<std::string, SceneBuilder>>& Demos() {
     static const std::vector<std::pair<std::string, SceneBuilder>> demos = {
-        {"game", app::BuildGameScene},
+        {"game", [](engine::AppShell& shell) { app::BuildGameScene(shell); }},
         {"render", app::BuildRenderDemo},
         {"ads", app::BuildAdsDemo},
         {"services", app::BuildServicesDemo},
@@ -84,8 +86,15 @@ int main(int argc, char** argv) {
     options.maxFrames = cl.frames;
     options.maxSeconds = cl.seconds;
     // Headless without limits would never end: run a few seconds and leave a picture behind.
-    if (options.headless && cl.frames < 0 && cl.seconds < 0) options.maxSeconds = 3.0;
+    // With the console a headless run goes on until it is stopped.
+    if (options.headless && cl.frames < 0 && cl.seconds < 0 && cl.consolePort == 0) options.maxSeconds = 3.0;
     options.launchUrls = true;
+    if (cl.renderer == "cpu") options.renderer = engine::AppShellOptions::Backend::Cpu;
+    if (cl.renderer == "gpu") options.renderer = engine::AppShellOptions::Backend::Gpu;
+    if (cl.width > 0) {
+        options.width = cl.width;
+        options.height = cl.height;
+    }
 
     engine::AppShell shell(options);
     // The stand-ins' workers sleep on the shell's clock: stop them before the shell goes.
@@ -101,7 +110,22 @@ int main(int argc, char** argv) {
 
     // Live input, or the --script replay, and the UI overlay.
     engine::UIRuntime input(shell.engine(), shell.clock(), cl.scriptFile);
-    (*build)(shell);
+    if (demo == "game") app::BuildGameScene(shell, app::GameSceneOptions{cl.dev});
+    else (*build)(shell);
+    // The developer console watches the scene just built; it goes before the shell does.
+    std::unique_ptr<app::DevConsole> console;
+    if (cl.consolePort > 0) {
+        console = std::make_unique<app::DevConsole>(shell);
+        if (!console->Start(cl.consolePort)) return 1;
+        shell.engine().AddSystem(console.get());
+    }
+    struct RemoveConsole {
+        engine::AppShell& shell;
+        std::unique_ptr<app::DevConsole>& console;
+        ~RemoveConsole() {
+            if (console) shell.engine().RemoveSystem(console.get());
+        }
+    } removeConsole{shell, console};
     const int rc = shell.Run();
     if (shell.options().headless || !cl.captureDir.empty()) {
         const std::string path = shell.CaptureNow("capture.png");

@@ -1,5 +1,7 @@
-// Cost of one headless frame at 540×960: 200 world sprites, 100 UI images and 40 text labels,
-// through the real frame loop (layout, UI drawing, sorting, rasterising).
+// Cost of one frame of 200 world sprites, 100 UI images and 40 text labels through the real
+// frame loop (layout, UI drawing, sorting, rasterising), at 540×960 and at a phone's 1080×2400:
+// the CPU backend on one thread and on every core, and the GPU backend (in a hidden window; it
+// needs a display, e.g. Xvfb with Mesa's software OpenGL, and reports an error without one).
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/ManualClock.h"
@@ -14,6 +16,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -41,15 +44,29 @@ struct Frame {
     ManualClock clock;
     Application app;
     Engine engine{clock, &app};
-    std::unique_ptr<Renderer> renderer = Renderer::CreateHeadless(540, 960);
-    RenderSystem system{*renderer};
+    SDL_Window* window = nullptr;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<RenderSystem> system;
     UISystem ui;
     std::vector<Text*> labels;
     int changing = -1;  // index of a label rewritten every frame, or -1
 
-    Frame() {
+    static std::unique_ptr<Renderer> Make(int w, int h, bool gpu, SDL_Window*& window) {
+        if (!gpu) return Renderer::CreateHeadless(w, h);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+        window = SDL_CreateWindow("render_bench", 0, 0, w, h, SDL_WINDOW_HIDDEN);
+        auto r = window ? Renderer::CreateForWindow(window, false, RenderBackend::Gpu) : nullptr;
+        if (r && r->Backend() != RenderBackend::Gpu) r.reset();
+        return r;
+    }
+
+    Frame(int w, int h, int threads, bool gpu) : renderer(Make(w, h, gpu, window)) {
         Log::SetStderr(false);
-        engine.AddSystem(&system);
+        if (!renderer) return;
+        renderer->SetThreads(threads);
+        system = std::make_unique<RenderSystem>(*renderer);
+        auto& rs = *system;
+        engine.AddSystem(&rs);
         auto* cam = engine.scene().CreateGameObject("Main Camera");
         cam->tag = "MainCamera";
         cam->transform().SetPosition({0, 0, -10});
@@ -72,7 +89,10 @@ struct Frame {
         engine.AddSystem(&ui);
         auto* root = engine.scene().CreateGameObject("Canvas");
         root->AddComponent<RectTransform>();
-        root->AddComponent<Canvas>()->scaleMode = Canvas::ScaleMode::ConstantPixelSize;
+        // Laid out for 540×960 and scaled to the picture, as the game's canvases are.
+        auto* canvas = root->AddComponent<Canvas>();
+        canvas->scaleMode = Canvas::ScaleMode::ScaleWithScreenSize;
+        canvas->referenceResolution = {540.0f, 960.0f};
         auto element = [&](const std::string& name, glm::vec2 centre, glm::vec2 size) {
             auto* g = engine.scene().CreateGameObject(name, &root->transform());
             auto* rt = g->AddComponent<RectTransform>();
@@ -98,7 +118,10 @@ struct Frame {
     }
     ~Frame() {
         engine.RemoveSystem(&ui);
-        engine.RemoveSystem(&system);
+        if (system) engine.RemoveSystem(system.get());
+        system.reset();
+        renderer.reset();
+        if (window) SDL_DestroyWindow(window);
     }
 
     void Run() {
@@ -108,8 +131,16 @@ struct Frame {
     }
 };
 
+// range(0): a label changing every frame; range(1) × range(2): the picture; range(3): CPU
+// threads (0: every core; -1: the GPU backend).
 void BM_RenderFrame(benchmark::State& state) {
-    Frame f;
+    const int threads = static_cast<int>(state.range(3));
+    Frame f(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)), std::max(0, threads), threads < 0);
+    if (!f.renderer) {
+        state.SkipWithError("no GPU renderer (no display?)");
+        return;
+    }
+    state.SetLabel(threads < 0 ? "gpu " + f.renderer->DriverName() : fmt::format("cpu {} thread(s)", f.renderer->Threads()));
     f.changing = static_cast<int>(state.range(0)) ? 0 : -1;
     f.Run();  // first frame rasterises the labels and uploads the textures
     const auto before = f.renderer->Text().RasterCount();
@@ -118,7 +149,11 @@ void BM_RenderFrame(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(f.renderer->Text().RasterCount() - before) / static_cast<double>(state.iterations()));
     state.counters["quads"] = f.renderer->DrawCalls();
 }
-BENCHMARK(BM_RenderFrame)->Arg(0)->ArgName("one_label_changing")->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrame)
+    ->ArgNames({"one_label_changing", "w", "h", "threads"})
+    ->ArgsProduct({{0, 1}, {540}, {960}, {1, 0, -1}})
+    ->ArgsProduct({{0, 1}, {1080}, {2400}, {1, 0, -1}})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour of the project into build/<flavour>.
-#   tools/build.sh release|asan|tsan [cmake target...]
+#   tools/build.sh release|asan|tsan|fuzz [cmake target...]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 flavour="${1:-release}"; shift || true
@@ -13,7 +13,11 @@ case "$flavour" in
   asan)    opts=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DTS_ASAN=ON -DTS_BUILD_BENCH=OFF) ;;
   tsan)    opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DTS_TSAN=ON
                  -DTS_ONLY_CORE=ON -DTS_BUILD_BENCH=OFF) ;;
-  *) echo "build: unknown flavour '$flavour' (release, asan or tsan)" >&2; exit 2 ;;
+  # The libFuzzer targets of fuzz/: clang, every library instrumented, no tests or benchmarks.
+  fuzz)    export CC=clang CXX=clang++
+           opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DTS_FUZZ=ON
+                 -DTS_BUILD_TESTS=OFF -DTS_BUILD_BENCH=OFF) ;;
+  *) echo "build: unknown flavour '$flavour' (release, asan, tsan or fuzz)" >&2; exit 2 ;;
 esac
 dir="$root/build/$flavour"
 cmake -S "$root" -B "$dir" "${opts[@]}" >/dev/null

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test:
 #   the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer,
-#   then the concurrency tests (suites named *Concurrency*) under ThreadSanitizer.
+#   then the concurrency tests (suites named *Concurrency*) under ThreadSanitizer,
+#   then each fuzz target of fuzz/ for a short time (TS_FUZZ_SECONDS, 20 by default; 0 skips).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${TS_JOBS:-$(nproc 2>/dev/null || echo 2)}"
@@ -18,5 +19,9 @@ echo "== ThreadSanitizer build: concurrency tests"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build: all tests"
 "$root/tools/build.sh" asan
-cd "$root/build/asan"
-ctest --output-on-failure -j "$jobs" --timeout 300
+(cd "$root/build/asan" && ctest --output-on-failure -j "$jobs" --timeout 300)
+
+if [ "${TS_FUZZ_SECONDS:-20}" != 0 ]; then
+  echo "== libFuzzer: each parser of outside input for a short time"
+  "$root/tools/fuzz.sh" "${TS_FUZZ_SECONDS:-20}"
+fi

@@ -60,6 +60,8 @@ int AudioSystem::StartVoice(AudioSource& source, double now) {
         }
     }
     played_.push_back({clip ? clip->name() : std::string(), source.loop, now, channel >= 0});
+    ++playCounts_[played_.back().clip];
+    if (played_.size() > kKeptPlayed) played_.pop_front();
     return channel;
 }
 
@@ -89,7 +91,8 @@ void AudioSystem::LateFrame(Engine& engine, float) {
 }
 
 int AudioSystem::PlayCount(const std::string& clip) const {
-    return static_cast<int>(std::count_if(played_.begin(), played_.end(), [&](const Played& p) { return p.clip == clip; }));
+    const auto it = playCounts_.find(clip);
+    return it == playCounts_.end() ? 0 : it->second;
 }
 
 int AudioSystem::Voices() const {

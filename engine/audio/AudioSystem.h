@@ -2,7 +2,10 @@
 // Engine system that gives AudioSources their mixer channels and remembers what played.
 #include "engine/core/System.h"
 
+#include <cstddef>
+#include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -40,10 +43,15 @@ public:
 
     void LateFrame(Engine& engine, float dt) override;
 
-    const std::vector<Played>& PlayedClips() const { return played_; }
-    /// How many times a clip of that name was started.
+    /// The latest kKeptPlayed clips started, oldest first (a long run keeps a flat memory).
+    static constexpr std::size_t kKeptPlayed = 1024;
+    const std::deque<Played>& PlayedClips() const { return played_; }
+    /// How many times a clip of that name was started (all of them, not only the kept ones).
     int PlayCount(const std::string& clip) const;
-    void ClearPlayed() { played_.clear(); }
+    void ClearPlayed() {
+        played_.clear();
+        playCounts_.clear();
+    }
     /// Sources holding a mixer channel right now.
     int Voices() const;
 
@@ -54,7 +62,8 @@ public:
 
 private:
     std::vector<AudioSource*> voices_;  // by mixer channel
-    std::vector<Played> played_;
+    std::deque<Played> played_;
+    std::unordered_map<std::string, int> playCounts_;
 };
 
 } // namespace engine

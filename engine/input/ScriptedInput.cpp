@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -96,6 +97,21 @@ int ScriptedInput::Load(const std::string& text, const std::string& source) {
 }
 
 bool ScriptedInput::LoadFile(const std::string& path) {
+    // Only a regular file of a sensible size is read: a folder reads as nothing, and a device such
+    // as /dev/zero never ends.
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        Log::Error(fmt::format("input script '{}' is not a file (a folder or a device); no input will be replayed", path));
+        Load("", path);
+        return false;
+    }
+    if (const auto size = std::filesystem::file_size(path, ec); !ec && size > kMaxScriptBytes) {
+        Log::Error(fmt::format("input script '{}' is {} bytes, more than the {} allowed; no input will be replayed", path,
+                               size, kMaxScriptBytes));
+        Load("", path);
+        return false;
+    }
     auto text = ReadWholeFile(path);
     if (!text) {
         Log::Error(fmt::format("input script '{}' could not be opened; no input will be replayed", path));

@@ -7,6 +7,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -39,9 +40,11 @@ public:
     /// Replaces the script with `text`; `source` names it in log lines. Answers the number of
     /// lines that could not be read (each was logged as an error).
     int Load(const std::string& text, const std::string& source = "script");
-    /// Reads the script from a file; a missing or unreadable file logs an error and leaves an
-    /// empty script. Answers false then.
+    /// Reads the script from a file; a missing or unreadable file, a folder or device, or a file
+    /// larger than kMaxScriptBytes logs an error and leaves an empty script. Answers false then.
     bool LoadFile(const std::string& path);
+    /// A script is small; anything far larger is a mistake (the services file has the same cap).
+    static constexpr std::uintmax_t kMaxScriptBytes = 4u << 20;
 
     void SetTargetResolver(TargetResolver r) { resolver_ = std::move(r); }
 

@@ -24,11 +24,22 @@ struct FluidDef {
     /// particles separate over a few steps instead of flying apart.
     float maxCorrection = 0.25f;
     /// Share of the difference to its neighbours' mean velocity a particle takes on each step
-    /// (0 = none, 1 = moves as one with them). Damps splashes and makes the liquid settle.
-    float viscosity = 0.1f;
+    /// (0 = none, 1 = moves as one with them). Damps splashes and makes the liquid settle; much
+    /// more keeps a poured drink heaped where the stream lands.
+    float viscosity = 0.3f;
     /// Velocity lost per second to the surroundings (a little damping lets a poured cup come to
-    /// rest quickly; 0 = none).
-    float damping = 0.6f;
+    /// rest quickly; 0 = none). It also caps free flow (about 9.8 units/s falling), so much more
+    /// slows the drinking of an upturned cup.
+    float damping = 1.0f;
+    /// Largest change of a particle's velocity in one step that the density correction may make
+    /// (the correction itself still moves it): squeezed or overlapping particles spread without
+    /// being launched, so a deep cup comes to rest and a refill falls back instead of bursting.
+    float maxCorrectionSpeed = 1.0f;
+    /// Rest density as a share of the kernel sum of a square packing at restSpacing. The
+    /// particles settle in a tighter, hexagon-like packing and the surface layer lacks
+    /// neighbours, so at 1 they stood 12% below their volume; at 0.8, N particles stand at the
+    /// height N × restSpacing² fills (measured in the benchmark cup: within 2% for 250 to 1,000).
+    float restDensityScale = 0.8f;
     /// Particles never move faster than this (keeps the neighbour search and collisions sound).
     float maxSpeed = 15.0f;
     /// Tangential damping on contact with a shape (0 = slides freely, 1 = sticks).

@@ -54,6 +54,8 @@ FluidSolver::FluidSolver(const FluidDef& in) : def_(in) {
     def_.damping = NonNegative("damping", def_.damping, d.damping);
     def_.viscosity = std::clamp(NonNegative("viscosity", def_.viscosity, d.viscosity), 0.0f, 1.0f);
     def_.maxSpeed = Positive("maxSpeed", def_.maxSpeed, d.maxSpeed);
+    def_.maxCorrectionSpeed = Positive("maxCorrectionSpeed", def_.maxCorrectionSpeed, d.maxCorrectionSpeed);
+    def_.restDensityScale = std::clamp(Positive("restDensityScale", def_.restDensityScale, d.restDensityScale), 0.25f, 2.0f);
     def_.friction = std::clamp(NonNegative("friction", def_.friction, d.friction), 0.0f, 1.0f);
     def_.restitution = std::clamp(NonNegative("restitution", def_.restitution, d.restitution), 0.0f, 1.0f);
     def_.density = Positive("density", def_.density, d.density);
@@ -77,6 +79,7 @@ FluidSolver::FluidSolver(const FluidDef& in) : def_(in) {
             float r = s * std::sqrt(float(a * a + b * b));
             if (r < h) restDensity_ += (1.0f - r / h) * (1.0f - r / h);
         }
+    restDensity_ *= def_.restDensityScale;
 
     const size_t n = static_cast<size_t>(def_.capacity);
     for (auto* v : {&x_, &y_, &vx_, &vy_, &ox_, &oy_, &lambda_, &rho_, &sgx_, &sgy_, &sg2_, &dx_, &dy_, &tmpF_})
@@ -224,8 +227,20 @@ void FluidSolver::Step(float dt, std::span<FluidShape> shapes) {
     }
     Relax();
     const float inv = 1.0f / dt;
+    // The velocity is the step's displacement over dt (position-based dynamics), except that
+    // the density correction may change it by at most maxCorrectionSpeed: the relaxation still
+    // moves the particles apart, but squeezed or overlapping ones (the bottom of a deep cup, a
+    // refill poured in one go) are not launched by it, so the liquid comes to rest.
+    const float vc = def_.maxCorrectionSpeed, vc2 = vc * vc;
     for (size_t k = 0; k < n; ++k) {
         float vx = (x_[k] - ox_[k]) * inv, vy = (y_[k] - oy_[k]) * inv;
+        float ex = vx - vx_[k], ey = vy - vy_[k];
+        const float e2 = ex * ex + ey * ey;
+        if (e2 > vc2) {
+            const float f = vc / std::sqrt(e2);
+            vx = vx_[k] + ex * f;
+            vy = vy_[k] + ey * f;
+        }
         float v2 = vx * vx + vy * vy;
         if (v2 > vmax2) {
             float f = vmax / std::sqrt(v2);

@@ -127,13 +127,17 @@ void LiquidSpawner::Emit(LiquidWorld& world, int count) {
     }
     const glm::vec2 dir = glm::normalize(direction);
     const glm::vec2 across{-dir.y, dir.x};
+    // Each emission leaves at least the liquid's rest spacing behind the one before, so the
+    // stream starts at rest density: rows poured closer would be pushed apart by the density
+    // relaxation and burst out of the tap as a spray.
+    const float launch = std::max(speed, rate * world.Solver().Def().restSpacing);
     for (int i = 0; i < count; ++i) {
         // Spread evenly over the nozzle, shifted a little each emission so rows do not stack.
         const float slot = count > 1 ? float(i) / float(count - 1) - 0.5f : 0.0f;
         const float jitter = (float((seq_ * 7919u) % 101u) / 100.0f - 0.5f) * 0.2f;
         ++seq_;
         const glm::vec2 p = glm::vec2(origin) + across * (slot + jitter / float(std::max(count, 1))) * width;
-        LiquidParticle* part = world.Acquire(fill_, stroke_, dir * speed);
+        LiquidParticle* part = world.Acquire(fill_, stroke_, dir * launch);
         if (!part) return;
         part->owner = this;
         part->transform().SetPosition({p.x, p.y, origin.z});

@@ -35,7 +35,8 @@ public:
     float rate = 25.0f;
     /// Width of the nozzle across the pouring direction, world units.
     float width = 0.3f;
-    /// Launch speed along `direction`, world units per second.
+    /// Launch speed along `direction`, world units per second; raised to at least rate × the
+    /// liquid's rest spacing, so that one emission leaves the next a rest spacing behind.
     float speed = 1.5f;
     /// Pouring direction in world space (normalised when used).
     glm::vec2 direction{0.0f, -1.0f};

@@ -4,14 +4,28 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
 
 uint32_t Pack(const glm::vec4& c) {
+#if defined(__SSE2__)
+    // Clamp, scale, round and narrow the four channels at once.
+    __m128 v = _mm_set_ps(c.a, c.b, c.g, c.r);
+    v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    __m128i i = _mm_cvtps_epi32(_mm_mul_ps(v, _mm_set1_ps(255.0f)));
+    i = _mm_packs_epi32(i, i);
+    i = _mm_packus_epi16(i, i);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(i));
+#else
     auto b = [](float v) { return static_cast<uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     // R, G, B, A in byte order.
     return b(c.r) | (b(c.g) << 8) | (b(c.b) << 16) | (b(c.a) << 24);
+#endif
 }
 
 } // namespace
@@ -67,7 +81,18 @@ void MetaballRasterizer::Rasterize(PixelBuffer& out, const MetaballParticle* par
         }
     }
 
+    // Straight (not premultiplied) colours at the nodes: the picture interpolates them per pixel,
+    // so a mix is a smooth gradient rather than blocks of a node cell.
+    for (size_t n = 0, e = field_.size(); n < e; ++n) {
+        const float f = field_[n];
+        if (f <= 1e-6f) continue;
+        const float inv = 1.0f / f;
+        fill_[n] *= inv;
+        stroke_[n] *= inv;
+    }
+
     const float T = threshold, lowT = threshold - std::max(strokeBand, 0.0f);
+    const float inv = 1.0f / step;
     uint32_t* px = reinterpret_cast<uint32_t*>(out.rgba.data());
     for (int cj = 0; cj + 1 < gh; ++cj) {
         const int y0 = cj * step;
@@ -78,29 +103,79 @@ void MetaballRasterizer::Rasterize(PixelBuffer& out, const MetaballParticle* par
             if (x0 >= W) break;
             const size_t n00 = size_t(cj) * gw + ci, n10 = n00 + 1, n01 = n00 + gw, n11 = n01 + 1;
             const float f00 = field_[n00], f10 = field_[n10], f01 = field_[n01], f11 = field_[n11];
+            // Field change per pixel: the anti-aliased edges are about one pixel wide.
+            const float gx = (f10 - f00 + f11 - f01) * 0.5f * inv, gy = (f01 - f00 + f11 - f10) * 0.5f * inv;
+            const float fw = std::max(std::sqrt(gx * gx + gy * gy), 1e-4f);
             const float fmax = std::max(std::max(f00, f10), std::max(f01, f11));
-            if (fmax < lowT || fmax <= 0.0f) continue;
+            if (fmax <= lowT - fw || fmax <= 0.0f) continue;
             const float fmin = std::min(std::min(f00, f10), std::min(f01, f11));
-            const float wsum = f00 + f10 + f01 + f11;
-            const glm::vec4 fillC = (fill_[n00] + fill_[n10] + fill_[n01] + fill_[n11]) / wsum;
-            const uint32_t fillP = Pack(fillC);
             const int x1 = std::min(W, x0 + step);
-            if (fmin >= T) {
-                for (int y = y0; y < y1; ++y) std::fill(px + size_t(y) * W + x0, px + size_t(y) * W + x1, fillP);
+            // Nodes with no field take the colour of the cell's other nodes.
+            auto colourAt = [&](const std::vector<glm::vec4>& c, size_t n, const glm::vec4& other) {
+                return field_[n] > 1e-6f ? c[n] : other;
+            };
+            const size_t best = f00 >= fmax ? n00 : f10 >= fmax ? n10 : f01 >= fmax ? n01 : n11;
+            const glm::vec4 fb = fill_[best];
+            const glm::vec4 c00 = colourAt(fill_, n00, fb), c10 = colourAt(fill_, n10, fb),
+                            c01 = colourAt(fill_, n01, fb), c11 = colourAt(fill_, n11, fb);
+            if (fmin >= T + fw) {
+                // Wholly inside: only the fill colour, interpolated in 16.16 fixed point.
+                int32_t cur[4], dl[4], dr[4], right[4];
+                for (int ch = 0; ch < 4; ++ch) {
+                    auto fx = [ch](const glm::vec4& c) {
+                        return static_cast<int32_t>(std::clamp(c[ch], 0.0f, 1.0f) * (255.0f * 65536.0f));
+                    };
+                    const int32_t a = fx(c00), b = fx(c01), e = fx(c10), g = fx(c11);
+                    cur[ch] = a + 0x8000;
+                    right[ch] = e + 0x8000;
+                    dl[ch] = (b - a) / step;
+                    dr[ch] = (g - e) / step;
+                }
+                for (int y = y0; y < y1; ++y) {
+                    int32_t c[4], d[4];
+                    for (int ch = 0; ch < 4; ++ch) {
+                        c[ch] = cur[ch];
+                        d[ch] = (right[ch] - cur[ch]) / step;
+                        cur[ch] += dl[ch];
+                        right[ch] += dr[ch];
+                    }
+                    uint32_t* row = px + size_t(y) * W;
+                    for (int x = x0; x < x1; ++x) {
+                        row[x] = uint32_t(c[0] >> 16) | (uint32_t(c[1] >> 16) << 8) | (uint32_t(c[2] >> 16) << 16) |
+                                 (uint32_t(c[3] >> 16) << 24);
+                        for (int ch = 0; ch < 4; ++ch) c[ch] += d[ch];
+                    }
+                }
                 continue;
             }
-            const glm::vec4 strokeC = (stroke_[n00] + stroke_[n10] + stroke_[n01] + stroke_[n11]) / wsum;
-            const uint32_t strokeP = Pack(strokeC);
-            const float inv = 1.0f / step;
+            const glm::vec4 sb = stroke_[best];
+            const glm::vec4 s00 = colourAt(stroke_, n00, sb), s10 = colourAt(stroke_, n10, sb),
+                            s01 = colourAt(stroke_, n01, sb), s11 = colourAt(stroke_, n11, sb);
+            const float invFw = 1.0f / fw;
             for (int y = y0; y < y1; ++y) {
                 const float v = (y - y0) * inv;
                 const float left = f00 + (f01 - f00) * v, right = f10 + (f11 - f10) * v;
                 const float dfx = (right - left) * inv;
+                const glm::vec4 cl = c00 + (c01 - c00) * v, cr = c10 + (c11 - c10) * v;
+                const glm::vec4 dc = (cr - cl) * inv;
+                const glm::vec4 sl = s00 + (s01 - s00) * v, sr = s10 + (s11 - s10) * v;
+                const glm::vec4 ds = (sr - sl) * inv;
                 float f = left;
+                glm::vec4 c = cl, sc = sl;
                 uint32_t* row = px + size_t(y) * W;
-                for (int x = x0; x < x1; ++x, f += dfx) {
-                    if (f >= T) row[x] = fillP;
-                    else if (f >= lowT) row[x] = strokeP;
+                for (int x = x0; x < x1; ++x, f += dfx, c += dc, sc += ds) {
+                    // Coverage of the outline's outer edge and of the fill's edge, each a ramp
+                    // one pixel wide centred on its threshold.
+                    const float outer = std::clamp((f - lowT) * invFw + 0.5f, 0.0f, 1.0f);
+                    if (outer <= 0.0f) continue;
+                    const float inner = std::clamp((f - T) * invFw + 0.5f, 0.0f, 1.0f);
+                    if (inner >= 1.0f && outer >= 1.0f) {
+                        row[x] = Pack(c);
+                        continue;
+                    }
+                    glm::vec4 o = sc + (c - sc) * inner;
+                    o.a *= outer;
+                    row[x] = Pack(o);
                 }
             }
         }

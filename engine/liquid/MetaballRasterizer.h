@@ -1,6 +1,7 @@
 #pragma once
-// Turns liquid particles into a picture: a smooth field summed on a coarse grid, thresholded,
-// filled with the particles' blended colours and outlined in their blended stroke colours.
+// Turns liquid particles into a picture: a smooth field summed on a coarse grid, interpolated
+// per pixel, thresholded with anti-aliased edges, filled with the particles' colours blended per
+// pixel and outlined in their blended stroke colours.
 #include "engine/render/PixelBuffer.h"
 
 #include <glm/vec2.hpp>
@@ -20,9 +21,9 @@ struct MetaballParticle {
 
 /// Rasterises into a plain RGBA PixelBuffer (transparent where there is no liquid), so it serves
 /// the renderer, tests and the benchmark alike. The field is summed at every `gridStep`-th pixel
-/// and interpolated in between; cells wholly inside or outside the liquid are filled or skipped
-/// in one go, so the cost follows the particle count and the length of the outline more than the
-/// picture size. Keeps its grid between frames: after the first frame of a size nothing is
+/// and interpolated in between, the colour too, so mixed colours blend per pixel; the edges are
+/// ramps about one pixel wide. Cells wholly outside the liquid are skipped and cells wholly
+/// inside are filled by a fixed-point colour interpolation. Keeps its grid between frames: after the first frame of a size nothing is
 /// allocated. Not thread-safe; one per drawing surface.
 class MetaballRasterizer {
 public:

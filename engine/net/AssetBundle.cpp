@@ -1,10 +1,12 @@
 #include "engine/net/AssetBundle.h"
 
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/net/Base64.h"
 #include "engine/render/PixelBuffer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
+#include "engine/resources/ImageDecoder.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -13,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace engine {
 namespace {
@@ -32,29 +35,6 @@ bool PngSize(const std::string& png, std::uint32_t& w, std::uint32_t& h) {
     w = BigEndian32(png, 16);
     h = BigEndian32(png, 20);
     return true;
-}
-
-PixelBuffer DecodePng(const std::string& png, std::string& error) {
-    SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
-    SDL_Surface* s = rw ? IMG_LoadTyped_RW(rw, 1, "PNG") : nullptr;
-    if (!s) {
-        error = IMG_GetError();
-        return {};
-    }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
-    if (!rgba) {
-        error = SDL_GetError();
-        return {};
-    }
-    PixelBuffer p(rgba->w, rgba->h);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(p.At(0, y), static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::size_t>(y) * rgba->pitch,
-                    static_cast<std::size_t>(rgba->w) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    return p;
 }
 
 bool Fail(std::string* error, std::string text) {
@@ -85,12 +65,15 @@ bool AssetBundle::ParseEntry(const std::string& assetName, const nlohmann::json&
     e.kind = Entry::Kind::Sprite;
     e.data = std::move(*png);
     if (auto ppu = a.find("pixelsPerUnit"); ppu != a.end()) {
-        if (!ppu->is_number() || !std::isfinite(ppu->get<double>()) || ppu->get<double>() <= 0)
+        if (!ppu->is_number() || !(ppu->get<double>() > 0) || ppu->get<double>() > std::numeric_limits<float>::max())
             return no("\"pixelsPerUnit\" is not a positive number");
         e.pixelsPerUnit = ppu->get<float>();
     }
     if (auto pivot = a.find("pivot"); pivot != a.end()) {
-        if (!pivot->is_array() || pivot->size() != 2 || !(*pivot)[0].is_number() || !(*pivot)[1].is_number())
+        const auto fits = [](const nlohmann::json& v) {
+            return v.is_number() && std::fabs(v.get<double>()) <= std::numeric_limits<float>::max();
+        };
+        if (!pivot->is_array() || pivot->size() != 2 || !fits((*pivot)[0]) || !fits((*pivot)[1]))
             return no("\"pivot\" is not two numbers");
         e.pivot = {(*pivot)[0].get<float>(), (*pivot)[1].get<float>()};
     }
@@ -102,12 +85,12 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(std::string_view bytes, std::stri
         Fail(error, fmt::format("{} bytes is more than the {} a bundle may have", bytes.size(), kMaxBytes));
         return nullptr;
     }
-    const auto doc = nlohmann::json::parse(bytes, nullptr, false);
+    const auto doc = ParseJson(bytes);
     if (doc.is_discarded() || !doc.is_object()) {
         Fail(error, "not a JSON object");
         return nullptr;
     }
-    if (doc.value("format", std::string()) != kFormat) {
+    if (const auto format = doc.find("format"); format == doc.end() || !format->is_string() || *format != kFormat) {
         Fail(error, fmt::format("\"format\" is not \"{}\"", kFormat));
         return nullptr;
     }
@@ -187,7 +170,7 @@ std::shared_ptr<Sprite> AssetBundle::LoadSpriteAsset(const std::string& assetNam
         return nullptr;
     }
     std::string why;
-    PixelBuffer pixels = DecodePng(e->data, why);
+    PixelBuffer pixels = ImageDecoder::Decode(e->data, why, ".png");
     if (pixels.Empty()) {
         Log::Warning(fmt::format("AssetBundle {}: sprite \"{}\" cannot be decoded: {}", name_, assetName, why));
         return nullptr;

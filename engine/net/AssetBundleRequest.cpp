@@ -8,6 +8,7 @@ namespace engine {
 
 AssetBundleRequest::AssetBundleRequest(std::string url) : request_(std::move(url), "GET") {
     request_.SetMaxDownloadBytes(AssetBundle::kMaxBytes);
+    request_.SetTimeoutMs(kTimeoutMs);
 }
 
 std::shared_ptr<AssetBundle> AssetBundleRequest::GetContent() {

@@ -15,6 +15,11 @@ namespace engine {
 /// gives a null GetContent() with a warning saying why. Main thread only.
 class AssetBundleRequest {
 public:
+    /// A bundle download that has not ended after this long (engine-clock time, as the JSON
+    /// request helper's 240-second limit) ends as a ConnectionError "timed out after 240000 ms":
+    /// a server that never answers or drips cannot leave a loader waiting for ever.
+    static constexpr long long kTimeoutMs = 240000;
+
     explicit AssetBundleRequest(std::string url);
 
     void SendWebRequest() { request_.SendWebRequest(); }

@@ -129,8 +129,10 @@ void WebRequest::SendWebRequest() {
         return;
     }
     GlobalInit();
-    worker_ = std::make_unique<Worker>(engine->clock(), "web request");
-    worker_->Post(Clock::Duration::zero(), [this] { Run(); });
+    Clock& clock = engine->clock();
+    worker_ = std::make_unique<Worker>(clock, "web request");
+    const Clock::Duration deadline = clock.Now() + std::chrono::milliseconds(timeoutMs_);
+    worker_->Post(Clock::Duration::zero(), [this, &clock, deadline] { Run(clock, deadline); });
 }
 
 void WebRequest::Abort() {
@@ -149,7 +151,7 @@ void WebRequest::Finish(Result r, std::string error) {
     done_.store(true, std::memory_order_release);
 }
 
-void WebRequest::Run() {
+void WebRequest::Run(const Clock& clock, Clock::Duration deadline) {
     CURL* easy = curl_easy_init();
     CURLM* multi = curl_multi_init();
     if (!easy || !multi) {
@@ -173,7 +175,6 @@ void WebRequest::Run() {
     curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &WebRequestCallbacks::Progress);
     curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    if (timeoutMs_ > 0) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs_));
 
     if (method_ == "GET" && !hasBody_) {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
@@ -204,10 +205,18 @@ void WebRequest::Run() {
         std::lock_guard lock(mutex_);
         multi_ = multi;
     }
+    // The time-out is read on the engine clock between waits; the waits are short when there is one,
+    // so a limit that passed (on the manual clock: a jump of the tests) ends the transfer soon.
+    const bool limited = timeoutMs_ > 0;
+    bool timedOut = false;
     int running = 1;
     while (running && !abort_.load()) {
         if (curl_multi_perform(multi, &running) != CURLM_OK) break;
-        if (running) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        if (limited && running && clock.Now() >= deadline) {
+            timedOut = true;
+            break;
+        }
+        if (running) curl_multi_poll(multi, nullptr, 0, limited ? 20 : 1000, nullptr);
     }
     {
         std::lock_guard lock(mutex_);
@@ -235,6 +244,7 @@ void WebRequest::Run() {
         statusLine = statusLine_;
     }
     if (abort_.load()) return Finish(Result::ConnectionError, "Request aborted");
+    if (timedOut) return Finish(Result::ConnectionError, fmt::format("timed out after {} ms", timeoutMs_));
     if (!finished) return Finish(Result::ConnectionError, "the transfer stopped without an outcome");
     if (rc == CURLE_WRITE_ERROR && tooLarge_)
         return Finish(Result::DataProcessingError,

@@ -72,9 +72,12 @@ public:
 
     void SetMaxDownloadBytes(std::size_t n) { maxDownload_ = n; }
     std::size_t MaxDownloadBytes() const { return maxDownload_; }
-    /// Real-time limit of the whole transfer in milliseconds, 0 (the default) for none. Callers
-    /// that wait on the engine clock keep their own limit; this one only stops the thread.
+    /// Limit of the whole transfer in milliseconds of engine-clock time from SendWebRequest(), 0
+    /// (the default) for none. A transfer still running then (a server that never answers, or
+    /// drips) ends as a ConnectionError "timed out after N ms". On the manual clock of the tests
+    /// the limit passes when the clock is advanced past it.
     void SetTimeoutMs(long long ms) { timeoutMs_ = ms; }
+    long long TimeoutMs() const { return timeoutMs_; }
 
     /// Starts the transfer. A second call is ignored with a warning. Without a running Engine
     /// the request ends at once as a ConnectionError.
@@ -102,7 +105,7 @@ public:
     void Abort();
 
 private:
-    void Run();
+    void Run(const Clock& clock, Clock::Duration deadline);
     void Finish(Result r, std::string error);
     friend struct WebRequestCallbacks;  // the libcurl callbacks, in WebRequest.cpp
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogFile.h"
 #include "engine/core/ManualClock.h"
 #include "engine/core/RealClock.h"
 #include "engine/platform/DesktopApplication.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace engine {
 namespace {
@@ -67,6 +69,9 @@ bool AppShell::Init() {
         Log::Error(fmt::format("App: invalid picture size {}x{}", options_.width, options_.height));
         return false;
     }
+    // The clock first: every log line carries its time.
+    if (options_.virtualClock) manual_ = std::make_unique<ManualClock>();
+    else real_ = std::make_unique<RealClock>();
     app_ = std::make_unique<DesktopApplication>();
     if (!options_.dataDir.empty()) app_->SetPersistentDataPath(options_.dataDir);
     const std::string data = app_->PersistentDataPath();
@@ -74,17 +79,22 @@ bool AppShell::Init() {
     // Logs first, so everything below is recorded. SDL_Log writes to stderr on a desktop, so
     // the core's own stderr line would only double it.
     {
-        std::error_code ec;
         const auto logFile = std::filesystem::path(data) / "log.txt";
-        if (std::filesystem::exists(logFile, ec))
-            std::filesystem::rename(logFile, std::filesystem::path(data) / "log.old.txt", ec);
-        auto out = std::make_shared<std::ofstream>(logFile, std::ios::out | std::ios::trunc);
-        if (*out) {
-            fileSink_ = Log::AddSink([out](const LogLine& line) {
-                *out << Stamp() << " [" << LogLevelName(line.level) << "] " << line.text;
-                if (!line.context.empty()) *out << "  (" << line.context << ")";
-                *out << '\n';
-                out->flush();
+        auto out = std::make_shared<LogFile>(logFile.string());
+        if (out->IsOpen()) {
+            // Wall time, then the engine clock (what the JSON-lines records call "t"), so a line
+            // lines up with the records.
+            fileSink_ = Log::AddSink([out, this, failing = false](const LogLine& line) mutable {
+                std::ostringstream text;
+                text << Stamp() << ' ' << fmt::format("{:.3f}", clock().Seconds()) << " [" << LogLevelName(line.level)
+                     << "] " << line.text;
+                if (!line.context.empty()) text << "  (" << line.context << ")";
+                std::string why;
+                const bool ok = out->Write(text.str(), why);
+                if (!ok && !failing)
+                    SDL_LogMessage(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_ERROR,
+                                   "App: cannot write the log file (%s); lines go to the system log only", why.c_str());
+                failing = !ok;
             });
         } else {
             Log::Warning("App: cannot write " + logFile.string());
@@ -116,18 +126,32 @@ bool AppShell::Init() {
                 options_.headless = true;
             } else {
                 SDL_SetWindowMinimumSize(window_, std::max(1, options_.width / 3), std::max(1, options_.height / 3));
-                renderer_ = Renderer::CreateForWindow(window_, false);
+                const bool cpu = options_.renderer == AppShellOptions::Backend::Cpu;
+                renderer_ = Renderer::CreateForWindow(window_, false, cpu ? RenderBackend::Cpu : RenderBackend::Gpu);
                 if (!renderer_) return false;
             }
         }
     }
-    if (options_.headless) {
+    if (options_.headless && options_.renderer == AppShellOptions::Backend::Gpu) {
+        // The card needs a window to draw for, even one never shown.
+        if (!sdlVideo_ && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) sdlVideo_ = true;
+        if (sdlVideo_)
+            window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, options_.width,
+                                       options_.height, SDL_WINDOW_HIDDEN);
+        if (window_) renderer_ = Renderer::CreateForWindow(window_, false, RenderBackend::Gpu);
+        if (!renderer_ || renderer_->Backend() != RenderBackend::Gpu) {
+            Log::Warning(std::string("App: no GPU for a headless run (") + SDL_GetError() + "); drawing on the CPU");
+            renderer_.reset();
+            if (window_) SDL_DestroyWindow(window_);
+            window_ = nullptr;
+        }
+    }
+    if (options_.headless && !renderer_) {
         renderer_ = Renderer::CreateHeadless(options_.width, options_.height);
         if (!renderer_) return false;
     }
+    renderer_->SetThreads(options_.renderThreads);
 
-    if (options_.virtualClock) manual_ = std::make_unique<ManualClock>();
-    else real_ = std::make_unique<RealClock>();
     app_->SetLaunch(options_.launchUrls && !options_.headless);
 
     engine_ = std::make_unique<Engine>(clock(), app_.get());
@@ -137,6 +161,10 @@ bool AppShell::Init() {
     listener_ = SdlEvents::AddListener([this](const SDL_Event& e) { HandleEvent(e); });
     Log::Info(fmt::format("App: {} {}x{}, data folder {}", options_.headless ? "headless" : "window", renderer_->Width(),
                           renderer_->Height(), data));
+    if (renderer_->Backend() == RenderBackend::Gpu)
+        Log::Info(fmt::format("App: drawn by the gpu ({})", renderer_->DriverName()));
+    else
+        Log::Info(fmt::format("App: drawn by the cpu on {} thread(s)", renderer_->Threads()));
     return true;
 }
 

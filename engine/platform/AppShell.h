@@ -21,9 +21,16 @@ class RenderSystem;
 struct AppShellOptions {
     /// No window: the picture is drawn in memory only (the same pixels as in a window).
     bool headless = false;
-    /// Logical size of the portrait picture.
+    /// Logical size of the portrait picture (a window's size in points; its drawable may have
+    /// more pixels on a high-DPI display, and those are what is drawn).
     int width = 540;
     int height = 960;
+    /// Who draws: by default the GPU in a window and the CPU reference headless. A headless run
+    /// asked for the GPU draws into a hidden window.
+    enum class Backend { Default, Cpu, Gpu };
+    Backend renderer = Backend::Default;
+    /// Threads of the CPU backend, the main thread included (0: every core).
+    int renderThreads = 0;
     std::string title = "Tilt & Sip";
     /// Run on a manual clock advanced by one frame period per frame, as fast as the CPU allows.
     bool virtualClock = false;

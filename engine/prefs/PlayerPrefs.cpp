@@ -5,11 +5,17 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <system_error>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -17,17 +23,21 @@ namespace {
 using Value = std::variant<int, float, std::string>;
 enum Type : int { kInt = 0, kFloat = 1, kString = 2 };
 
-/// The one store of the process. Reads are answered from `cache`, which always holds what the
-/// file holds (plus, after a failed write, the value the game asked for, so the run goes on with
-/// it). Writes go to SQLite first and return only once committed.
+/// The one store of the process. Reads are answered from `cache`, which holds what the file holds
+/// plus the changes not yet written (`pending`): after a failed write, or while the file can only
+/// be read, the run goes on with the values the game asked for and every change is tried again.
 struct Store {
     std::mutex mutex;
     sqlite3* db = nullptr;
     std::string path;  // "" = in memory
+    bool readOnly = false;  // the file is read, not written (full disk, read-only file)
     sqlite3_stmt* put = nullptr;
     sqlite3_stmt* del = nullptr;
     sqlite3_stmt* clear = nullptr;
     std::unordered_map<std::string, Value> cache;
+    std::set<std::string> pending;  // keys whose value (or absence) the file does not hold yet
+    bool pendingClear = false;
+    bool failing = false;  // a write failed and has been reported; cleared once writes succeed
 };
 
 Store& TheStore() {
@@ -35,15 +45,23 @@ Store& TheStore() {
     return store;
 }
 
-void Finalize(Store& s) {
+void CloseDb(Store& s) {
     for (auto** st : {&s.put, &s.del, &s.clear}) {
         sqlite3_finalize(*st);
         *st = nullptr;
     }
     if (s.db) sqlite3_close_v2(s.db);
     s.db = nullptr;
+}
+
+void Finalize(Store& s) {
+    CloseDb(s);
     s.path.clear();
+    s.readOnly = false;
     s.cache.clear();
+    s.pending.clear();
+    s.pendingClear = false;
+    s.failing = false;
 }
 
 bool Exec(sqlite3* db, const char* sql, std::string& err) {
@@ -72,16 +90,66 @@ bool PragmaText(sqlite3* db, const char* sql, std::string& out, std::string& err
     return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
-enum class OpenResult { Ok, Busy, Bad };
+/// A path as an SQLite URI ("file:..."), for the read-only ways of opening.
+std::string Uri(const std::string& path, const char* query) {
+    std::string out = "file:";
+    for (unsigned char c : path) {
+        if (c == '%' || c == '?' || c == '#' || c < 0x20) out += fmt::format("%{:02X}", c);
+        else out += static_cast<char>(c);
+    }
+    return out + "?" + query;
+}
 
-/// Opens `file` (":memory:" for none), checks it and loads it into the cache.
+Value RowValue(sqlite3_stmt* row) {
+    switch (sqlite3_column_int(row, 1)) {
+    case kInt: return static_cast<int>(sqlite3_column_int64(row, 2));
+    case kFloat: return static_cast<float>(sqlite3_column_double(row, 3));
+    default: {
+        auto* v = sqlite3_column_text(row, 4);
+        return std::string(v ? reinterpret_cast<const char*>(v) : "", static_cast<size_t>(sqlite3_column_bytes(row, 4)));
+    }
+    }
+}
+
+std::string RowKey(sqlite3_stmt* row) {
+    auto* k = sqlite3_column_text(row, 0);
+    return std::string(k ? reinterpret_cast<const char*>(k) : "", static_cast<size_t>(sqlite3_column_bytes(row, 0)));
+}
+
+/// Why a store could not be opened: taken by another process, not a readable store at all, or
+/// readable but not writable here (full disk, read-only file or folder).
+enum class OpenResult { Ok, Busy, Bad, Unwritable };
+
+OpenResult Classify(int code, bool integrityFailed) {
+    if (integrityFailed || code == SQLITE_CORRUPT || code == SQLITE_NOTADB) return OpenResult::Bad;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return OpenResult::Busy;
+    return OpenResult::Unwritable;
+}
+
+/// Reads every row of the open `db` into `cache`; a missing table reads as empty.
+bool LoadRows(sqlite3* db, std::unordered_map<std::string, Value>& cache, std::string& err) {
+    sqlite3_stmt* all = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, type, ival, rval, sval FROM prefs", -1, &all, nullptr) != SQLITE_OK) {
+        err = sqlite3_errmsg(db);
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(all)) == SQLITE_ROW) cache[RowKey(all)] = RowValue(all);
+    if (rc != SQLITE_DONE) err = sqlite3_errmsg(db);
+    sqlite3_finalize(all);
+    return rc == SQLITE_DONE;
+}
+
+/// Opens `file` (":memory:" for none) for reading and writing, checks it and loads it into the
+/// cache.
 OpenResult OpenFile(Store& s, const std::string& file, std::string& err) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         err = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        const int code = db ? sqlite3_extended_errcode(db) & 0xff : rc & 0xff;
         sqlite3_close_v2(db);
-        return OpenResult::Bad;
+        return Classify(code, false);
     }
     s.db = db;
     sqlite3_busy_timeout(db, 2000);
@@ -93,8 +161,14 @@ OpenResult OpenFile(Store& s, const std::string& file, std::string& err) {
                    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
                    "ival INTEGER, rval REAL, sval TEXT) WITHOUT ROWID",
                    err);
+    bool integrityFailed = false;
     if (ok && check != "ok") {
         err = "integrity check failed: " + check;
+        integrityFailed = true;
+        ok = false;
+    }
+    if (ok && sqlite3_db_readonly(db, "main") == 1) {
+        err = "the file is read-only";
         ok = false;
     }
     if (ok) {
@@ -108,30 +182,70 @@ OpenResult OpenFile(Store& s, const std::string& file, std::string& err) {
                  SQLITE_OK;
         if (!ok) err = sqlite3_errmsg(db);
     }
-    if (ok) {
-        sqlite3_stmt* all = nullptr;
-        ok = sqlite3_prepare_v2(db, "SELECT key, type, ival, rval, sval FROM prefs", -1, &all, nullptr) == SQLITE_OK;
-        while (ok && (rc = sqlite3_step(all)) == SQLITE_ROW) {
-            auto* k = sqlite3_column_text(all, 0);
-            std::string key(k ? reinterpret_cast<const char*>(k) : "", static_cast<size_t>(sqlite3_column_bytes(all, 0)));
-            switch (sqlite3_column_int(all, 1)) {
-            case kInt: s.cache[key] = static_cast<int>(sqlite3_column_int64(all, 2)); break;
-            case kFloat: s.cache[key] = static_cast<float>(sqlite3_column_double(all, 3)); break;
-            default: {
-                auto* v = sqlite3_column_text(all, 4);
-                s.cache[key] = std::string(v ? reinterpret_cast<const char*>(v) : "",
-                                           static_cast<size_t>(sqlite3_column_bytes(all, 4)));
-            }
-            }
-        }
-        if (ok && rc != SQLITE_DONE) ok = false;
-        if (!ok) err = sqlite3_errmsg(db);
-        sqlite3_finalize(all);
-    }
+    if (ok) ok = LoadRows(db, s.cache, err);
     if (ok) return OpenResult::Ok;
-    int code = sqlite3_extended_errcode(db) & 0xff;
-    Finalize(s);
-    return code == SQLITE_BUSY || code == SQLITE_LOCKED ? OpenResult::Busy : OpenResult::Bad;
+    const int code = sqlite3_extended_errcode(db) & 0xff;
+    CloseDb(s);
+    s.cache.clear();
+    return Classify(code, integrityFailed);
+}
+
+/// Opens `file` for reading only (a read-only file, or a disk too full for the journal files)
+/// and loads it into the cache. Tries an ordinary read-only connection first, then one that
+/// needs no journal files at all.
+OpenResult OpenForReading(Store& s, const std::string& file, std::string& err) {
+    OpenResult result = OpenResult::Unwritable;
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(Uri(file, query).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        std::string check;
+        bool ok = rc == SQLITE_OK && PragmaText(db, "PRAGMA quick_check", check, err);
+        bool integrityFailed = ok && check != "ok";
+        if (integrityFailed) err = "integrity check failed: " + check;
+        ok = ok && !integrityFailed && LoadRows(db, s.cache, err);
+        if (ok) {
+            s.db = db;
+            return OpenResult::Ok;
+        }
+        if (rc != SQLITE_OK) err = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        result = Classify(db ? sqlite3_extended_errcode(db) & 0xff : rc & 0xff, integrityFailed);
+        sqlite3_close_v2(db);
+        s.cache.clear();
+        if (result == OpenResult::Bad) break;
+    }
+    return result;
+}
+
+/// The rows of a damaged store that can still be read: from the front of the key order up to
+/// the first unreadable page, and from the back down to the last one.
+std::vector<std::pair<std::string, Value>> Salvage(const std::string& file) {
+    std::vector<std::pair<std::string, Value>> rows;
+    for (const char* query : {"mode=ro", "immutable=1"}) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(Uri(file, query).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_close_v2(db);
+            continue;
+        }
+        std::optional<std::string> lastForward;
+        for (const char* sql : {"SELECT key, type, ival, rval, sval FROM prefs ORDER BY key",
+                                "SELECT key, type, ival, rval, sval FROM prefs ORDER BY key DESC"}) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) break;
+            const bool forward = !lastForward.has_value() && rows.empty();
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                std::string key = RowKey(st);
+                if (!forward && lastForward && key <= *lastForward) break;
+                rows.emplace_back(key, RowValue(st));
+                if (forward) lastForward = std::move(key);
+            }
+            sqlite3_finalize(st);
+            if (forward && !lastForward) lastForward = std::string();
+        }
+        sqlite3_close_v2(db);
+        if (!rows.empty()) break;
+    }
+    return rows;
 }
 
 /// Moves a bad store (and its journal files) out of the way; answers the new name, or "" when
@@ -167,32 +281,120 @@ void OpenMemory(Store& s) {
 }
 
 void EnsureOpen(Store& s) {
-    if (!s.db) OpenMemory(s);
+    if (!s.db && s.path.empty()) OpenMemory(s);
 }
 
-void Write(Store& s, const std::string& key, const Value& value) {
-    EnsureOpen(s);
-    s.cache[key] = value;
-    if (!s.put) return;
+bool Step(sqlite3_stmt* st) {
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return rc == SQLITE_DONE;
+}
+
+bool PutRow(Store& s, const std::string& key, const Value& value) {
     sqlite3_stmt* st = s.put;
     sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(st, 2, static_cast<int>(value.index()));
-    sqlite3_bind_null(st, 3);
-    sqlite3_bind_null(st, 4);
-    sqlite3_bind_null(st, 5);
     if (auto* i = std::get_if<int>(&value)) sqlite3_bind_int64(st, 3, *i);
     else if (auto* f = std::get_if<float>(&value)) sqlite3_bind_double(st, 4, *f);
     else {
         const auto& str = std::get<std::string>(value);
         sqlite3_bind_text(st, 5, str.data(), static_cast<int>(str.size()), SQLITE_TRANSIENT);
     }
-    int rc = sqlite3_step(st);
-    if (rc != SQLITE_DONE)
-        Log::Error(fmt::format("Preference store: writing '{}' failed ({}); the value holds only until the game "
-                               "quits",
-                               key, sqlite3_errmsg(s.db)));
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
+    return Step(st);
+}
+
+/// Writes every pending change in one transaction. A store open for reading only is first
+/// opened again for writing. A failure is reported once (naming `what`), the changes stay
+/// pending and the next change (or closing the store) tries them again.
+void Flush(Store& s, const std::function<std::string()>& what) {
+    if (s.pending.empty() && !s.pendingClear) return;
+    if (s.path.empty() && !s.put) {  // no store at all: the cache is all there is
+        s.pending.clear();
+        s.pendingClear = false;
+        return;
+    }
+    std::string err;
+    if (s.readOnly) {
+        // The reading connection goes first: one that is open read-only would make SQLite share
+        // its read-only handles with the new one.
+        CloseDb(s);
+        Store fresh;
+        if (OpenFile(fresh, s.path, err) == OpenResult::Ok) {
+            std::swap(s.db, fresh.db);
+            std::swap(s.put, fresh.put);
+            std::swap(s.del, fresh.del);
+            std::swap(s.clear, fresh.clear);
+            s.readOnly = false;
+        } else {
+            std::string ignored;
+            if (OpenForReading(fresh, s.path, ignored) == OpenResult::Ok) std::swap(s.db, fresh.db);
+        }
+    }
+    bool ok = !s.readOnly && s.put;
+    if (ok) {
+        // One change is one statement, committed on its own; more go in one transaction.
+        const bool single = s.pending.size() + (s.pendingClear ? 1 : 0) == 1;
+        if (!single) ok = Exec(s.db, "BEGIN IMMEDIATE", err);
+        if (ok && s.pendingClear) ok = Step(s.clear);
+        for (auto it = s.pending.begin(); ok && it != s.pending.end(); ++it) {
+            auto v = s.cache.find(*it);
+            if (v != s.cache.end()) ok = PutRow(s, *it, v->second);
+            else {
+                sqlite3_bind_text(s.del, 1, it->data(), static_cast<int>(it->size()), SQLITE_TRANSIENT);
+                ok = Step(s.del);
+            }
+        }
+        if (ok && !single) ok = Exec(s.db, "COMMIT", err);
+        if (!ok) {
+            if (err.empty()) err = sqlite3_errmsg(s.db);
+            std::string ignored;
+            if (!single) Exec(s.db, "ROLLBACK", ignored);
+        }
+    } else if (err.empty()) {
+        err = "the file can only be read";
+    }
+    if (ok) {
+        if (s.failing)
+            Log::Info(fmt::format("Preference store: {} held-back change(s) are now written to '{}'",
+                                  s.pending.size() + (s.pendingClear ? 1 : 0), s.path));
+        s.pending.clear();
+        s.pendingClear = false;
+        s.failing = false;
+        return;
+    }
+    if (!s.failing)
+        Log::Error(fmt::format("Preference store: writing {} failed ({}); the game goes on with the new value and "
+                               "writes it again with the next change",
+                               what(), err));
+    s.failing = true;
+}
+
+void Write(Store& s, const std::string& key, const Value& value) {
+    EnsureOpen(s);
+    s.cache[key] = value;
+    s.pending.insert(key);
+    Flush(s, [&key] { return fmt::format("'{}'", key); });
+}
+
+/// Writes what is pending and folds the journal into the store file, so the file alone holds
+/// every value (a backup of it misses nothing), then closes it.
+void CloseFile(Store& s) {
+    if (s.db && !s.path.empty()) {
+        Flush(s, [] { return std::string("the held-back changes"); });
+        if (!s.readOnly) {
+            std::string err;
+            if (!Exec(s.db, "PRAGMA wal_checkpoint(TRUNCATE)", err))
+                Log::Warning(fmt::format("Preference store: cannot fold the journal into '{}' ({})", s.path, err));
+        }
+    }
+    Finalize(s);
+}
+
+void CloseAtExit() {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    CloseFile(s);
 }
 
 template <class T> T Read(const std::string& key, const T& fallback) {
@@ -210,7 +412,9 @@ template <class T> T Read(const std::string& key, const T& fallback) {
 bool PlayerPrefs::Open(const std::string& path) {
     Store& s = TheStore();
     std::lock_guard lock(s.mutex);
-    Finalize(s);
+    static const bool closesAtExit = std::atexit(CloseAtExit) == 0;
+    (void)closesAtExit;
+    CloseFile(s);
     namespace fs = std::filesystem;
     std::error_code ec;
     if (auto parent = fs::path(path).parent_path(); !parent.empty()) fs::create_directories(parent, ec);
@@ -229,6 +433,27 @@ bool PlayerPrefs::Open(const std::string& path) {
         return false;
     }
     const bool existed = fs::is_regular_file(path, ec);
+    if (r == OpenResult::Unwritable && existed) {
+        // A full disk or a read-only file: the store is fine, only writing is not. Keep it.
+        std::string err2;
+        r = OpenForReading(s, path, err2);
+        if (r == OpenResult::Ok) {
+            s.path = path;
+            s.readOnly = true;
+            Log::Error(fmt::format("Preference store '{}' cannot be written ({}); its values are read as they are, "
+                                   "changes are kept for this run and written as soon as the file can be written",
+                                   path, err));
+            return true;
+        }
+        if (r != OpenResult::Bad) {
+            Log::Error(fmt::format("Preference store '{}' can be neither written ({}) nor read ({}); it is left as it "
+                                   "is and preferences are kept in memory for this run",
+                                   path, err, err2));
+            OpenMemory(s);
+            return false;
+        }
+        err = err2;
+    }
     std::string why;
     const std::string aside = existed ? SetAside(path, why) : std::string();
     if (existed && aside.empty()) {
@@ -238,18 +463,28 @@ bool PlayerPrefs::Open(const std::string& path) {
         OpenMemory(s);
         return false;
     }
+    const auto rescued = existed ? Salvage(aside) : std::vector<std::pair<std::string, Value>>{};
     std::string err2;
     if (OpenFile(s, path, err2) == OpenResult::Ok) {
         s.path = path;
+        for (const auto& [key, value] : rescued) {
+            s.cache[key] = value;
+            s.pending.insert(key);
+        }
+        Flush(s, [] { return std::string("the values read from the old store"); });
         Log::Error(fmt::format("Preference store '{}' could not be opened ({}); set aside as '{}', starting a fresh "
-                               "store",
-                               path, err, aside));
+                               "store{}",
+                               path, err, aside,
+                               rescued.empty() ? std::string()
+                                               : fmt::format(" with the {} value(s) that could still be read",
+                                                             rescued.size())));
         return true;
     }
     Log::Error(fmt::format("Preference store '{}' could not be opened ({}){}; preferences are kept in memory for "
                            "this run",
                            path, err2, existed ? fmt::format(", the old file was set aside as '{}'", aside) : ""));
     OpenMemory(s);
+    for (const auto& [key, value] : rescued) s.cache[key] = value;
     return false;
 }
 
@@ -260,7 +495,7 @@ bool PlayerPrefs::OpenInFolder(const std::string& folder) {
 void PlayerPrefs::Close() {
     Store& s = TheStore();
     std::lock_guard lock(s.mutex);
-    Finalize(s);
+    CloseFile(s);
 }
 
 std::string PlayerPrefs::Path() {
@@ -305,12 +540,8 @@ void PlayerPrefs::DeleteKey(const std::string& key) {
     std::lock_guard lock(s.mutex);
     EnsureOpen(s);
     s.cache.erase(key);
-    if (!s.del) return;
-    sqlite3_bind_text(s.del, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(s.del) != SQLITE_DONE)
-        Log::Error(fmt::format("Preference store: deleting '{}' failed ({})", key, sqlite3_errmsg(s.db)));
-    sqlite3_reset(s.del);
-    sqlite3_clear_bindings(s.del);
+    s.pending.insert(key);
+    Flush(s, [&key] { return fmt::format("the deletion of '{}'", key); });
 }
 
 void PlayerPrefs::DeleteAll() {
@@ -318,12 +549,30 @@ void PlayerPrefs::DeleteAll() {
     std::lock_guard lock(s.mutex);
     EnsureOpen(s);
     s.cache.clear();
-    if (!s.clear) return;
-    if (sqlite3_step(s.clear) != SQLITE_DONE)
-        Log::Error(fmt::format("Preference store: clearing failed ({})", sqlite3_errmsg(s.db)));
-    sqlite3_reset(s.clear);
+    s.pending.clear();
+    s.pendingClear = true;
+    Flush(s, [] { return std::string("the clearing of every value"); });
 }
 
-void PlayerPrefs::Save() {}
+void PlayerPrefs::Save() {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    Flush(s, [] { return std::string("the held-back changes"); });
+}
+
+std::vector<PlayerPrefs::Entry> PlayerPrefs::Entries() {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    EnsureOpen(s);
+    std::vector<Entry> out;
+    out.reserve(s.cache.size());
+    for (const auto& [key, value] : s.cache) {
+        if (const int* i = std::get_if<int>(&value)) out.push_back({key, "int", std::to_string(*i)});
+        else if (const float* f = std::get_if<float>(&value)) out.push_back({key, "float", fmt::format("{}", *f)});
+        else out.push_back({key, "string", std::get<std::string>(value)});
+    }
+    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    return out;
+}
 
 } // namespace engine

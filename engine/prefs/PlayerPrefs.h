@@ -1,6 +1,7 @@
 #pragma once
 // The game's key-value preference store: integers and strings by key, kept in SQLite.
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -11,15 +12,22 @@ namespace engine {
 ///
 /// Durability: every Set/DeleteKey is its own committed transaction (WAL journal, full sync) by
 /// the time it returns, so a returned write survives the process being killed at any moment.
-/// Save() exists for callers that expect it; there is nothing left to flush.
+/// Closing the store (Close, opening another, or the process exiting normally) writes what is
+/// held back and folds the journal into the file, so the file alone holds every value.
 ///
 /// Types: a key holds either an integer or a string. GetInt on a key that holds a string (and
 /// GetString on one holding an integer) answers the default, as if the key were absent;
 /// HasKey answers true for either type.
 ///
-/// Bad files: a store that is not a database or is corrupt is set aside (renamed to
-/// "<file>.corrupt-<n>") with one error line, and a fresh store is created in its place. A file
-/// that cannot be created at all leaves the store in memory, again with one error line.
+/// A store that cannot be written (a full disk, a read-only file or folder) is kept: its values
+/// are read as they are, with one error line. A write that fails (then, or later in the run)
+/// gives one error line; the game goes on with the new value, and every held-back change is
+/// written again with the next change, by Save() and on closing, until one succeeds.
+///
+/// Bad files: only a store that cannot be read (not a database, corrupt) is set aside (renamed
+/// to "<file>.corrupt-<n>") with one error line; a fresh store takes its place, holding every
+/// value that could still be read from the old one. A file that cannot be created at all leaves
+/// the store in memory, again with one error line.
 ///
 /// Thread-safe (one lock around the connection), but meant for the main thread.
 class PlayerPrefs {
@@ -46,8 +54,18 @@ public:
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
-    /// Every write is already durable; kept so callers can state their intent.
+    /// Every write that can be made is already durable; this tries the held-back ones again.
     static void Save();
+
+    /// One stored key as tools list it: its type ("int", "float" or "string") and its value
+    /// written as text.
+    struct Entry {
+        std::string key;
+        std::string type;
+        std::string value;
+    };
+    /// Every key of the store, sorted by key (the developer console shows them).
+    static std::vector<Entry> Entries();
 };
 
 } // namespace engine

@@ -83,9 +83,9 @@ void RenderSystem::RemoveOverlay(int id) {
     if (!drawing_) Compact();
 }
 
-int RenderSystem::AddPostEffect(PostEffect effect) {
+int RenderSystem::AddPostEffect(PostEffect effect, RendererEffect onRenderer) {
     const int id = nextId_++;
-    effects_.push_back({id, std::move(effect)});
+    effects_.push_back({id, std::move(effect), std::move(onRenderer)});
     return id;
 }
 
@@ -166,15 +166,23 @@ void RenderSystem::DrawCameras(Engine& engine, Renderer& target) {
 }
 
 void RenderSystem::RunEffects(Renderer& target) {
-    bool any = false;
-    for (const auto& e : effects_) any = any || !e.removed;
-    if (!any) return;
-    PixelBuffer pixels = target.ReadPixels();
+    // Consecutive effects that work on pixels share one read-back.
+    PixelBuffer pixels;
+    bool read = false;
     for (const auto& e : effects_) {
         if (e.removed) continue;
+        if (e.onRenderer) {
+            bool done = false;
+            if (read) target.WritePixels(pixels);
+            read = false;
+            Guarded("a post effect", [&] { done = e.onRenderer(target); });
+            if (done) continue;
+        }
+        if (!read) pixels = target.ReadPixels();
+        read = true;
         Guarded("a post effect", [&] { e.fn(pixels); });
     }
-    target.WritePixels(pixels);
+    if (read) target.WritePixels(pixels);
 }
 
 void RenderSystem::DrawOverlays(Renderer& target) {

@@ -49,8 +49,11 @@ public:
 
     using PostEffect = std::function<void(PixelBuffer&)>;
     /// A post effect receives the cameras' picture (before overlays) and may change it in place;
-    /// the result replaces the picture. Effects run in registration order.
-    int AddPostEffect(PostEffect effect);
+    /// the result replaces the picture. Effects run in registration order. `onRenderer`, when
+    /// given, is tried first: it does the same work on the renderer itself (render targets on
+    /// the GPU) and returns false when the renderer cannot, and the picture is read back instead.
+    using RendererEffect = std::function<bool(Renderer&)>;
+    int AddPostEffect(PostEffect effect, RendererEffect onRenderer = {});
     void RemovePostEffect(int id);
 
     /// Writes a PNG of this frame once it is drawn, at `superSize` times the screen size
@@ -77,7 +80,7 @@ public:
 private:
     struct World { int id; int order; int layer; WorldDraw draw; bool removed = false; };
     struct Overlay { int id; int order; long long seq; OverlayDraw draw; bool removed = false; };
-    struct Effect { int id; PostEffect fn; bool removed = false; };
+    struct Effect { int id; PostEffect fn; RendererEffect onRenderer; bool removed = false; };
     // What one camera draws, sorted each frame (kept to avoid allocating per frame).
     struct Item { int order; int kind; float z; long long seq; const void* ptr; };
     std::vector<Item> items_;

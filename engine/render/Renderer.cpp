@@ -1,8 +1,14 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ReadWholeFile.h"
+#include "engine/core/WriteFileAtomically.h"
+#include "engine/render/GpuBackend.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
+#include "engine/render/WorkerPool.h"
+#include "engine/resources/ImageDecoder.h"
+#include "engine/resources/PngEncoder.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -176,7 +182,31 @@ struct SpanSampler {
     }
 };
 
+// A plain colour over pixels x0..x1 of `row`.
+void SolidSpan(std::uint32_t* __restrict row, int x0, int x1, std::uint32_t color) {
+    const std::uint32_t a = color >> 24;
+    if (a == 255) {
+        std::fill(row + x0, row + x1, color);
+        return;
+    }
+    for (int x = x0; x < x1; ++x) row[x] = Blend(row[x], color, a);
+}
+
+// Rows per band of the threaded CPU backend.
+constexpr int kBandRows = 64;
+
 } // namespace
+
+const char* RenderBackendName(RenderBackend backend) { return backend == RenderBackend::Gpu ? "gpu" : "cpu"; }
+
+Renderer::Renderer() = default;
+
+std::string Renderer::DriverName() const { return gpu_ ? gpu_->Name() : std::string(); }
+
+void Renderer::SetThreads(int threads) {
+    const int most = WorkerPool::Shared().Workers() + 1;
+    threads_ = threads <= 0 ? most : std::min(threads, most);
+}
 
 bool Renderer::Allocate(int realW, int realH) {
     if (realW <= 0 || realH <= 0 || static_cast<long long>(realW) * realH > (1LL << 28)) {
@@ -185,8 +215,12 @@ bool Renderer::Allocate(int realW, int realH) {
     }
     realW_ = realW;
     realH_ = realH;
-    frame_.assign(static_cast<size_t>(realW) * realH, 0xFF000000u);
+    commands_.clear();
+    clearColor_.reset();
+    if (threads_ == 0) SetThreads(0);
     ClearClip();
+    if (gpu_) return gpu_->Resize(realW, realH);
+    frame_.assign(static_cast<size_t>(realW) * realH, 0xFF000000u);
     return true;
 }
 
@@ -203,10 +237,19 @@ std::unique_ptr<Renderer> Renderer::CreateHeadless(int w, int h, int scale) {
     return r;
 }
 
-std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window, bool vsync) {
+std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window, bool vsync, RenderBackend backend) {
     if (!window) return nullptr;
     std::unique_ptr<Renderer> r(new Renderer());
     r->window_ = window;
+    if (backend == RenderBackend::Gpu) {
+        r->gpu_ = GpuBackend::Create(window, vsync);
+        if (r->gpu_) {
+            r->RefreshSize();
+            if (r->realW_ <= 0) return nullptr;
+            return r;
+        }
+        Log::Warning("Renderer: drawing on the CPU instead");
+    }
     r->sdl_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
     if (!r->sdl_) {
         Log::Warning(std::string("Renderer: no accelerated window renderer (") + SDL_GetError() + "), using software");
@@ -232,7 +275,8 @@ void Renderer::RefreshSize() {
     // display), the unit input positions come in.
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
-    SDL_GetRendererOutputSize(sdl_, &ow, &oh);
+    if (gpu_) gpu_->OutputSize(ow, oh);
+    else SDL_GetRendererOutputSize(sdl_, &ow, &oh);
     if (ow <= 0 || oh <= 0) {
         ow = ww;
         oh = wh;
@@ -246,18 +290,14 @@ void Renderer::RefreshSize() {
 
 void Renderer::Clear(const glm::vec4& color) {
     ClearClip();
-    std::fill(frame_.begin(), frame_.end(), Pack(color));
     drawCalls_ = 0;
-}
-
-void Renderer::Span(int y, int x0, int x1, std::uint32_t color) {
-    std::uint32_t* row = frame_.data() + static_cast<size_t>(y) * realW_;
-    const std::uint32_t a = color >> 24;
-    if (a == 255) {
-        std::fill(row + x0, row + x1, color);
+    if (gpu_) {
+        gpu_->Clear(Pack(color));
         return;
     }
-    for (int x = x0; x < x1; ++x) row[x] = Blend(row[x], color, a);
+    // Everything drawn so far is covered: it need not be rasterised at all.
+    commands_.clear();
+    clearColor_ = Pack(color);
 }
 
 void Renderer::DrawQuad(Texture* texture, const std::array<glm::vec2, 4>& corners,
@@ -274,18 +314,63 @@ void Renderer::DrawQuad(Texture* texture, const std::array<glm::vec2, 4>& corner
         p[i] = glm::clamp(ToReal(corners[i]), glm::vec2(-1e7f), glm::vec2(1e7f));
     }
     ++drawCalls_;
-    if (!texture || texture->Pixels().Empty()) {
-        const std::uint32_t c = Pack(tint);
-        if ((c >> 24) == 0) return;
-        ForEachSpan(p, clipX0_, clipY0_, clipX1_, clipY1_, [&](int y, int x0, int x1) { Span(y, x0, x1, c); });
+    const bool plain = !texture || texture->Pixels().Empty();
+    const std::uint32_t c = Pack(tint);
+    if (plain && (c >> 24) == 0) return;
+    if (clipX0_ >= clipX1_ || clipY0_ >= clipY1_) return;
+    if (gpu_) {
+        gpu_->Quad(plain ? nullptr : texture, p, uv, c);
         return;
     }
-    TexturedQuad(*texture, p, uv, tint);
+    // The rows the quad can touch, so a band it misses skips it at once (ForEachSpan limits
+    // itself to the same rows).
+    float minY = p[0].y, maxY = p[0].y;
+    for (const auto& q : p) {
+        minY = std::min(minY, q.y);
+        maxY = std::max(maxY, q.y);
+    }
+    const int rowY0 = std::max(clipY0_, static_cast<int>(std::ceil(minY - 0.5f)));
+    const int rowY1 = std::min(clipY1_, static_cast<int>(std::ceil(maxY - 0.5f)));
+    if (rowY0 >= rowY1) return;
+    commands_.push_back({p, uv, plain ? nullptr : texture->SharedPixels(), tint, c, clipX0_, rowY0, clipX1_, rowY1});
 }
 
-void Renderer::TexturedQuad(const Texture& tex, const std::array<glm::vec2, 4>& p, const std::array<glm::vec2, 4>& uv,
-                            const glm::vec4& tint) {
-    const PixelBuffer& px = tex.Pixels();
+void Renderer::Flush() {
+    if (gpu_ || (commands_.empty() && !clearColor_)) return;
+    // On one thread too: a band stays in the cache while every draw passes over it.
+    const int bands = (realH_ + kBandRows - 1) / kBandRows;
+    if (threads_ <= 1 || bands <= 1) {
+        for (int b = 0; b < bands; ++b) DrawBand(b * kBandRows, std::min(realH_, (b + 1) * kBandRows));
+    } else {
+        WorkerPool::Shared().Run(
+            bands, [this](int b) { DrawBand(b * kBandRows, std::min(realH_, (b + 1) * kBandRows)); }, threads_ - 1);
+    }
+    commands_.clear();
+    clearColor_.reset();
+}
+
+void Renderer::DrawBand(int y0, int y1) {
+    if (clearColor_)
+        std::fill(frame_.begin() + static_cast<std::ptrdiff_t>(y0) * realW_,
+                  frame_.begin() + static_cast<std::ptrdiff_t>(y1) * realW_, *clearColor_);
+    for (const Command& c : commands_) Execute(c, y0, y1);
+}
+
+// Rasterises one command over rows y0..y1 only. Rows are independent of each other (every
+// span is computed from its own row), so any split into bands gives the same pixels.
+void Renderer::Execute(const Command& cmd, int y0, int y1) {
+    const int cy0 = std::max(cmd.clipY0, y0), cy1 = std::min(cmd.clipY1, y1);
+    if (cy0 >= cy1) return;
+    const auto& p = cmd.p;
+    if (!cmd.texels) {
+        ForEachSpan(p, cmd.clipX0, cy0, cmd.clipX1, cy1, [&](int y, int x0, int x1) {
+            SolidSpan(frame_.data() + static_cast<size_t>(y) * realW_, x0, x1, cmd.color);
+        });
+        return;
+    }
+    const auto& uv = cmd.uv;
+    const auto& tint = cmd.tint;
+    const PixelBuffer& px = *cmd.texels;
     const int tw = px.width, th = px.height;
     // Texel coordinates as an affine function of the picture position, from corners 0, 1 and 3.
     const glm::vec2 e1 = p[1] - p[0], e2 = p[3] - p[0];
@@ -304,7 +389,7 @@ void Renderer::TexturedQuad(const Texture& tex, const std::array<glm::vec2, 4>& 
     const long long stepV = static_cast<long long>(std::clamp(dVdx * 65536.0f, -1e12f, 1e12f));
     const SpanSampler sampler{texels, tw, th, tr, tg, tb, ta, step, stepV};
     const int mode = (tinted ? 1 : 0) | (ta != 255 ? 2 : 0) | (stepV == 0 ? 4 : 0);
-    ForEachSpan(p, clipX0_, clipY0_, clipX1_, clipY1_, [&](int y, int x0, int x1) {
+    ForEachSpan(p, cmd.clipX0, cy0, cmd.clipX1, cy1, [&](int y, int x0, int x1) {
         const float cx = static_cast<float>(x0) + 0.5f - p[0].x, cy = static_cast<float>(y) + 0.5f - p[0].y;
         // Truncation is close enough at 1/65536 of a texel, and far cheaper than llround.
         const long long u = static_cast<long long>(std::clamp((U0 + dUdx * cx + dUdy * cy) * 65536.0f, -1e15f, 1e15f));
@@ -391,6 +476,11 @@ void Renderer::DrawText(const TextRequest& request, const Rect& box) {
 }
 
 void Renderer::SetClip(const Rect& r) {
+    SetClipReal(r);
+    if (gpu_) gpu_->SetClip(clipX0_, clipY0_, clipX1_, clipY1_);
+}
+
+void Renderer::SetClipReal(const Rect& r) {
     const glm::vec2 a = ToReal({r.x, r.yMax()}), b = ToReal({r.xMax(), r.y});
     clipX0_ = std::clamp(static_cast<int>(std::ceil(a.x - 0.5f)), 0, realW_);
     clipY0_ = std::clamp(static_cast<int>(std::ceil(a.y - 0.5f)), 0, realH_);
@@ -402,9 +492,12 @@ void Renderer::ClearClip() {
     clipX0_ = clipY0_ = 0;
     clipX1_ = realW_;
     clipY1_ = realH_;
+    if (gpu_) gpu_->SetClip(clipX0_, clipY0_, clipX1_, clipY1_);
 }
 
-PixelBuffer Renderer::ReadPixels() const {
+PixelBuffer Renderer::ReadPixels() {
+    if (gpu_) return gpu_->Read();
+    Flush();
     PixelBuffer out(realW_, realH_);
     if (!out.Empty()) std::memcpy(out.rgba.data(), frame_.data(), out.rgba.size());
     return out;
@@ -416,10 +509,30 @@ void Renderer::WritePixels(const PixelBuffer& pixels) {
                                realW_, realH_));
         return;
     }
+    if (gpu_) {
+        gpu_->Write(pixels);
+        gpu_->SetClip(clipX0_, clipY0_, clipX1_, clipY1_);
+        return;
+    }
+    commands_.clear();
+    clearColor_.reset();
     std::memcpy(frame_.data(), pixels.rgba.data(), frame_.size() * 4);
 }
 
+bool Renderer::BlurFourTap(int iterations, float spread) {
+    if (!gpu_) return false;
+    gpu_->Blur(iterations, spread);
+    gpu_->SetClip(clipX0_, clipY0_, clipX1_, clipY1_);
+    return true;
+}
+
 void Renderer::Present() {
+    if (gpu_) {
+        gpu_->Present();
+        gpu_->EndFrame();
+        return;
+    }
+    Flush();
     if (!sdl_) return;
     if (!shown_ || shownW_ != realW_ || shownH_ != realH_) {
         if (shown_) SDL_DestroyTexture(shown_);
@@ -442,43 +555,26 @@ bool SavePng(const PixelBuffer& pixels, const std::string& path) {
         Log::Error("SavePng: nothing to write to " + path);
         return false;
     }
-    std::error_code ec;
-    const auto parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(pixels.rgba.data()), pixels.width,
-                                                        pixels.height, 32, pixels.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s) {
-        Log::Error(std::string("SavePng: ") + SDL_GetError());
-        return false;
-    }
-    const int rc = IMG_SavePNG(s, path.c_str());
-    SDL_FreeSurface(s);
-    if (rc != 0) {
-        Log::Error("SavePng: cannot write " + path + ": " + IMG_GetError());
+    // Encoded in memory, then written beside the old file and renamed over it: a full disk gives
+    // an error line and leaves any earlier file as it was, never a short or empty one.
+    std::string why;
+    const std::string png = PngEncoder::Encode(pixels, why);
+    if (png.empty() || !WriteFileAtomically(path, png, why)) {
+        Log::Error("SavePng: cannot write " + path + ": " + why);
         return false;
     }
     return true;
 }
 
 PixelBuffer LoadImagePixels(const std::string& path) {
-    SDL_Surface* s = IMG_Load(path.c_str());
-    if (!s) {
-        Log::Error("Cannot read image " + path + ": " + IMG_GetError());
+    const auto bytes = ReadWholeFile(path);
+    if (!bytes) {
+        Log::Error("Cannot read image " + path + ": the file cannot be opened");
         return {};
     }
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
-    if (!rgba) {
-        Log::Error("Cannot convert image " + path + ": " + SDL_GetError());
-        return {};
-    }
-    PixelBuffer p(rgba->w, rgba->h);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < rgba->h; ++y)
-        std::memcpy(p.At(0, y), static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                    static_cast<size_t>(rgba->w) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
+    std::string why;
+    PixelBuffer p = ImageDecoder::Decode(*bytes, why, std::filesystem::path(path).extension().string());
+    if (p.Empty()) Log::Error("Cannot read image " + path + ": " + why);
     return p;
 }
 

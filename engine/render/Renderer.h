@@ -21,21 +21,29 @@ struct SDL_Texture;
 
 namespace engine {
 
+class GpuBackend;
 class Sprite;
 class Texture;
+
+/// Which backend draws a window's picture.
+enum class RenderBackend { Cpu, Gpu };
+/// "cpu" / "gpu".
+const char* RenderBackendName(RenderBackend backend);
 
 /// Every coordinate here is in screen pixels of the logical size Width() × Height() with the
 /// origin at the lower-left corner and y up, the same convention as Camera, Input and the UI.
 /// Corner arrays run lower-left, lower-right, upper-right, upper-left. Colours are r, g, b, a
 /// in 0..1 and blend over what is drawn already ("over", straight alpha).
 ///
-/// The picture is drawn on the CPU (nearest-texel sampling, pixel centres, a convex quad per
-/// call with affine texture mapping from its first, second and last corners — exact for the
-/// parallelograms that sprites and UI rectangles project to), so headless and window runs give
-/// exactly the same pixels; a window run uploads the finished picture to the window's SDL
-/// renderer in Present. SDL's software renderer was measured several times slower for the
-/// game's frames (mostly tinted and scaled blits). Owns the picture, the window's SDL renderer
-/// and the text rasteriser. Main thread only.
+/// Two backends behind the same calls. The CPU one is the reference (headless runs, tests,
+/// captures): nearest-texel sampling, pixel centres, a convex quad per call with affine texture
+/// mapping from its first, second and last corners — exact for the parallelograms that sprites
+/// and UI rectangles project to. Its draws are recorded and rasterised when the picture is
+/// needed (ReadPixels, WritePixels, Present), in bands of rows shared out over a small worker
+/// pool; every band runs every draw in order, so the pixels are the same for any number of
+/// threads. The GPU one (GpuBackend) draws the same quads with SDL's accelerated renderer into
+/// a render target; it is what a window uses unless asked otherwise. Owns the picture, the
+/// window's SDL renderer and the text rasteriser. Main thread only.
 class Renderer {
 public:
     /// Rendering into memory: w × h logical pixels, `scale` × that many real pixels (captures at
@@ -44,7 +52,10 @@ public:
     /// Draws into `window` (owned by the caller, must outlive the renderer). The size is the
     /// window's drawable size in pixels — on a high-DPI display more than its size in points —
     /// which is also the unit of input positions. nullptr on failure.
-    static std::unique_ptr<Renderer> CreateForWindow(SDL_Window* window, bool vsync);
+    /// `backend` Gpu falls back to the CPU one (with a warning) when the window has no
+    /// accelerated renderer.
+    static std::unique_ptr<Renderer> CreateForWindow(SDL_Window* window, bool vsync,
+                                                     RenderBackend backend = RenderBackend::Cpu);
 
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -56,6 +67,12 @@ public:
     /// Real pixels per logical pixel.
     float Scale() const { return scale_; }
     bool Headless() const { return window_ == nullptr; }
+    RenderBackend Backend() const { return gpu_ ? RenderBackend::Gpu : RenderBackend::Cpu; }
+    /// The GPU driver's name ("opengl", ...), empty on the CPU backend.
+    std::string DriverName() const;
+    /// Threads the CPU backend draws with, the caller included: 1 .. cores (0: all cores).
+    void SetThreads(int threads);
+    int Threads() const { return threads_; }
     /// Follows a window resize (call when the window's size changed).
     void RefreshSize();
 
@@ -86,22 +103,35 @@ public:
     void ClearClip();
 
     /// The picture as it stands, in real pixels (Width()*Scale() × Height()*Scale()).
-    PixelBuffer ReadPixels() const;
+    PixelBuffer ReadPixels();
     /// Replaces the picture with `pixels` (after a post effect); the size must match ReadPixels.
     void WritePixels(const PixelBuffer& pixels);
     /// Shows the picture in the window; headless renderers keep it for ReadPixels.
     void Present();
+    /// The menus' four-tap blur done by the backend itself (render targets on the GPU); false
+    /// when the backend has none (the CPU one: the post effect then works on ReadPixels).
+    bool BlurFourTap(int iterations, float spread);
 
     TextRasterizer& Text() { return text_; }
     /// Quads and rectangles drawn since the last Clear.
     int DrawCalls() const { return drawCalls_; }
 
 private:
-    Renderer() = default;
+    Renderer();
     bool Allocate(int realW, int realH);
-    void Span(int y, int x0, int x1, std::uint32_t color);
-    void TexturedQuad(const Texture& tex, const std::array<glm::vec2, 4>& p, const std::array<glm::vec2, 4>& uv,
-                      const glm::vec4& tint);
+    // One recorded draw of the CPU backend, in real pixels, with the clip it was made under.
+    struct Command {
+        std::array<glm::vec2, 4> p;
+        std::array<glm::vec2, 4> uv;
+        std::shared_ptr<const PixelBuffer> texels;  // null: a plain colour
+        glm::vec4 tint;
+        std::uint32_t color;
+        int clipX0, clipY0, clipX1, clipY1;
+    };
+    void Flush();
+    void SetClipReal(const Rect& r);
+    void DrawBand(int y0, int y1);
+    void Execute(const Command& c, int y0, int y1);
     glm::vec2 ToReal(glm::vec2 logical) const { return {logical.x * scale_, (static_cast<float>(height_) - logical.y) * scale_}; }
 
     std::vector<std::uint32_t> frame_;   // realW × realH pixels, rows top to bottom, bytes R G B A
@@ -114,6 +144,10 @@ private:
     int width_ = 0, height_ = 0;
     float scale_ = 1.0f;
     int drawCalls_ = 0;
+    std::vector<Command> commands_;
+    std::optional<std::uint32_t> clearColor_;  // a Clear not yet rasterised
+    int threads_ = 0;
+    std::unique_ptr<GpuBackend> gpu_;
     TextRasterizer text_;
 };
 

@@ -7,10 +7,22 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
 namespace engine {
+namespace {
+std::uint64_t NextVersion() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+} // namespace
+
+void Texture::Replace(PixelBuffer&& pixels) {
+    pixels_ = std::make_shared<const PixelBuffer>(std::move(pixels));
+    version_ = NextVersion();
+}
 
 std::shared_ptr<Texture> Texture::FromPixels(const PixelBuffer& pixels, std::string name) {
     auto t = std::shared_ptr<Texture>(new Texture());
@@ -19,11 +31,21 @@ std::shared_ptr<Texture> Texture::FromPixels(const PixelBuffer& pixels, std::str
         if (pixels.width != 0 || pixels.height != 0 || !pixels.rgba.empty())
             Log::Warning(fmt::format("Texture '{}': {}x{} pixels with {} bytes is not a picture; using an empty one",
                                      t->name_, pixels.width, pixels.height, pixels.rgba.size()));
-        t->pixels_ = PixelBuffer(1, 1);
+        t->Replace(PixelBuffer(1, 1));
     } else {
-        t->pixels_ = pixels;
-        t->pixels_.rgba.resize(static_cast<size_t>(pixels.width) * pixels.height * 4);
+        PixelBuffer copy = pixels;
+        copy.rgba.resize(static_cast<size_t>(pixels.width) * pixels.height * 4);
+        t->Replace(std::move(copy));
     }
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::FromPixels(PixelBuffer&& pixels, std::string name) {
+    if (pixels.Empty() || pixels.rgba.size() != static_cast<size_t>(pixels.width) * pixels.height * 4)
+        return FromPixels(static_cast<const PixelBuffer&>(pixels), std::move(name));
+    auto t = std::shared_ptr<Texture>(new Texture());
+    t->name_ = std::move(name);
+    t->Replace(std::move(pixels));
     return t;
 }
 
@@ -65,8 +87,7 @@ void Texture::SetPixels(const PixelBuffer& pixels) {
                                  pixels.height, pixels.rgba.size()));
         return;
     }
-    pixels_ = pixels;
-    ++version_;
+    Replace(PixelBuffer(pixels));
 }
 
 void Texture::SetPixels(PixelBuffer&& pixels) {
@@ -74,8 +95,7 @@ void Texture::SetPixels(PixelBuffer&& pixels) {
         SetPixels(static_cast<const PixelBuffer&>(pixels));
         return;
     }
-    pixels_ = std::move(pixels);
-    ++version_;
+    Replace(std::move(pixels));
 }
 
 } // namespace engine

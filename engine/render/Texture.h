@@ -19,6 +19,8 @@ public:
     /// A texture of `pixels` (copied). An empty or inconsistent buffer gives a 1×1 transparent
     /// texture (with a warning for an inconsistent one).
     static std::shared_ptr<Texture> FromPixels(const PixelBuffer& pixels, std::string name = {});
+    /// The same, taking the buffer over instead of copying it (large pictures made once).
+    static std::shared_ptr<Texture> FromPixels(PixelBuffer&& pixels, std::string name = {});
     /// A texture of w × h pixels of one colour (components 0..1).
     static std::shared_ptr<Texture> Solid(int w, int h, float r, float g, float b, float a, std::string name = {});
     /// Takes a copy of an SDL surface of any format (converted to RGBA). nullptr gives nullptr.
@@ -30,15 +32,18 @@ public:
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    int width() const { return pixels_.width; }
-    int height() const { return pixels_.height; }
+    int width() const { return pixels_->width; }
+    int height() const { return pixels_->height; }
     const std::string& name() const { return name_; }
     void SetName(std::string n) { name_ = std::move(n); }
     /// True for Placeholder() and for textures standing in for a file that failed to load.
     bool IsPlaceholder() const { return placeholder_; }
     void MarkPlaceholder() { placeholder_ = true; }
 
-    const PixelBuffer& Pixels() const { return pixels_; }
+    const PixelBuffer& Pixels() const { return *pixels_; }
+    /// The same pixels, kept alive for a renderer that draws them later (SetPixels replaces the
+    /// buffer instead of writing into it, so a picture taken here never changes).
+    std::shared_ptr<const PixelBuffer> SharedPixels() const { return pixels_; }
     /// Replaces the pixels (the size may change); drawn from the next draw on. A buffer whose
     /// byte count does not match its size is refused with a warning.
     void SetPixels(const PixelBuffer& pixels);
@@ -48,16 +53,17 @@ public:
     void SetSmooth(bool on) { smooth_ = on; }
     bool Smooth() const { return smooth_; }
 
-    /// Changes each time the pixels change; lets caches notice.
+    /// Changes each time the pixels change, and no two textures share one; lets caches notice.
     std::uint64_t Version() const { return version_; }
 
 private:
     Texture() = default;
-    PixelBuffer pixels_;
+    void Replace(PixelBuffer&& pixels);
+    std::shared_ptr<const PixelBuffer> pixels_ = std::make_shared<const PixelBuffer>();
     std::string name_;
     bool placeholder_ = false;
     bool smooth_ = true;
-    std::uint64_t version_ = 1;
+    std::uint64_t version_ = 0;
 };
 
 } // namespace engine

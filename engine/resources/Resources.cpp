@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/core/ReadWholeFile.h"
 #include "engine/core/Ref.h"
@@ -35,7 +36,9 @@ struct State {
     std::map<std::string, std::shared_ptr<Texture>> textures;
     std::map<std::string, std::shared_ptr<Sprite>> sprites;
     std::map<std::string, Resources::TemplateBuilder> builders;
-    std::map<std::pair<const Scene*, std::string>, Ref<GameObject>> built;
+    // By path first, so replacing a builder drops its built copies (one per Engine) without a walk
+    // over every template: a catalogue of thousands of entries registers in linear time.
+    std::map<std::pair<std::string, const Scene*>, Ref<GameObject>> built;
 };
 
 State& S() {
@@ -150,12 +153,13 @@ std::optional<nlohmann::json> Resources::LoadJson(const std::string& path) {
         Log::Error("Resources: cannot read " + file);
         return std::nullopt;
     }
-    try {
-        return nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::exception& e) {
-        Log::Error(fmt::format("Resources: {} is not valid JSON: {}", file, e.what()));
+    std::string why;
+    auto doc = ParseJson(*text, &why);
+    if (doc.is_discarded()) {
+        Log::Error(fmt::format("Resources: {} is not valid JSON: {}", file, why));
         return std::nullopt;
     }
+    return doc;
 }
 
 std::shared_ptr<Texture> Resources::LoadTexture(const std::string& rawPath) {
@@ -228,10 +232,8 @@ void Resources::RegisterTemplate(const std::string& path, TemplateBuilder builde
     const std::string key = Normalise(path);
     s.builders[key] = std::move(builder);
     // A replaced builder applies to the next load.
-    for (auto it = s.built.begin(); it != s.built.end();) {
-        if (it->first.second == key) it = s.built.erase(it);
-        else ++it;
-    }
+    for (auto it = s.built.lower_bound({key, nullptr}); it != s.built.end() && it->first.first == key;)
+        it = s.built.erase(it);
 }
 
 bool Resources::HasTemplate(const std::string& path) { return S().builders.count(Normalise(path)) > 0; }
@@ -245,7 +247,7 @@ GameObject* Resources::LoadTemplate(const std::string& rawPath) {
         return nullptr;
     }
     Scene& store = engine->templates();
-    const auto key = std::make_pair(static_cast<const Scene*>(&store), path);
+    const auto key = std::make_pair(path, static_cast<const Scene*>(&store));
     if (auto it = s.built.find(key); it != s.built.end()) {
         if (GameObject* g = it->second.Get(); g && g->scene() == &store) return g;
         s.built.erase(it);

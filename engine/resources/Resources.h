@@ -26,7 +26,8 @@ class Texture;
 ///
 /// A missing resource gives an empty result and a warning line naming the path. Images are the
 /// exception that stays visible: a missing or unreadable image gives an error line naming the
-/// file and the magenta placeholder (Sprite::IsPlaceholder). Corrupt JSON gives an error line
+/// file and the magenta placeholder (Sprite::IsPlaceholder); so does an image cut short or larger
+/// than ImageDecoder::kMaxSide a side (checked before decoding). Corrupt JSON gives an error line
 /// naming the file and an empty result. Loaded textures and sprites are cached by path, so
 /// every caller shares one copy. Main thread only.
 class Resources {

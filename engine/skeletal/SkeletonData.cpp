@@ -1,5 +1,6 @@
 #include "engine/skeletal/SkeletonData.h"
 
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/core/ReadWholeFile.h"
 
@@ -129,7 +130,9 @@ std::shared_ptr<SkeletonData> SkeletonData::Load(const std::string& path) {
 std::shared_ptr<SkeletonData> SkeletonData::Parse(const std::string& text, const std::string& source) {
     auto data = std::make_shared<SkeletonData>();
     try {
-        json doc = json::parse(text);
+        std::string why;
+        json doc = ParseJson(text, &why);
+        if (doc.is_discarded()) throw Malformed("not valid JSON: " + why);
         if (!doc.is_object()) throw Malformed("the file must hold one JSON object");
         data->name_ = Text(doc, "skeleton", "top level", false);
 

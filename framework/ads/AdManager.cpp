@@ -1,6 +1,7 @@
 #include "framework/ads/AdManager.h"
 
 #include "engine/core/Ref.h"
+#include "framework/ads/AdCallbackRecord.h"
 #include "framework/ads/AdMHighFather.h"
 #include "framework/analytics/FireBaseManager.h"
 #include "framework/core/Debug.h"
@@ -74,7 +75,14 @@ void AdManager::DestroyBanner() {
 }
 
 void AdManager::ShowInterstitial(InterCallback callback, bool showNoAds) {
-    if (auto* m = Mediator("ShowInterstitial")) m->ShowInterstitial(std::move(callback), showNoAds);
+    // Every state is recorded before the caller hears it, also for a caller without a callback.
+    if (auto* m = Mediator("ShowInterstitial"))
+        m->ShowInterstitial(
+            [callback = std::move(callback)](InterVideoState state) {
+                AdCallbackRecord::Append(AD_TYPE::inter, InterVideoStateName(state));
+                if (callback) callback(state);
+            },
+            showNoAds);
 }
 
 void AdManager::ShowRewardVideo(RewardCallback callback, bool showNoAds) {
@@ -83,6 +91,7 @@ void AdManager::ShowRewardVideo(RewardCallback callback, bool showNoAds) {
     // The caller's part first; when it throws, this invocation's close logger does not run.
     m->ShowRewardVideo(
         [self = engine::Ref<AdManager>(this), callback = std::move(callback)](RewardVideoState state) {
+            AdCallbackRecord::Append(AD_TYPE::reward, RewardVideoStateName(state));
             if (callback) callback(state);
             if (auto keep = self.Lock()) keep->LogEventRewardClose(state);
         },
@@ -103,12 +112,22 @@ void AdManager::ShowRewardVideo(RewardCallback callback, bool showNoAds, const s
     ShowRewardVideo(std::move(callback), showNoAds);
 }
 
+namespace {
+AdManager::OpenCallback RecordedOpen(AD_TYPE position, AdManager::OpenCallback callback) {
+    return [position, callback = std::move(callback)](int id, OpenAdState state) {
+        AdCallbackRecord::Append(position, OpenAdStateName(state), id);
+        if (callback) callback(id, state);
+    };
+}
+} // namespace
+
 void AdManager::ShowAdOpen(int ID, bool isAdOpen, OpenCallback callback) {
-    if (auto* m = Mediator("ShowAdOpen")) m->ShowAdOpen(ID, isAdOpen, std::move(callback));
+    if (auto* m = Mediator("ShowAdOpen"))
+        m->ShowAdOpen(ID, isAdOpen, RecordedOpen(isAdOpen ? AD_TYPE::open : AD_TYPE::resume, std::move(callback)));
 }
 
 void AdManager::ShowAdOpen(OpenCallback callback) {
-    if (auto* m = Mediator("ShowAdOpen")) m->ShowAdOpen(std::move(callback));
+    if (auto* m = Mediator("ShowAdOpen")) m->ShowAdOpen(RecordedOpen(AD_TYPE::resume, std::move(callback)));
 }
 
 void AdManager::ShowNativeAsync(int ID, NativeCallback callBack) {

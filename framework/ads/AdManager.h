@@ -23,8 +23,10 @@ class AdNativeObject;
 /// Facade over the current mediator (`AdMHighFather`): the game asks for every ad here, never
 /// an SDK. Most operations forward to the mediator with the same arguments; the facade adds the
 /// rewarded-ad analytics ("on_ad_reward_click", "on_ad_reward_complete") tagged with the current
-/// screen name and reward name. Main thread only. Every operation except NativeAdLoaded needs a
-/// mediator in the scene; without one it logs an error and does nothing (answers false).
+/// screen name and reward name, and records every interstitial, rewarded and app-open state it
+/// hands to a caller in ads.jsonl (AdCallbackRecord). Main thread only. Every operation except
+/// NativeAdLoaded needs a mediator in the scene; without one it logs an error and does nothing
+/// (answers false).
 /// Setter-style operations return the facade so calls chain.
 class AdManager : public Singleton<AdManager>, public AdCallbacks {
     ENGINE_COMPONENT(AdManager)

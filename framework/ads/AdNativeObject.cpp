@@ -24,9 +24,13 @@ constexpr const char* kCanvasWarning =
 
 std::shared_ptr<engine::Texture> ToTexture(const sdk::NativeImagePtr& img) {
     if (!img || img->width <= 0 || img->height <= 0) return nullptr;
-    engine::PixelBuffer pixels(img->width, img->height);
-    if (img->rgba.size() == pixels.rgba.size()) pixels.rgba = img->rgba;
-    return engine::Texture::FromPixels(pixels, "native_ad_image");
+    // One copy of the ad's picture (a large one is megabytes: no zero fill, no second copy).
+    engine::PixelBuffer pixels;
+    pixels.width = img->width;
+    pixels.height = img->height;
+    if (img->rgba.size() == static_cast<size_t>(img->width) * img->height * 4) pixels.rgba = img->rgba;
+    else pixels = engine::PixelBuffer(img->width, img->height);
+    return engine::Texture::FromPixels(std::move(pixels), "native_ad_image");
 }
 
 void FitBox(engine::GameObject& g) {

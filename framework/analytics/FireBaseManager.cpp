@@ -135,6 +135,11 @@ engine::Task<void> FireBaseManager::FetchDataAsync() {
 
 void FireBaseManager::FetchFireBase() { FetchDataAsync(); }
 
+std::vector<std::string> FireBaseManager::QueuedEvents() const {
+    std::lock_guard lock(shared_->mutex);
+    return shared_->queued;
+}
+
 // ---------------------------------------------------------------- remote values
 
 engine::Task<bool> FireBaseManager::WaitForFetch(std::shared_ptr<Shared> shared) {
@@ -244,8 +249,17 @@ void FireBaseManager::SendEvent(const std::string& event_name, const ParamTable&
 
 engine::Task<void> FireBaseManager::EventWhenReady(std::shared_ptr<Shared> shared, std::string event_name,
                                                    ParamTable hash) {
+    {
+        std::lock_guard lock(shared->mutex);
+        shared->queued.push_back(event_name);
+    }
     auto wait = WaitForFetch(shared);  // named: GCC 12 mishandles some temporary co_await operands
     const bool ready = co_await wait;
+    {
+        std::lock_guard lock(shared->mutex);
+        auto it = std::find(shared->queued.begin(), shared->queued.end(), event_name);
+        if (it != shared->queued.end()) shared->queued.erase(it);
+    }
     if (!ready) {
         Debug::LogError(fmt::format("[Kestan3rdLib]==>Logevent {0} fail, becuz time out! Check your network please!<==",
                                     event_name));

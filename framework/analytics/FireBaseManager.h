@@ -75,6 +75,9 @@ public:
     RemoteValue GetConfigValueRemoteAsync(const std::string& key);
     /// The fetch-done flag is up.
     bool isFetchDOne() const { return shared_->_isFetchDone.load() == 1; }
+    /// Names of the events logged before the remote configuration was ready, still waiting to be
+    /// sent to the analytics SDK (oldest first).
+    std::vector<std::string> QueuedEvents() const;
     /// Every key the service held right after activation.
     std::vector<std::string> KeyConfigs() const;
 
@@ -126,6 +129,7 @@ private:
         std::atomic<int32_t> _isFetchDone{0};
         std::mutex mutex;
         std::vector<std::string> _keyConfigs;
+        std::vector<std::string> queued;  // names of the events waiting for the fetch, in order
     };
     std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
     std::thread::id mainThread_{};

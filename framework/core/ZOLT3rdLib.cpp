@@ -16,6 +16,7 @@
 #include "sdk/social/Social.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/WriteFileAtomically.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/Screen.h"
@@ -71,15 +72,18 @@ void ZOLT3rdLib::Awake() {
         Debug::LogWarning("[Kestan3rdLib]==> No mobile-ads SDK: app state changes will not be forwarded <==");
     }
 
-    // The report file; every failure here is swallowed on purpose.
+    // The report file, written aside and renamed, so a failed write keeps the previous one.
     try {
         ZOLT_Data data;
         bool haveData = ZOLT_Data::Load(data);
         if (auto* app = App()) {
-            std::ofstream out(app->PersistentDataPath() + "/report.txt", std::ios::trunc | std::ios::binary);
-            if (out && haveData) out << data.Report;
+            const std::string file = app->PersistentDataPath() + "/report.txt";
+            std::string why;
+            if (!engine::WriteFileAtomically(file, haveData ? data.Report : std::string(), why))
+                Debug::LogWarning(fmt::format("[Kestan3rdLib]==> cannot write {}: {} <==", file, why));
         }
-    } catch (...) {
+    } catch (const std::exception& e) {
+        Debug::LogWarning(std::string("[Kestan3rdLib]==> report not written: ") + e.what() + " <==");
     }
 
     if (_isDontDestroyOnLoad) engine::DontDestroyOnLoad(&gameObject());

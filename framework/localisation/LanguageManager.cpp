@@ -4,6 +4,7 @@
 #include "framework/core/Debug.h"
 #include "framework/core/Observer.h"
 
+#include "engine/core/JsonInput.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Button.h"
@@ -20,7 +21,7 @@ namespace ZOLT {
 bool LanguageManager::isLanguageSeted() const { return engine::PlayerPrefs::GetInt(CONSTANT::LANGUAGE_ID, -1) != -1; }
 
 void LanguageManager::LoadTable(const std::string& text) {
-    auto table = nlohmann::json::parse(text, nullptr, false);
+    auto table = engine::ParseJson(text);
     if (table.is_discarded() || !table.is_object()) {
         Debug::LogError("[Kestan3rdLib]==> Translation table Languages/EN is not a JSON object; labels show their keys <==");
         return;
@@ -33,15 +34,17 @@ void LanguageManager::LoadTable(const std::string& text) {
             continue;
         }
         std::map<std::string, std::string> texts;
-        for (auto& [code, value] : inner.items()) texts[code] = value.is_string() ? value.get<std::string>() : value.dump();
+        for (auto& [code, value] : inner.items()) texts[code] = value.is_string() ? value.get<std::string>() : engine::JsonText(value);
         _languageDict[key] = std::move(texts);
     }
 }
 
 void LanguageManager::Awake() {
     Singleton<LanguageManager>::Awake();
-    if (engine::Resources::Exists("Languages/EN"))
-        if (auto text = engine::Resources::LoadText("Languages/EN")) LoadTable(*text);
+    if (!engine::Resources::Exists("Languages/EN"))
+        Debug::LogError("[Kestan3rdLib]==> Translation table Languages/EN is missing; labels show their keys <==");
+    else if (auto text = engine::Resources::LoadText("Languages/EN"))
+        LoadTable(*text);
 
     _languageBtns.clear();
     if (auto* holder = _languageBtnManager.Get()) {
@@ -105,10 +108,15 @@ void LanguageManager::ChangeLanguage(engine::Transform* t) {
 
 std::string LanguageManager::Translator(const std::string& key) const {
     auto it = _languageDict.find(key);
-    if (it == _languageDict.end()) return key;
-    auto text = it->second.find(LanguageNameText(_currentLanguage));
-    if (text == it->second.end()) return key;
-    return text->second;
+    const std::string code = LanguageNameText(_currentLanguage);
+    auto text = it == _languageDict.end() ? std::map<std::string, std::string>::const_iterator()
+                                          : it->second.find(code);
+    if (it != _languageDict.end() && text != it->second.end()) return text->second;
+    // One line per key and language, however often the label refreshes.
+    if (!key.empty() && _missingLogged.insert(key + "/" + code).second)
+        Debug::LogWarning(fmt::format("[Kestan3rdLib]==> No {0} text for the label key \"{1}\"; the label shows its key <==",
+                                      code.empty() ? std::string("(no language)") : code, key));
+    return key;
 }
 
 void LanguageManager::AddListener(Callback a) { _observerLanguage.push_back(std::move(a)); }

@@ -9,6 +9,7 @@
 
 #include <glm/vec4.hpp>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,7 +44,7 @@ public:
     bool isLanguageSeted() const;
 
     /// The text of `key` in the current language; the key itself when the table has no such key
-    /// or no text for the language.
+    /// or no text for the language (logged once per key and language).
     std::string Translator(const std::string& key) const;
     void ChangeLanguage(LanguageName language);
     /// The language is `t`'s index among its siblings.
@@ -56,6 +57,8 @@ public:
     void LoadTable(const std::string& text);
 
     void Awake() override;
+    mutable std::set<std::string> _missingLogged;   ///< "key/code" of the misses already logged
+
     void Start() override;
     void OnDisable() override;
     unsigned FrameCalls() const override { return 0; }

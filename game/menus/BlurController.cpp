@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Renderer.h"
 #include "framework/core/Debug.h"
 
 #include <algorithm>
@@ -84,9 +85,14 @@ void BlurController::OnEnable() {
     auto* render = engine::RenderSystem::Get();
     if (!render) return;   // a headless logic run draws nothing to blur
     engine::Ref<BlurController> self(this);
-    effectId_ = render->AddPostEffect([self](engine::PixelBuffer& picture) {
-        if (auto* blur = self.Get()) blur->Blur(picture);
-    });
+    effectId_ = render->AddPostEffect(
+        [self](engine::PixelBuffer& picture) {
+            if (auto* blur = self.Get()) blur->Blur(picture);
+        },
+        [self](engine::Renderer& renderer) {
+            auto* blur = self.Get();
+            return !blur || renderer.BlurFourTap(blur->iterations, blur->blurSpread);
+        });
 }
 
 void BlurController::OnDisable() {

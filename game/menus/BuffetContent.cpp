@@ -1,22 +1,26 @@
 #include "game/menus/BuffetContent.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonInput.h"
 #include "engine/resources/Resources.h"
 #include "engine/skeletal/SkeletonAnimation.h"
 #include "framework/core/Debug.h"
 #include "game/play/ContentLibrary.h"
+#include "game/play/ContentMembers.h"
 #include "game/play/LevelData.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <limits>
 
 namespace game {
 
 namespace {
 
 constexpr const char* kDispenser = "Buffet/Dispenser";
+using Kind = ContentMembers::Kind;
 
 void Bad(const std::string& file, const std::string& what) { ZOLT::Debug::LogError(file + ": " + what); }
 
@@ -33,7 +37,8 @@ std::optional<TypeItem> TypeOf(const nlohmann::json& item, int idList) {
 }
 
 float Finite(const nlohmann::json& j, const char* key, float fallback) {
-    if (!j.contains(key) || !j[key].is_number() || !std::isfinite(j[key].get<double>())) return fallback;
+    if (!j.contains(key) || !j[key].is_number() || !(std::fabs(j[key].get<double>()) <= std::numeric_limits<float>::max()))
+        return fallback;
     return j[key].get<float>();
 }
 
@@ -43,6 +48,10 @@ std::shared_ptr<LevelBuffet> ReadItem(const nlohmann::json& item, int idList, co
         Bad(file, where + " is not an object, dropped");
         return nullptr;
     }
+    if (!ContentMembers::Typed(item, file, where,
+                               {{"type", Kind::Text}, {"model", Kind::Text}, {"PreviewImage", Kind::Text},
+                                {"Colors", Kind::List}, {"spin", Kind::Flag}}))
+        return nullptr;
     auto type = TypeOf(item, idList);
     if (!type) {
         Bad(file, where + " has no known \"type\" (Cup, Topping or Straw), dropped");
@@ -60,18 +69,15 @@ std::shared_ptr<LevelBuffet> ReadItem(const nlohmann::json& item, int idList, co
         Bad(file, where + " names the unknown template " + model + ", dropped");
         return nullptr;
     }
-    if (item.contains("PreviewImage") && item["PreviewImage"].is_string())
+    if (item.contains("PreviewImage"))
         out->PreviewImage =
             engine::Resources::LoadSprite(item["PreviewImage"].get<std::string>(), ContentLibrary::kPixelsPerUnit);
-    if (item.contains("Colors")) {
-        if (!item["Colors"].is_array()) Bad(file, where + ": \"Colors\" is not a list, no valves");
-        else
-            for (const auto& c : item["Colors"]) {
-                if (auto colour = LevelData::ReadColor(c)) out->Colors.push_back(*colour);
-                else Bad(file, where + ": colour " + c.dump() + " is not r,g,b[,a] from 0 to 1, dropped");
-            }
-    }
-    if (item.value("spin", false)) {
+    if (item.contains("Colors"))
+        for (const auto& c : item["Colors"]) {
+            if (auto colour = LevelData::ReadColor(c)) out->Colors.push_back(*colour);
+            else Bad(file, where + ": colour " + engine::JsonText(c) + " is not r,g,b[,a] from 0 to 1, dropped");
+        }
+    if (item.contains("spin") && item["spin"].get<bool>()) {
         out->spin = engine::Resources::LoadTemplate(kDispenser);
         if (!out->spin) Bad(file, where + " asks for the dispenser, which is not registered; dropped directly");
     }
@@ -80,12 +86,15 @@ std::shared_ptr<LevelBuffet> ReadItem(const nlohmann::json& item, int idList, co
 
 } // namespace
 
-void BuffetContent::RegisterDispenser(const nlohmann::json& j) {
+void BuffetContent::RegisterDispenser(const nlohmann::json& j, const std::string& file) {
     if (engine::Resources::HasTemplate(kDispenser)) return;
     nlohmann::json d = j.is_object() && j.contains("dispenser") && j["dispenser"].is_object() ? j["dispenser"]
                                                                                               : nlohmann::json::object();
-    const std::string skeleton =
-        d.contains("skeleton") && d["skeleton"].is_string() ? d["skeleton"].get<std::string>() : "Skeleton/dispenser";
+    // A dispenser entry with a wrongly typed member is skipped as a whole: the built-in rig stands in.
+    if (!ContentMembers::Typed(d, file, "dispenser",
+                               {{"skeleton", Kind::Text}, {"x", Kind::Number}, {"y", Kind::Number}, {"scale", Kind::Number}}))
+        d = nlohmann::json::object();
+    const std::string skeleton = d.contains("skeleton") ? d["skeleton"].get<std::string>() : "Skeleton/dispenser";
     const float x = Finite(d, "x", 0.0f), y = Finite(d, "y", 10.0f), scale = Finite(d, "scale", 2.0f);
     engine::Resources::RegisterTemplate(kDispenser, [=](engine::GameObject& root) {
         root.name = "Dispenser";
@@ -104,7 +113,7 @@ std::vector<std::shared_ptr<BuffetSO>> BuffetContent::LoadSteps(const std::strin
 }
 
 std::vector<std::shared_ptr<BuffetSO>> BuffetContent::ReadSteps(const nlohmann::json& j, const std::string& file) {
-    RegisterDispenser(j);   // dispenser toppings name it
+    RegisterDispenser(j, file);   // dispenser toppings name it
     std::vector<std::shared_ptr<BuffetSO>> out;
     if (!j.is_object() || !j.contains("steps") || !j["steps"].is_array()) {
         Bad(file, "no \"steps\" list, buffet mode has no steps");
@@ -122,11 +131,15 @@ std::vector<std::shared_ptr<BuffetSO>> BuffetContent::ReadSteps(const nlohmann::
             out.push_back(nullptr);
             continue;
         }
+        if (!ContentMembers::Typed(s, file, fmt::format("step {0}", stepIndex),
+                                   {{"nameStep", Kind::Text}, {"idList", Kind::WholeNumber},
+                                    {"sizeScaleItem", Kind::Number}, {"items", Kind::List}}))
+            continue;
         auto step = std::make_shared<BuffetSO>();
-        if (s.contains("nameStep") && s["nameStep"].is_string()) step->nameStep = s["nameStep"].get<std::string>();
-        if (s.contains("idList") && s["idList"].is_number_integer()) step->idList = s["idList"].get<int>();
+        if (s.contains("nameStep")) step->nameStep = s["nameStep"].get<std::string>();
+        if (s.contains("idList")) step->idList = *ContentMembers::WholeNumber(s["idList"]);
         step->sizeScaleItem = Finite(s, "sizeScaleItem", 1.0f);
-        if (s.contains("items") && s["items"].is_array()) {
+        if (s.contains("items")) {
             int itemIndex = 0;
             for (const auto& item : s["items"]) {
                 auto read = ReadItem(item, step->idList, fmt::format("step {0} item {1}", stepIndex, itemIndex++), file);

@@ -28,7 +28,7 @@ public:
     static std::vector<std::shared_ptr<BuffetSO>> ReadSteps(const nlohmann::json& j, const std::string& file);
 
 private:
-    static void RegisterDispenser(const nlohmann::json& j);
+    static void RegisterDispenser(const nlohmann::json& j, const std::string& file);
 };
 
 } // namespace game

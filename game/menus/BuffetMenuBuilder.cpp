@@ -74,7 +74,7 @@ BuffetMenuParts BuffetMenuBuilder::Build(engine::Canvas& canvas, BuffetControler
     auto* title = UiBuild::Node(scene, "BuffetTitle", root);
     UiBuild::Rect(title, {0.5f, 0.5f}, {0, 1100}, {620, 150});
     UiBuild::ImageOf(title, "Sprites/UI/title_ribbon")->raycastTarget = false;
-    menu->txtTile = UiBuild::Label(title, "", 56, glm::vec4(1.0f));
+    menu->txtTile = UiBuild::Translated(UiBuild::Label(title, "", 56, glm::vec4(1.0f)), "");
     menu->titleItem = Slider(title, {0, 780}, {0, 1100}, 0.4f);
 
     // The tile page: a horizontal strip at the bottom.
@@ -94,7 +94,7 @@ BuffetMenuParts BuffetMenuBuilder::Build(engine::Canvas& canvas, BuffetControler
     menu->btnNext = UiBuild::ButtonOf(root, "Next", "Sprites/UI/button_green", {0.5f, 0.5f}, {800, -380}, {320, 110}, "");
     auto* nextLabel = UiBuild::Node(scene, "NextLabel", &menu->btnNext->gameObject());
     UiBuild::Fill(nextLabel);
-    UiBuild::Label(nextLabel, MenuBuffet::NEXT, 48, glm::vec4(1.0f));
+    UiBuild::Translated(UiBuild::Label(nextLabel, MenuBuffet::NEXT, 48, glm::vec4(1.0f)), "next");
     Slider(&menu->btnNext->gameObject(), {330, -380}, {800, -380}, 0.3f);
     menu->btnNext->gameObject().SetActive(false);
 

@@ -93,7 +93,7 @@ engine::GameObject* BuildPopup(engine::Scene& scene, engine::GameObject* root, M
     auto* title = UiBuild::Node(scene, "NewDrinkTitle", panel);
     UiBuild::Rect(title, {0.5f, 1}, {0, -110}, {760, 130});
     UiBuild::ImageOf(title, "Sprites/UI/title_ribbon")->raycastTarget = false;
-    UiBuild::Label(title, "New drink!", 60, glm::vec4(1.0f));
+    UiBuild::Translated(UiBuild::Label(title, "New drink!", 60, glm::vec4(1.0f)), "new_drink");
     auto* shine = UiBuild::Node(scene, "Shine", panel);
     UiBuild::Rect(shine, {0.5f, 0.5f}, {0, -20}, {640, 640});
     UiBuild::ImageOf(shine, "Sprites/UI/shine")->raycastTarget = false;
@@ -105,7 +105,7 @@ engine::GameObject* BuildPopup(engine::Scene& scene, engine::GameObject* root, M
     image->raycastTarget = false;
     menu._newDrinkImage = image;
     close = UiBuild::ButtonOf(panel, "CloseNewDrink", "Sprites/UI/button_green", {0.5f, 0}, {0, 110}, {360, 120}, "");
-    UiBuild::Label(&close->gameObject(), "Yay!", 52, glm::vec4(1.0f));
+    UiBuild::Translated(UiBuild::Label(&close->gameObject(), "Yay!", 52, glm::vec4(1.0f)), "yay");
     engine::Ref<engine::GameObject> popupRef(popup);
     close->onClick.AddListener([popupRef] {
         if (popupRef) popupRef->SetActive(false);
@@ -137,7 +137,7 @@ DrinkMenuParts DrinkMenuBuilder::Build(engine::Canvas& canvas, std::vector<std::
     auto* title = UiBuild::Node(scene, "DrinkMenuTitle", root);
     UiBuild::Rect(title, {0.5f, 1}, {0, -200}, {760, 150});
     UiBuild::ImageOf(title, "Sprites/UI/title_ribbon")->raycastTarget = false;
-    UiBuild::Label(title, "Pick a drink", 64, glm::vec4(1.0f));
+    UiBuild::Translated(UiBuild::Label(title, "Pick a drink", 64, glm::vec4(1.0f)), "choose_drink");
 
     parts.home = UiBuild::ButtonOf(root, "MenuHome", "Sprites/UI/button_home", {0, 1}, {100, -100}, {130, 130}, "");
 

@@ -2,6 +2,8 @@
 
 #include "engine/core/Scene.h"
 #include "framework/core/Debug.h"
+#include "framework/localisation/LanguageChild.h"
+#include "framework/localisation/LanguageManager.h"
 #include "game/items/CupManager.h"
 #include "game/menus/BuffetControler.h"
 #include "game/play/GameManager.h"
@@ -54,8 +56,16 @@ const std::string& MenuBuffet::NextLabel() const {
 void MenuBuffet::Update() {
     if (!btnNext || !btnNext->gameObject().ActiveInHierarchy()) return;
     if (btnNext->transform().ChildCount() == 0) return;
-    if (auto* label = btnNext->transform().GetChild(0)->gameObject().GetComponentInChildren<engine::Text>())
-        if (label->GetText() != NextLabel()) label->SetText(NextLabel());
+    auto* label = btnNext->transform().GetChild(0)->gameObject().GetComponentInChildren<engine::Text>();
+    if (!label) return;
+    // A translated label follows the step by its key; a plain one shows the English text.
+    if (auto* translated = label->gameObject().GetComponent<ZOLT::LanguageChild>()) {
+        const std::string key = &NextLabel() == &DRINK ? "drink" : "next";
+        if (translated->_key != key) translated->SetKey(key);
+        if (!ZOLT::LanguageManager::_instant.Get() && label->GetText() != NextLabel()) label->SetText(NextLabel());
+    } else if (label->GetText() != NextLabel()) {
+        label->SetText(NextLabel());
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -97,7 +107,12 @@ engine::Routine MenuBuffet::PageRoutine() {
         ZOLT::Debug::LogError(fmt::format("MenuBuffet: step {0} has no item page", idStep));
         co_return;
     }
-    if (txtTile) txtTile->SetText(step->nameStep);
+    if (txtTile) {
+        // The step's name is its translation key.
+        if (auto* translated = txtTile->gameObject().GetComponent<ZOLT::LanguageChild>()) translated->SetKey(step->nameStep);
+        // Without a language manager the name shows as it is written.
+        if (!ZOLT::LanguageManager::_instant.Get()) txtTile->SetText(step->nameStep);
+    }
     if (!TemplatesItem || !conten) {
         ZOLT::Debug::LogError("MenuBuffet: no tile template or no tile parent, the page stays empty");
         co_return;

@@ -18,6 +18,7 @@ const std::string CONSTANTS::TOPPINGBUFFET_KEYS = "TOPPINGBUFFET";
 const std::string CONSTANTS::STRAW_KEYS = "STRAW";
 const std::string CONSTANTS::DRINK_keys = "DRINK";
 const std::string CONSTANTS::ADS_Collap = "ads_collapsible";
-const std::string CONSTANTS::BundleURL = BundleHost() + "/testAssetBundle/uievent";
+const std::string CONSTANTS::BundlePath = "/testAssetBundle/uievent";
+const std::string CONSTANTS::BundleURL = BundleHost() + BundlePath;
 
 } // namespace game

@@ -17,6 +17,8 @@ public:
     /// Default address of the asset-bundle server. Its path is fixed; the host comes from the
     /// environment variable TS_BUNDLE_HOST when set, so a deployment can point elsewhere.
     static const std::string BundleURL;
+    /// The path of the event bundle on a bundle host: "/testAssetBundle/uievent".
+    static const std::string BundlePath;
 };
 
 } // namespace game

@@ -1,6 +1,7 @@
 #include "game/play/ContentLibrary.h"
 
 #include "engine/core/Scene.h"
+#include "engine/core/JsonInput.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/LayerMask.h"
@@ -10,6 +11,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/resources/Resources.h"
 #include "framework/core/Debug.h"
+#include "game/play/ContentMembers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +20,10 @@
 namespace game {
 
 namespace {
+
+const std::string kCups = "Cups/cups.json";
+const std::string kToppings = "Toppings/toppings.json";
+const std::string kStraws = "Straws/straws.json";
 
 void Bad(const std::string& file, const std::string& what) { ZOLT::Debug::LogError(file + ": " + what); }
 
@@ -34,17 +40,17 @@ std::vector<nlohmann::json> Entries(const std::string& path) {
 bool Name(const nlohmann::json& e, const std::string& file, std::string& out) {
     if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || e["name"].get<std::string>().empty() ||
         e["name"].get<std::string>().find('/') != std::string::npos) {
-        Bad(file, "entry " + e.dump() + " has no usable \"name\", skipped");
+        Bad(file, "entry " + engine::JsonText(e) + " has no usable \"name\", skipped");
         return false;
     }
     out = e["name"].get<std::string>();
     return true;
 }
 
+// The entry's members are typed already (Usable); a number out of its range falls back.
 float Number(const nlohmann::json& e, const char* key, float fallback, float min, float max, const std::string& file) {
     if (!e.contains(key)) return fallback;
-    if (!e[key].is_number() || !std::isfinite(e[key].get<double>()) || e[key].get<double>() < min ||
-        e[key].get<double>() > max) {
+    if (!std::isfinite(e[key].get<double>()) || e[key].get<double>() < min || e[key].get<double>() > max) {
         Bad(file, std::string("\"") + key + "\" of " + e.value("name", std::string("?")) + " is out of range, " +
                       std::to_string(fallback) + " used");
         return fallback;
@@ -52,14 +58,29 @@ float Number(const nlohmann::json& e, const char* key, float fallback, float min
     return e[key].get<float>();
 }
 
+using Kind = ContentMembers::Kind;
+
+// A catalogue entry the readers may take: an object with a usable name whose members have their
+// types. Every reader of a catalogue asks the same, so an entry is skipped everywhere or nowhere.
+bool Usable(const nlohmann::json& e, const std::string& file, std::string& name) {
+    if (!Name(e, file, name)) return false;
+    if (file == kCups)
+        return ContentMembers::Typed(e, file, name,
+                                     {{"ID", Kind::WholeNumber}, {"topWidth", Kind::Number}, {"bottomWidth", Kind::Number},
+                                      {"height", Kind::Number}, {"wall", Kind::Number}, {"sprite", Kind::Text},
+                                      {"button", Kind::Text}});
+    if (file == kToppings)
+        return ContentMembers::Typed(e, file, name,
+                                     {{"size", Kind::Number}, {"density", Kind::Number}, {"shape", Kind::Text},
+                                      {"sprite", Kind::Text}});
+    return ContentMembers::Typed(e, file, name, {{"sprite", Kind::Text}});
+}
+
 std::shared_ptr<engine::Sprite> SpriteOf(const nlohmann::json& e) {
     if (!e.contains("sprite") || !e["sprite"].is_string()) return nullptr;
     return engine::Resources::LoadSprite(e["sprite"].get<std::string>(), ContentLibrary::kPixelsPerUnit);
 }
 
-const char* kCups = "Cups/cups.json";
-const char* kToppings = "Toppings/toppings.json";
-const char* kStraws = "Straws/straws.json";
 
 } // namespace
 
@@ -72,7 +93,7 @@ void ContentLibrary::RegisterTemplates() {
     NameLayers();
     for (const auto& e : Entries(kCups)) {
         std::string name;
-        if (!Name(e, kCups, name)) continue;
+        if (!Usable(e, kCups, name)) continue;
         const float top = Number(e, "topWidth", 5.0f, 1.0f, 20.0f, kCups);
         const float bottom = Number(e, "bottomWidth", 4.0f, 1.0f, 20.0f, kCups);
         const float height = Number(e, "height", 8.0f, 1.0f, 20.0f, kCups);
@@ -86,7 +107,9 @@ void ContentLibrary::RegisterTemplates() {
             glass->transform().SetLocalPosition({0.0f, height / 2.0f, 0.0f});
             auto* sr = glass->AddComponent<engine::SpriteRenderer>();
             sr->sprite = SpriteOf(entry);
-            sr->sortingOrder = 2;
+            // Behind the liquid (sorting order 0): the glass's tinted inside would wash the
+            // drink's colour out if it were drawn over it; its walls stay outside the drink.
+            sr->sortingOrder = -1;
             // Walls and floor as convex pieces: they hold the liquid's particles as well as
             // the toppings.
             const float t = wall;
@@ -100,7 +123,7 @@ void ContentLibrary::RegisterTemplates() {
     }
     for (const auto& e : Entries(kToppings)) {
         std::string name;
-        if (!Name(e, kToppings, name)) continue;
+        if (!Usable(e, kToppings, name)) continue;
         const float size = Number(e, "size", 0.5f, 0.1f, 3.0f, kToppings);
         const float density = Number(e, "density", 1.0f, 0.05f, 20.0f, kToppings);
         const std::string shape = e.value("shape", std::string("circle"));
@@ -137,7 +160,7 @@ void ContentLibrary::RegisterTemplates() {
     }
     for (const auto& e : Entries(kStraws)) {
         std::string name;
-        if (!Name(e, kStraws, name)) continue;
+        if (!Usable(e, kStraws, name)) continue;
         nlohmann::json entry = e;
         engine::Resources::RegisterTemplate("Straws/" + name, [=](engine::GameObject& root) {
             root.name = name;
@@ -153,20 +176,20 @@ std::vector<CupEntry> ContentLibrary::LoadCups() {
     std::set<int> ids;
     for (const auto& e : Entries(kCups)) {
         std::string name;
-        if (!Name(e, kCups, name)) continue;
-        if (!e.contains("ID") || !e["ID"].is_number_integer()) {
+        if (!Usable(e, kCups, name)) continue;
+        if (!e.contains("ID")) {
             Bad(kCups, "cup " + name + " has no whole-number \"ID\", skipped");
             continue;
         }
         CupEntry c;
-        c.ID = e["ID"].get<int>();
+        c.ID = *ContentMembers::WholeNumber(e["ID"]);
         if (!ids.insert(c.ID).second) {
             Bad(kCups, "cup " + name + " repeats ID " + std::to_string(c.ID) + ", skipped");
             continue;
         }
         c.name = name;
         c.cupTemplate = engine::Resources::LoadTemplate("Cups/" + name);
-        if (e.contains("button") && e["button"].is_string())
+        if (e.contains("button"))
             c.button = engine::Resources::LoadSprite(e["button"].get<std::string>(), kPixelsPerUnit);
         if (c.cupTemplate) out.push_back(std::move(c));
     }
@@ -177,7 +200,7 @@ std::vector<engine::GameObject*> ContentLibrary::LoadToppings() {
     std::vector<engine::GameObject*> out;
     for (const auto& e : Entries(kToppings)) {
         std::string name;
-        if (!Name(e, kToppings, name)) continue;
+        if (!Usable(e, kToppings, name)) continue;
         if (auto* t = engine::Resources::LoadTemplate("Toppings/" + name)) out.push_back(t);
     }
     return out;
@@ -187,7 +210,7 @@ std::vector<engine::GameObject*> ContentLibrary::LoadStraws() {
     std::vector<engine::GameObject*> out;
     for (const auto& e : Entries(kStraws)) {
         std::string name;
-        if (!Name(e, kStraws, name)) continue;
+        if (!Usable(e, kStraws, name)) continue;
         if (auto* t = engine::Resources::LoadTemplate("Straws/" + name)) out.push_back(t);
     }
     return out;

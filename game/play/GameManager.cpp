@@ -21,6 +21,7 @@
 #include "framework/core/Debug.h"
 #include "framework/core/LoadingManager.h"
 #include "framework/core/ZOLT3rdLib.h"
+#include "framework/localisation/LanguageManager.h"
 #include "game/audio/SoundManager.h"
 #include "game/items/CupManager.h"
 #include "game/items/StrawManager.h"
@@ -43,6 +44,15 @@
 #include <sstream>
 
 namespace game {
+
+namespace {
+/// The ad-break countdown in the current language ("Ads break: 3").
+std::string AdsBreakText(int seconds) {
+    auto* languages = ZOLT::LanguageManager::_instant.Get();
+    return fmt::format("{0}: {1}", languages ? languages->Translator("ads_break") : std::string("Ads break"), seconds);
+}
+} // namespace
+
 
 namespace {
 constexpr float kSwitchLevel = 6.5f;
@@ -200,7 +210,8 @@ void GameManager::InterCounters() {
 }
 
 void GameManager::BannerCollapsible() {
-    if (!isPlaying) return;
+    // The timer runs inside a level only: a menu shows no collapsible banner.
+    if (!isPlaying || !inLevel_) return;
     counter_banner_collapsible += engine::Time::DeltaTime();
     if (counter_banner_collapsible >= counter_banner_collapsible_remote_config && !isCollapBannerShowed) {
         counter_banner_collapsible = 0;
@@ -320,6 +331,7 @@ void GameManager::InitLevel(std::shared_ptr<const LevelData> data) {
         return;
     }
     isPlaying = true;
+    inLevel_ = true;
     if (auto* ads = ZOLT::AdManager::Instant()) ads->ShowBanner(false);
     _gameState = GameState::Stop;
     isStartDrink = false;
@@ -339,12 +351,23 @@ void GameManager::BackMenu() {
         if (auto* root = ZOLT::ZOLT3rdLib::Instant()) root->ShowPopUpRate(true, nullptr);
     if (auto* ads = ZOLT::AdManager::Instant()) ads->DestroyBanner();
     isCollapBannerShowed = false;
+    inLevel_ = false;
+    counter_banner_collapsible = 0;
     if (button_Finish) button_Finish->gameObject().SetActive(false);
     savedToping = {};
     Replay();
 }
 
 void GameManager::Replay() {
+    // Nothing of the drinking phase outlives the level: the title's routine, the title and the
+    // shake prompt go with it.
+    if (titleRoutine_.Running()) StopCoroutine(titleRoutine_);
+    titleRoutine_ = {};
+    if (titlToDrink) titlToDrink->SetActive(false);
+    isStartDrink = false;
+    if (Shake && Shake->transform().Parent()) Shake->transform().Parent()->gameObject().SetActive(false);
+    isShowedShaked = false;
+    counter_empty = 0;
     _gameState = GameState::Stop;
     if (_cameraRenderer) _cameraRenderer->TurnOffCam();
     if (auto* ui = _UIManager.Get()) ui->DisableValvle();
@@ -462,7 +485,8 @@ void GameManager::ClearWater() {
 
 void GameManager::ShowTitlToDrink() {
     SaveWaterDrop();
-    StartCoroutine(TitleRoutine());
+    if (titleRoutine_.Running()) StopCoroutine(titleRoutine_);
+    titleRoutine_ = StartCoroutine(TitleRoutine());
 }
 
 engine::Routine GameManager::TitleRoutine() {
@@ -600,7 +624,7 @@ engine::Routine GameManager::startCountBreakAds(float duration_each_ads) {
             ZOLT::Debug::Log(fmt::format("Curent Ads Break Counter: {0}", current_second_counter_ads_break));
         }
         current_second_counter_ads_break = 0;
-        if (ads_break_countDown) ads_break_countDown->SetText("Ads break: 5");
+        if (ads_break_countDown) ads_break_countDown->SetText(AdsBreakText(5));
         if (Ads_break) Ads_break->SetActive(true);
         for (int k = 1;;) {
             if (!Active(_canVasGame) && !Active(Ads_break)) break;
@@ -610,7 +634,7 @@ engine::Routine GameManager::startCountBreakAds(float duration_each_ads) {
             }
             co_await engine::WaitForSeconds(1.0);
             waited = true;
-            if (ads_break_countDown) ads_break_countDown->SetText(fmt::format("Ads break: {0}", 5 - k));
+            if (ads_break_countDown) ads_break_countDown->SetText(AdsBreakText(5 - k));
             ++k;
             if (k == 6) break;
         }

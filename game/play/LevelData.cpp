@@ -1,7 +1,9 @@
 #include "game/play/LevelData.h"
 
+#include "engine/core/JsonInput.h"
 #include "engine/math/Color.h"
 #include "framework/core/Debug.h"
+#include "game/play/ContentMembers.h"
 
 #include <nlohmann/json.hpp>
 
@@ -44,40 +46,34 @@ std::optional<LevelData> LevelData::FromJson(const nlohmann::json& j, const std:
         return std::nullopt;
     }
     auto id = j.find("ID");
-    if (id == j.end() || !id->is_number_integer() || id->get<long long>() < INT32_MIN ||
-        id->get<long long>() > INT32_MAX) {
+    const auto wholeId = id == j.end() ? std::nullopt : ContentMembers::WholeNumber(*id);
+    if (!wholeId) {
         Refuse(source, "\"ID\" missing or not a whole number, level skipped");
         return std::nullopt;
     }
+    using Kind = ContentMembers::Kind;
+    if (!ContentMembers::Typed(j, "level " + source, "drink " + std::to_string(*wholeId),
+                               {{"name", Kind::Text}, {"PreviewImage", Kind::Text}, {"Cup", Kind::Text},
+                                {"autoChangeWater", Kind::Flag}, {"IDTopings", Kind::List}, {"Colors", Kind::List}}))
+        return std::nullopt;
     LevelData d;
-    d.ID = id->get<int>();
+    d.ID = *wholeId;
     if (auto n = j.find("name"); n != j.end() && n->is_string()) d.name = n->get<std::string>();
     if (auto p = j.find("PreviewImage"); p != j.end() && p->is_string()) d.previewPath = p->get<std::string>();
     else Refuse(source, "\"PreviewImage\" missing, the drink has no picture");
     if (auto c = j.find("Cup"); c != j.end() && c->is_string()) d.cupPath = c->get<std::string>();
     else Refuse(source, "\"Cup\" missing, the level places no cup");
-    if (auto a = j.find("autoChangeWater"); a != j.end()) {
-        if (a->is_boolean()) d.autoChangeWater = a->get<bool>();
-        else Refuse(source, "\"autoChangeWater\" is not true or false, taken as false");
-    }
-    if (auto t = j.find("IDTopings"); t != j.end()) {
-        if (!t->is_array()) Refuse(source, "\"IDTopings\" is not a list, no toppings");
-        else
-            for (const auto& e : *t) {
-                if (e.is_number_integer() && e.get<long long>() >= INT32_MIN && e.get<long long>() <= INT32_MAX)
-                    d.IDTopings.push_back(e.get<int>());
-                else
-                    Refuse(source, "topping ID " + e.dump() + " is not a whole number, dropped");
-            }
-    }
-    if (auto cs = j.find("Colors"); cs != j.end()) {
-        if (!cs->is_array()) Refuse(source, "\"Colors\" is not a list, no valves");
-        else
-            for (const auto& e : *cs) {
-                if (auto c = ReadColor(e)) d.Colors.push_back(*c);
-                else Refuse(source, "colour " + e.dump() + " is not r,g,b[,a] from 0 to 1, dropped");
-            }
-    }
+    if (auto a = j.find("autoChangeWater"); a != j.end()) d.autoChangeWater = a->get<bool>();
+    if (auto t = j.find("IDTopings"); t != j.end())
+        for (const auto& e : *t) {
+            if (auto topping = ContentMembers::WholeNumber(e)) d.IDTopings.push_back(*topping);
+            else Refuse(source, "topping ID " + engine::JsonText(e) + " is not a whole number, dropped");
+        }
+    if (auto cs = j.find("Colors"); cs != j.end())
+        for (const auto& e : *cs) {
+            if (auto c = ReadColor(e)) d.Colors.push_back(*c);
+            else Refuse(source, "colour " + engine::JsonText(e) + " is not r,g,b[,a] from 0 to 1, dropped");
+        }
     return d;
 }
 

@@ -269,6 +269,7 @@ PlayScene PlayScene::Build() {
     }
 
     s.finishButton = UiBuild::ButtonOf(controls, "Finish", "Sprites/UI/button_green", {1, 0}, {-190, 300}, {320, 110}, "Finish");
+    UiBuild::Translated(s.finishButton->GetComponentInChildren<engine::Text>(true), "finish");
     s.finishButton->gameObject().SetActive(false);
     gm.button_Finish = s.finishButton;
 
@@ -302,7 +303,7 @@ PlayScene PlayScene::Build() {
     auto* wobble = UiBuild::Node(scene, "Ribbon", title);
     UiBuild::Fill(wobble);
     UiBuild::ImageOf(wobble, "Sprites/UI/title_ribbon")->raycastTarget = false;
-    UiBuild::Label(wobble, "Tilt to drink!", 52, glm::vec4(1.0f));
+    UiBuild::Translated(UiBuild::Label(wobble, "Tilt to drink!", 52, glm::vec4(1.0f)), "tilt_to_drink");
     title->SetActive(false);
     gm.titlToDrink = title;
 
@@ -314,7 +315,7 @@ PlayScene PlayScene::Build() {
     UiBuild::ImageOf(shake, "Sprites/UI/shake")->raycastTarget = false;
     auto* shakeText = UiBuild::Node(scene, "ShakeText", prompt);
     UiBuild::Rect(shakeText, {0.5f, 0.0f}, {0, 60}, {560, 80});
-    UiBuild::Label(shakeText, "Shake to refill!", 48);
+    UiBuild::Translated(UiBuild::Label(shakeText, "Shake to refill!", 48), "shake_to_refill");
     prompt->SetActive(false);
     gm.Shake = shake;
 

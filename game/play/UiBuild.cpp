@@ -1,5 +1,7 @@
 #include "game/play/UiBuild.h"
 
+#include "framework/localisation/LanguageChild.h"
+
 #include "engine/core/Scene.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Button.h"
@@ -54,6 +56,15 @@ engine::Text* UiBuild::Label(engine::GameObject* parent, const std::string& text
     t->alignment = engine::TextAnchor::MiddleCenter;
     t->raycastTarget = false;
     return t;
+}
+
+engine::Text* UiBuild::Translated(engine::Text* text, const std::string& key) {
+    if (!text) return nullptr;
+    auto* child = text->gameObject().GetComponent<ZOLT::LanguageChild>();
+    if (!child) child = text->gameObject().AddComponent<ZOLT::LanguageChild>();
+    child->_text = text;
+    child->SetKey(key);
+    return text;
 }
 
 engine::Button* UiBuild::ButtonOf(engine::GameObject* parent, const std::string& name, const std::string& sprite,

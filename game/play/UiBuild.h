@@ -47,6 +47,9 @@ public:
     /// A centred label filling `parent`, ignored by the pointer.
     static engine::Text* Label(engine::GameObject* parent, const std::string& text, int size,
                                glm::vec4 color = {0.23f, 0.16f, 0.29f, 1});
+    /// Makes `text` show the translation of `key` in the current language and follow every
+    /// language change (a LanguageChild beside it); returns `text`.
+    static engine::Text* Translated(engine::Text* text, const std::string& key);
     /// A button with a picture and, unless `text` is empty, a label child.
     static engine::Button* ButtonOf(engine::GameObject* parent, const std::string& name, const std::string& sprite,
                                     glm::vec2 anchor, glm::vec2 position, glm::vec2 size, const std::string& text);

@@ -28,6 +28,7 @@ void LocalAttribution::TrackEvent(const AttributionEvent& event) {
     {
         std::lock_guard lock(mutex_);
         events_.push_back(event);
+        if (events_.size() > JsonLinesWriter::kKept) events_.pop_front();
     }
     writer_.Append(rec);
 }
@@ -41,6 +42,7 @@ void LocalAttribution::TrackAdRevenue(const AdRevenue& r) {
     {
         std::lock_guard lock(mutex_);
         revenues_.push_back(r);
+        if (revenues_.size() > JsonLinesWriter::kKept) revenues_.pop_front();
     }
     writer_.Append({{"t", clock_.Seconds()}, {"kind", "ad_revenue"}, {"source", r.source}, {"revenue", r.revenue},
                     {"currency", r.currency}, {"network", r.network}, {"ad_unit", r.adUnit}, {"placement", r.placement}});
@@ -48,12 +50,12 @@ void LocalAttribution::TrackAdRevenue(const AdRevenue& r) {
 
 std::vector<AttributionEvent> LocalAttribution::Events() const {
     std::lock_guard lock(mutex_);
-    return events_;
+    return {events_.begin(), events_.end()};
 }
 
 std::vector<AdRevenue> LocalAttribution::AdRevenues() const {
     std::lock_guard lock(mutex_);
-    return revenues_;
+    return {revenues_.begin(), revenues_.end()};
 }
 
 } // namespace sdk::attribution

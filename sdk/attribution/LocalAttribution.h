@@ -4,6 +4,7 @@
 #include "sdk/common/CallRecorder.h"
 #include "sdk/common/JsonLinesWriter.h"
 
+#include <deque>
 #include <mutex>
 
 namespace engine {
@@ -24,8 +25,9 @@ public:
 private:
     engine::Clock& clock_;
     mutable std::mutex mutex_;
-    std::vector<AttributionEvent> events_;
-    std::vector<AdRevenue> revenues_;
+    // The latest JsonLinesWriter::kKept of each; the file holds them all.
+    std::deque<AttributionEvent> events_;
+    std::deque<AdRevenue> revenues_;
     CallRecorder calls_;
     JsonLinesWriter writer_;
 };

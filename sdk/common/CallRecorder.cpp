@@ -5,11 +5,12 @@ namespace sdk {
 void CallRecorder::Record(std::string call) {
     std::lock_guard lock(mutex_);
     calls_.push_back(std::move(call));
+    if (calls_.size() > kKept) calls_.pop_front();
 }
 
 std::vector<std::string> CallRecorder::Calls() const {
     std::lock_guard lock(mutex_);
-    return calls_;
+    return {calls_.begin(), calls_.end()};
 }
 
 int CallRecorder::Count(std::string_view prefix) const {

@@ -16,23 +16,28 @@ JsonLinesWriter::JsonLinesWriter(std::string fileName)
 
 void JsonLinesWriter::Append(const nlohmann::json& record) {
     std::lock_guard lock(mutex_);
-    records_.push_back(record);
+    // Replacement of invalid UTF-8 keeps one bad parameter from costing the whole line.
+    std::string line = record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     std::error_code ec;
     auto dir = std::filesystem::path(path_).parent_path();
     if (!dir.empty()) std::filesystem::create_directories(dir, ec);
     std::ofstream out(path_, std::ios::app | std::ios::binary);
-    // Replacement of invalid UTF-8 keeps one bad parameter from costing the whole line.
-    if (out) out << record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    if (out) out << line << '\n';
     out.flush();
     if (!out && !reportedFailure_) {
         reportedFailure_ = true;
         engine::Log::Error(fmt::format("[services] cannot append to {}; records are kept in memory only", path_));
     }
+    records_.push_back(std::move(line));
+    if (records_.size() > kKept) records_.pop_front();
 }
 
 std::vector<nlohmann::json> JsonLinesWriter::Records() const {
     std::lock_guard lock(mutex_);
-    return records_;
+    std::vector<nlohmann::json> out;
+    out.reserve(records_.size());
+    for (const auto& line : records_) out.push_back(nlohmann::json::parse(line, nullptr, false));
+    return out;
 }
 
 std::string SecretFingerprint(const std::string& secret) {

@@ -3,18 +3,23 @@
 // attribution.jsonl), as things happen, so a crash loses nothing already written.
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
+#include <deque>
 #include <mutex>
 #include <string>
 
 namespace sdk {
 
 /// Owns nothing but the file name; each Append opens, writes one line, flushes and closes.
-/// Thread-safe. A write that fails logs one error line per writer and the record is kept in
-/// memory (Records()) so tests and the caller still see it.
+/// Thread-safe. A write that fails logs one error line per writer. The latest kKept records
+/// (written or not) are also kept in memory, as compact text, for Records(); older ones live
+/// only in the file, so a long run's memory stays flat.
 class JsonLinesWriter {
 public:
     /// `fileName` is a plain name such as "analytics.jsonl"; it is placed in ServicesConfig's data
     /// folder as it stands when the writer is created.
+    static constexpr std::size_t kKept = 4096;
+
     explicit JsonLinesWriter(std::string fileName);
 
     void Append(const nlohmann::json& record);
@@ -24,7 +29,7 @@ public:
 private:
     std::string path_;
     mutable std::mutex mutex_;
-    std::vector<nlohmann::json> records_;
+    std::deque<std::string> records_;
     bool reportedFailure_ = false;
 };
 

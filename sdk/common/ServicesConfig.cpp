@@ -1,6 +1,7 @@
 #include "sdk/common/ServicesConfig.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/core/ReadWholeFile.h"
 #include "engine/core/RealClock.h"
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <regex>
 
 namespace sdk {
 namespace {
@@ -56,23 +58,20 @@ bool ServicesConfig::LoadFile(const std::string& path) {
 }
 
 bool ServicesConfig::LoadText(std::string_view text, std::string_view origin) {
-    nlohmann::json parsed;
-    try {
-        parsed = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        // The parser counts bytes: turn its position into the line and column an editor shows.
-        const size_t at = std::min(text.size(), e.byte > 0 ? static_cast<size_t>(e.byte - 1) : size_t{0});
-        size_t line = 1, column = 1;
-        for (size_t i = 0; i < at; ++i) {
-            if (text[i] == '\n') {
-                ++line;
-                column = 1;
-            } else {
-                ++column;
-            }
-        }
-        engine::Log::Error(fmt::format("[services] {} is not valid JSON (line {}, column {}); using defaults", origin, line,
-                                       column));
+    // The JSON reader takes a NUL byte for the end of the text and would drop the rest unseen.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
+        engine::Log::Error(fmt::format("[services] {} holds a NUL byte at offset {}, the text after it would be lost; "
+                                       "using defaults",
+                                       origin, nul));
+        return false;
+    }
+    std::string why;
+    auto parsed = engine::ParseJson(text, &why);
+    if (parsed.is_discarded()) {
+        // Name the place as an editor shows it: the parser's "line L, column C".
+        std::smatch at;
+        const std::string where = std::regex_search(why, at, std::regex("line [0-9]+, column [0-9]+")) ? at.str() : why;
+        engine::Log::Error(fmt::format("[services] {} is not valid JSON ({}); using defaults", origin, where));
         return false;
     }
     if (!parsed.is_object()) {

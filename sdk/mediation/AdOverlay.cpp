@@ -113,7 +113,7 @@ void AdOverlay::Draw(engine::Renderer& r) {
                       static_cast<int>(22 * s), {1, 1, 1, 1});
                 const engine::Rect top{16 * s, h - 56 * s, w - 90 * s, 44 * s};
                 if (a.kind == AdSurface::Kind::Rewarded)
-                    Label(r, a.closable ? "Reward granted" : fmt::format("Reward in {} s", a.secondsLeft), top,
+                    Label(r, a.secondsLeft <= 0 ? "Reward granted" : fmt::format("Reward in {} s", a.secondsLeft), top,
                           static_cast<int>(20 * s), {1, 1, 1, 1}, engine::TextAnchor::MiddleLeft);
                 if (a.closable) {
                     const engine::Rect close = CloseRect(w, h);

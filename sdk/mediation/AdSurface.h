@@ -10,9 +10,10 @@ struct AdSurface {
     std::string adUnit;
     std::string network;
     double revenue = 0;
-    /// Full-screen: the close control is shown (a rewarded ad only after its countdown).
+    /// Full-screen: the close control is shown (a rewarded ad only after its countdown, unless
+    /// the network lets it be closed early).
     bool closable = false;
-    /// Rewarded: whole seconds left on the watch countdown.
+    /// Rewarded: whole seconds left on the watch countdown (0 once the reward is granted).
     int secondsLeft = 0;
     /// Banner view: loaded with the "collapsible" extra, and currently opened large.
     bool collapsible = false;

@@ -51,6 +51,7 @@ TestMediationConfig TestMediationConfig::FromJson(const nlohmann::json& section)
     ReadInto(section, n, "seed", c.seed, 0, 4294967295.0);
     ReadInto(section, n, "init_latency_ms", c.initLatencyMs, 0, 1e9);
     ReadInto(section, n, "click_away_ms", c.clickAwayMs, 0, 1e9);
+    ReadInto(section, n, "rewarded_early_close_ms", c.rewardedEarlyCloseMs, -1, 1e9);
     ReadInto(section, n, "deliver_on_worker", c.deliverOnWorker);
     for (int i = 0; i < 5; ++i) {
         const std::string key = FormatKey(static_cast<MaxFormat>(i));

@@ -34,6 +34,11 @@ struct TestMediationConfig {
     bool deliverOnWorker = false;
     /// How long the app stays in the background after an ad is clicked.
     long long clickAwayMs = 1000;
+    /// Rewarded: the close control shows this long after the ad appears, before the reward when
+    /// shorter than the watch countdown (as networks that let a viewer skip do); a close before
+    /// the countdown ends grants no reward. Negative: only once the countdown is over.
+    /// Services-file member "rewarded_early_close_ms".
+    long long rewardedEarlyCloseMs = -1;
     /// interstitial, rewarded, appOpen, banner, mrec (indexed by MaxFormat).
     std::array<Format, 5> formats{};
 

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace sdk {
@@ -263,7 +264,7 @@ void TestMediationSdk::Show(MaxFormat format, const std::string& adUnit, const s
     ev.adUnit = adUnit;
     bool ok = false;
     int id = 0;
-    long long watchMs = 0;
+    long long watchMs = 0, closeMs = 0;
     {
         std::lock_guard lock(mutex_);
         auto it = units_.find(adUnit);
@@ -285,8 +286,12 @@ void TestMediationSdk::Show(MaxFormat format, const std::string& adUnit, const s
             ev.adInfo = u.info;
             ok = true;
             watchMs = format == MaxFormat::Rewarded ? static_cast<long long>(c.watchSeconds * 1000) : 0;
-            showing_ = std::make_unique<Showing>(Showing{adUnit, format, clock_.Millis() + watchMs,
-                                                         format == MaxFormat::Rewarded, ++showSeq_});
+            closeMs = watchMs;
+            if (format == MaxFormat::Rewarded && config_.rewardedEarlyCloseMs >= 0)
+                closeMs = std::min(watchMs, config_.rewardedEarlyCloseMs);
+            const long long now = clock_.Millis();
+            showing_ = std::make_unique<Showing>(Showing{adUnit, format, now + closeMs, format == MaxFormat::Rewarded,
+                                                         ++showSeq_, now + watchMs});
             id = showSeq_;
         }
     }
@@ -315,7 +320,7 @@ void TestMediationSdk::Show(MaxFormat format, const std::string& adUnit, const s
         });
     }
     if (c.autoCloseMs >= 0) {
-        queue_.Post(watchMs + c.autoCloseMs, [this, id] {
+        queue_.Post(closeMs + c.autoCloseMs, [this, id] {
             {
                 std::lock_guard lock(mutex_);
                 if (!showing_ || showing_->id != id) return;
@@ -328,10 +333,12 @@ void TestMediationSdk::Show(MaxFormat format, const std::string& adUnit, const s
 bool TestMediationSdk::CloseAd() {
     MaxAdEvent ev;
     MaxFormat format{};
+    bool early = false;
     {
         std::lock_guard lock(mutex_);
         if (!showing_ || clock_.Millis() < showing_->closableAtMs) return false;
         format = showing_->format;
+        early = showing_->rewarded && clock_.Millis() < showing_->rewardAtMs;
         auto& u = units_[showing_->unit];
         u.state = UnitState::Idle;
         ev.adUnit = showing_->unit;
@@ -339,7 +346,8 @@ bool TestMediationSdk::CloseAd() {
         showing_.reset();
     }
     calls_.Record(fmt::format("CloseAd({})", ev.adUnit));
-    Journal("close", format, ev.adUnit);
+    // A rewarded ad closed before its countdown ended: the reward never comes.
+    Journal("close", format, ev.adUnit, early ? nlohmann::json{{"early", true}} : nlohmann::json{});
     queue_.Post(0, [this, format, ev] { Emit(format, MaxEvent::Hidden, ev); });
     return true;
 }
@@ -511,8 +519,9 @@ std::vector<AdSurface> TestMediationSdk::Surfaces() const {
         s.adUnit = showing_->unit;
         auto it = units_.find(showing_->unit);
         if (it != units_.end()) s.network = it->second.info.NetworkName;
-        long long left = showing_->closableAtMs - clock_.Millis();
-        s.closable = left <= 0;
+        const long long now = clock_.Millis();
+        s.closable = now >= showing_->closableAtMs;
+        const long long left = showing_->rewarded ? showing_->rewardAtMs - now : showing_->closableAtMs - now;
         s.secondsLeft = left > 0 ? static_cast<int>((left + 999) / 1000) : 0;
         out.push_back(s);
     }

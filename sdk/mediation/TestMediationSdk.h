@@ -103,6 +103,8 @@ private:
         long long closableAtMs = 0;
         bool rewarded = false;
         int id = 0;
+        /// Rewarded: when the watch countdown ends and the reward is granted.
+        long long rewardAtMs = 0;
     };
 
     void Emit(MaxFormat f, MaxEvent e, const MaxAdEvent& ev);

@@ -3,6 +3,8 @@
 #include "sdk/mobileads/TestMobileAds.h"
 #include "sdk/mobileads/TestNativeAd.h"
 
+#include <future>
+
 namespace sdk {
 
 TestAdLoader::TestAdLoader(TestMobileAds* owner, std::string adUnit) : owner_(owner), adUnit_(std::move(adUnit)) {}
@@ -38,7 +40,10 @@ void TestAdLoader::LoadAd(const AdRequest&) {
     owner_->Journal("load", "native", adUnit_);
     auto self = shared_from_this();  // a load in flight keeps its loader
     TestMobileAds* owner = owner_;
-    owner_->queue_.Post(owner_->config_.nativeLatencyMs, [self, owner, filled, spec, seed] {
+    // The pictures are painted while the latency runs, not in the frame that delivers the ad.
+    std::shared_future<TestNativeAd::Pictures> pictures;
+    if (filled) pictures = std::async(std::launch::async, [spec, seed] { return TestNativeAd::Paint(spec, seed); }).share();
+    owner_->queue_.Post(owner_->config_.nativeLatencyMs, [self, owner, filled, spec, pictures] {
         std::vector<LoadedHandler> loaded;
         std::vector<FailedHandler> failed;
         {
@@ -47,7 +52,7 @@ void TestAdLoader::LoadAd(const AdRequest&) {
             failed = self->failed_;
         }
         if (filled) {
-            auto ad = std::make_shared<TestNativeAd>(owner, self, spec, owner->config_.refuse, seed);
+            auto ad = std::make_shared<TestNativeAd>(owner, self, spec, owner->config_.refuse, pictures.get());
             owner->Journal("loaded", "native", self->adUnit_, {{"network", "ADMOB"}, {"headline", spec.headline}});
             for (auto& h : loaded) h(self.get(), ad);
         } else {

@@ -2,6 +2,8 @@
 
 #include "sdk/common/ServicesConfig.h"
 
+#include <cstring>
+
 namespace sdk {
 
 namespace {
@@ -120,15 +122,24 @@ NativeImagePtr MakeTestImage(int width, int height, unsigned seed) {
     img->rgba.resize(static_cast<size_t>(width) * height * 4);
     const uint8_t a[3] = {static_cast<uint8_t>(60 + seed * 37 % 150), 140, 220};
     const uint8_t b[3] = {250, static_cast<uint8_t>(200 - seed * 53 % 120), 90};
-    for (int y = 0; y < height; ++y)
+    // Diagonal stripes 24 pixels wide repeat every 48 rows: those rows are painted, the rest
+    // copied (an ad picture is megabytes, made while a frame waits).
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* line = &img->rgba[static_cast<size_t>(y) * row];
+        if (y >= 48) {
+            std::memcpy(line, line - 48 * row, row);
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
             const uint8_t* c = ((x + y) / 24) % 2 ? a : b;
-            uint8_t* p = &img->rgba[(static_cast<size_t>(y) * width + x) * 4];
+            uint8_t* p = line + static_cast<size_t>(x) * 4;
             p[0] = c[0];
             p[1] = c[1];
             p[2] = c[2];
             p[3] = 255;
         }
+    }
     return img;
 }
 

@@ -5,14 +5,23 @@
 
 namespace sdk {
 
+TestNativeAd::Pictures TestNativeAd::Paint(const TestMobileAdsConfig::NativeAdSpec& spec, unsigned seed) {
+    Pictures p;
+    p.icon = MakeTestImage(spec.iconWidth, spec.iconHeight, seed);
+    p.choices = MakeTestImage(spec.adChoicesWidth, spec.adChoicesHeight, seed + 1);
+    for (auto& [w, h] : spec.images)
+        if (auto img = MakeTestImage(w, h, seed + 2)) p.images.push_back(img);
+    return p;
+}
+
 TestNativeAd::TestNativeAd(TestMobileAds* owner, std::weak_ptr<TestAdLoader> loader,
                            const TestMobileAdsConfig::NativeAdSpec& spec, std::set<std::string> refuse, unsigned seed)
-    : owner_(owner), loader_(std::move(loader)), spec_(spec), refuse_(std::move(refuse)) {
-    icon_ = MakeTestImage(spec.iconWidth, spec.iconHeight, seed);
-    choices_ = MakeTestImage(spec.adChoicesWidth, spec.adChoicesHeight, seed + 1);
-    for (auto& [w, h] : spec.images)
-        if (auto img = MakeTestImage(w, h, seed + 2)) images_.push_back(img);
-}
+    : TestNativeAd(owner, std::move(loader), spec, std::move(refuse), Paint(spec, seed)) {}
+
+TestNativeAd::TestNativeAd(TestMobileAds* owner, std::weak_ptr<TestAdLoader> loader,
+                           const TestMobileAdsConfig::NativeAdSpec& spec, std::set<std::string> refuse, Pictures pictures)
+    : owner_(owner), loader_(std::move(loader)), spec_(spec), refuse_(std::move(refuse)),
+      icon_(std::move(pictures.icon)), choices_(std::move(pictures.choices)), images_(std::move(pictures.images)) {}
 
 int TestNativeAd::RegisterImageGameObjects(const std::vector<engine::GameObject*>& views) {
     int accepted = 0;

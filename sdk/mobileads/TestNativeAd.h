@@ -15,8 +15,19 @@ class TestAdLoader;
 /// for the configured assets. The first accepted registration counts the impression.
 class TestNativeAd final : public INativeAd {
 public:
+    /// The pictures of an ad: icon, AdChoices logo, images.
+    struct Pictures {
+        NativeImagePtr icon, choices;
+        std::vector<NativeImagePtr> images;
+    };
+    /// Paints the pictures of `spec` (megabytes for the large images: the loader does it on a
+    /// thread of its own while the load's latency runs).
+    static Pictures Paint(const TestMobileAdsConfig::NativeAdSpec& spec, unsigned imageSeed);
+
     TestNativeAd(TestMobileAds* owner, std::weak_ptr<TestAdLoader> loader, const TestMobileAdsConfig::NativeAdSpec& spec,
                  std::set<std::string> refuse, unsigned imageSeed);
+    TestNativeAd(TestMobileAds* owner, std::weak_ptr<TestAdLoader> loader, const TestMobileAdsConfig::NativeAdSpec& spec,
+                 std::set<std::string> refuse, Pictures pictures);
 
     std::string GetHeadlineText() const override { return spec_.headline; }
     std::string GetBodyText() const override { return spec_.body; }

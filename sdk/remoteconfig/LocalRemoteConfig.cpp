@@ -1,6 +1,7 @@
 #include "sdk/remoteconfig/LocalRemoteConfig.h"
 
 #include "engine/core/Clock.h"
+#include "engine/core/JsonInput.h"
 #include "engine/core/Log.h"
 #include "engine/core/ReadWholeFile.h"
 #include "sdk/common/PostAfter.h"
@@ -38,9 +39,14 @@ size_t CollectBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-bool HttpGet(const std::string& url, long long timeoutMs, std::string& body, std::string& error) {
+// The transfer runs on the multi interface in short waits, so a quit (`stop`) ends it at once
+// rather than after the whole time-out: quitting never waits on the network.
+bool HttpGet(const std::string& url, long long timeoutMs, std::string& body, std::string& error,
+             const std::atomic<bool>& stop) {
     CURL* curl = curl_easy_init();
-    if (!curl) {
+    CURLM* multi = curl ? curl_multi_init() : nullptr;
+    if (!multi) {
+        if (curl) curl_easy_cleanup(curl);
         error = "cannot start an HTTP client";
         return false;
     }
@@ -53,10 +59,25 @@ bool HttpGet(const std::string& url, long long timeoutMs, std::string& body, std
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, CollectBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
-    CURLcode rc = curl_easy_perform(curl);
+    curl_multi_add_handle(multi, curl);
+    CURLcode rc = CURLE_ABORTED_BY_CALLBACK;
+    int running = 1;
+    while (running && !stop.load()) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+        if (running) curl_multi_poll(multi, nullptr, 0, 20, nullptr);
+    }
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == curl) rc = msg->data.result;
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_multi_remove_handle(multi, curl);
     curl_easy_cleanup(curl);
+    curl_multi_cleanup(multi);
+    if (stop.load()) {
+        error = "the service is shutting down";
+        return false;
+    }
     if (rc != CURLE_OK) {
         error = rc == CURLE_WRITE_ERROR ? "response larger than 1 MiB" : (errbuf[0] ? errbuf : curl_easy_strerror(rc));
         return false;
@@ -123,7 +144,9 @@ LocalRemoteConfig::LocalRemoteConfig(LocalRemoteConfigSettings settings, engine:
       settings_(std::move(settings)),
       workers_(clock, "remoteconfig") {}
 
-LocalRemoteConfig::~LocalRemoteConfig() = default;
+// A fetch still waiting on its server gives up at once (HttpGet checks the flag between short
+// waits), so the worker is joined without waiting for the network.
+LocalRemoteConfig::~LocalRemoteConfig() { stopping_.store(true); }
 
 void LocalRemoteConfig::SetSettings(LocalRemoteConfigSettings settings) {
     std::lock_guard lock(mutex_);
@@ -134,15 +157,28 @@ std::chrono::system_clock::time_point LocalRemoteConfig::WallNow() const {
     return wallEpoch_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(clock_.Now());
 }
 
+void LocalRemoteConfig::SetOverride(const std::string& key, std::string value) {
+    std::lock_guard lock(mutex_);
+    calls_.Record(fmt::format("SetOverride({})", key));
+    overrides_[key] = std::move(value);
+    haveFetched_ = false;
+}
+
+std::map<std::string, std::string> LocalRemoteConfig::Fetched() const {
+    std::lock_guard lock(mutex_);
+    return fetched_;
+}
+
 bool LocalRemoteConfig::ParseDocument(const std::string& text, std::map<std::string, std::string>& out,
                                       std::string& error) {
     if (text.size() > kMaxDocumentBytes) {
         error = fmt::format("document of {} bytes is larger than 1 MiB", text.size());
         return false;
     }
-    auto doc = nlohmann::json::parse(text, nullptr, false);
+    std::string why;
+    auto doc = engine::ParseJson(text, &why);
     if (doc.is_discarded() || !doc.is_object()) {
-        error = doc.is_discarded() ? "document is not valid JSON" : "document is not a JSON object";
+        error = doc.is_discarded() ? "document is not valid JSON: " + why : "document is not a JSON object";
         return false;
     }
     out.clear();
@@ -151,12 +187,16 @@ bool LocalRemoteConfig::ParseDocument(const std::string& text, std::map<std::str
     return true;
 }
 
+std::string LocalRemoteConfig::SourceName(const LocalRemoteConfigSettings& s) {
+    if (s.source == "default")
+        return (std::filesystem::path(ServicesConfig::AssetsDir()) / "remote_config_default.json").string();
+    return s.source;
+}
+
 bool LocalRemoteConfig::ReadSource(const LocalRemoteConfigSettings& s, std::string& text, std::string& error) const {
     if (s.source.rfind("http://", 0) == 0 || s.source.rfind("https://", 0) == 0)
-        return HttpGet(s.source, s.httpTimeoutMs, text, error);
-    std::filesystem::path path = s.source == "default"
-                                     ? std::filesystem::path(ServicesConfig::AssetsDir()) / "remote_config_default.json"
-                                     : std::filesystem::path(s.source);
+        return HttpGet(s.source, s.httpTimeoutMs, text, error, stopping_);
+    const std::filesystem::path path = SourceName(s);
     std::error_code ec;
     auto size = std::filesystem::file_size(path, ec);
     if (ec) {
@@ -201,9 +241,15 @@ void LocalRemoteConfig::FetchAsync(uint64_t cacheExpirationSeconds, std::functio
                 lock.unlock();
                 std::string text, error;
                 std::map<std::string, std::string> values;
-                bool ok = ReadSource(s, text, error) && ParseDocument(text, values, error);
+                bool ok = ReadSource(s, text, error);
+                if (ok && !ParseDocument(text, values, error)) {
+                    ok = false;
+                    error = fmt::format("{}: {}", SourceName(s), error);  // which document is broken
+                }
+                if (stopping_.load()) return;  // shutting down: pending completions are dropped
                 lock.lock();
                 if (ok) {
+                    for (const auto& [key, value] : overrides_) values[key] = value;
                     fetched_ = std::move(values);
                     haveFetched_ = true;
                     lastSuccessMs_ = clock_.Millis();

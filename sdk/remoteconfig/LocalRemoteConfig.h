@@ -5,6 +5,7 @@
 #include "engine/core/Worker.h"
 #include "sdk/remoteconfig/RemoteConfig.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -41,6 +42,13 @@ public:
 
     void SetSettings(LocalRemoteConfigSettings settings);
 
+    /// Makes every later fetch answer `value` for `key`, whatever the source holds (a tester's
+    /// edit from the developer console). The cached fetch is dropped, so the next fetch reads
+    /// again; the active values change only through Activate, as with a real change.
+    void SetOverride(const std::string& key, std::string value);
+    /// The values of the last successful fetch (not yet active until activated).
+    std::map<std::string, std::string> Fetched() const;
+
     /// Turns a values document into key -> text. False (with `error` set) when it is not a JSON
     /// object or is larger than kMaxDocumentBytes.
     static bool ParseDocument(const std::string& text, std::map<std::string, std::string>& out, std::string& error);
@@ -49,6 +57,8 @@ public:
 private:
     /// Reads the configured source; false with `error` set when it cannot be had.
     bool ReadSource(const LocalRemoteConfigSettings& s, std::string& text, std::string& error) const;
+    /// The configured document as error lines name it: its file path or URL.
+    static std::string SourceName(const LocalRemoteConfigSettings& s);
     std::chrono::system_clock::time_point WallNow() const;
 
     engine::Clock& clock_;
@@ -60,7 +70,9 @@ private:
     long long lastSuccessMs_ = 0;
     std::map<std::string, std::string> fetched_;
     std::map<std::string, std::string> active_;
+    std::map<std::string, std::string> overrides_;
     mutable CallRecorder calls_;
+    std::atomic<bool> stopping_{false};  // set at destruction: a running HTTP fetch gives up
     engine::Worker workers_;  // last: stopped first, while everything above is still alive
 };
 

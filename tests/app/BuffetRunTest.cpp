@@ -8,10 +8,21 @@
 #include "engine/core/GameObject.h"
 #include "game/items/CupManager.h"
 #include "game/items/StrawManager.h"
+#include "game/items/TopingManager.h"
+#include "engine/liquid/LiquidSpawner.h"
 #include "game/menus/BuffetControler.h"
 #include "game/menus/MenuBuffet.h"
 #include "game/menus/MenuSelection.h"
 #include "game/play/GameManager.h"
+#include "game/play/PlayScene.h"
+#include "engine/liquid/LiquidWorld.h"
+#include "engine/physics/BuoyancyEffector2D.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +68,45 @@ TEST(BuffetRunTest, ACupPouredToppedStrawedDrunkReplayedAndLeft) {
     EXPECT_NE(game::CupManager::Instant()->CurrentCup(), nullptr) << "the cup is on the table";
     EXPECT_FALSE(run.Capture("1-cup.png").empty());
 
+    // Next shows once the settled drink (measured from the particles, not by the gauge rays)
+    // stands at 7 on both gauges, and stays.
+    auto* liquid = engine::LiquidWorld::Get();
+    ASSERT_NE(liquid, nullptr);
+    auto surfaceAt = [&](float x) {
+        const auto& s = liquid->Solver();
+        float top = 0.0f;
+        for (int k = 0; k < s.LiveCount(); ++k) {
+            const glm::vec2 p = s.LivePosition(k);
+            if (std::abs(p.x - x) >= 0.15f) continue;
+            int near = 0;
+            for (int j = 0; j < s.LiveCount() && near < 3; ++j)
+                if (j != k && glm::dot(s.LivePosition(j) - p, s.LivePosition(j) - p) < 0.09f) ++near;
+            if (near >= 3) top = std::max(top, p.y + s.Def().particleRadius - game::PlayScene::kCupFloorY);
+        }
+        return top;
+    };
+    run.RunUntil(8.9);
+    ASSERT_EQ(menu->IdStep(), 1);
+    EXPECT_FALSE(menu->btnNext->gameObject().ActiveSelf()) << "the empty cup shows no next";
+    double shownAt = -1.0;
+    float settled0 = 0.0f, settled2 = 0.0f;
+    bool hidAgain = false;
+    while (run.Now() < 21.4) {
+        run.RunUntil(run.Now() + 0.001);
+        const bool shown = menu->btnNext->gameObject().ActiveSelf();
+        if (shown && shownAt < 0.0) {
+            shownAt = run.Now();
+            settled0 = surfaceAt(gm->_waterEffector.at(0)->transform().Position().x);
+            settled2 = surfaceAt(gm->_waterEffector.at(2)->transform().Position().x);
+        }
+        hidAgain = hidAgain || (shownAt >= 0.0 && !shown);
+    }
+    std::printf("buffet: next shown at %.2f s on a settled %.2f / %.2f\n", shownAt, settled0, settled2);
+    EXPECT_GE(shownAt, 0.0);
+    EXPECT_GE(settled0, 6.75f);
+    EXPECT_GE(settled2, 6.75f);
+    EXPECT_FALSE(hidAgain) << "next vanished again while the drink settled";
+
     run.RunUntil(21.4);
     EXPECT_EQ(menu->IdStep(), 1);
     EXPECT_TRUE(menu->btnNext->gameObject().ActiveSelf()) << "poured to level 7";
@@ -83,11 +133,22 @@ TEST(BuffetRunTest, ACupPouredToppedStrawedDrunkReplayedAndLeft) {
     run.RunUntil(31.9);
     EXPECT_TRUE(menu->replay->gameObject().ActiveSelf()) << "replay once the character has drunk";
     EXPECT_TRUE(buffet->listItem.empty()) << "the held copies are gone";
+    // The drinking animation's clear event took the model away: toppings, straw and liquid.
+    auto activeToppings = [] {
+        int n = 0;
+        for (const auto& t : game::TopingManager::Instant()->_spawnedToping) n += t && t->ActiveSelf();
+        return n;
+    };
+    EXPECT_EQ(activeToppings(), 0);
+    EXPECT_EQ(game::StrawManager::Instant()->_currentStraw.Get(), nullptr);
+    EXPECT_EQ(gm->_waterSpawner->ActiveCount(), 0);
     EXPECT_FALSE(run.Capture("6-done.png").empty());
 
     run.RunUntil(32.9);
     EXPECT_EQ(menu->IdStep(), 0) << "replay starts again at the cup";
     EXPECT_EQ(menu->_itemList.size(), menu->DataPick.at(0)->listItem.size());
+    EXPECT_TRUE(buffet->listItem.empty()) << "Replay clears the buffet's items";
+    EXPECT_EQ(activeToppings(), 0);
     run.RunUntil(34.5);
     EXPECT_TRUE(home->ActiveSelf()) << "the buffet's home control comes back to the home screen";
     EXPECT_EQ(gm->GameMode(), game::GameMode::Play);

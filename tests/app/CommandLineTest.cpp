@@ -9,7 +9,7 @@ namespace {
 TEST(CommandLine, ReadsEveryOption) {
     const auto c = CommandLine::Parse({"--headless", "--data-dir", "d", "--services=s.json", "--script", "p.txt",
                                        "--capture", "caps", "--virtual-clock", "--frames", "30", "--seconds=2.5",
-                                       "--demo", "render"});
+                                       "--demo", "render", "--renderer", "gpu", "--size=1080x2400", "--dev"});
     EXPECT_EQ(c.error, "");
     EXPECT_TRUE(c.headless);
     EXPECT_EQ(c.dataDir, "d");
@@ -20,10 +20,15 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(c.frames, 30);
     EXPECT_DOUBLE_EQ(c.seconds, 2.5);
     EXPECT_EQ(c.demo, "render");
+    EXPECT_TRUE(c.dev);
+    EXPECT_EQ(c.renderer, "gpu");
+    EXPECT_EQ(c.width, 1080);
+    EXPECT_EQ(c.height, 2400);
     EXPECT_FALSE(c.help);
     const auto d = CommandLine::Parse(std::vector<std::string>{});
     EXPECT_FALSE(d.headless);
     EXPECT_EQ(d.frames, -1);
+    EXPECT_FALSE(d.dev);
     EXPECT_TRUE(CommandLine::Parse({"--help"}).help);
 }
 
@@ -42,8 +47,15 @@ TEST(CommandLine, BadArgumentsAreNamed) {
         {{"--data-dir", "--headless"}, "--data-dir needs a value"},
         {{"--data-dir="}, "--data-dir needs a value"},
         {{"--headless=yes"}, "takes no value"},
+        {{"--dev=1"}, "--dev takes no value"},
         {{"--fullscreen"}, "unknown option '--fullscreen'"},
         {{"game.txt"}, "unknown option 'game.txt'"},
+        {{"--renderer", "vulkan"}, "cpu or gpu, not 'vulkan'"},
+        {{"--size", "1080"}, "WIDTHxHEIGHT"},
+        {{"--size", "1080x"}, "WIDTHxHEIGHT"},
+        {{"--size", "8x2400"}, "16 to 8192"},
+        {{"--size", "1080x99999"}, "16 to 8192"},
+        {{"--size", "-5x100"}, "WIDTHxHEIGHT"},
     };
     for (const auto& c : cases) {
         const auto r = CommandLine::Parse(c.args);

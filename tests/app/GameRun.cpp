@@ -26,13 +26,22 @@ GameRun::GameRun(const std::string& name, const std::string& script, const std::
     std::filesystem::create_directories(captureDir_);
     std::ofstream(dir_ / "script.txt") << script;
     std::ofstream(dir_ / "remote.json") << remoteJson;
-    nlohmann::json services = {{"remoteconfig", {{"source", (dir_ / "remote.json").string()}}}};
-    std::ofstream(dir_ / "services.json") << services.dump();
+    services_ = {{"remoteconfig", {{"source", (dir_ / "remote.json").string()}}}};
 }
 
+bool GameRun::Restart(const std::string& script) {
+    Stop();
+    std::ofstream(dir_ / "script.txt", std::ios::trunc) << script;
+    return Start();
+}
+
+void GameRun::AddServices(const nlohmann::json& sections) { services_.merge_patch(sections); }
+
 bool GameRun::Start() {
+    std::ofstream(dir_ / "services.json", std::ios::trunc) << services_.dump();
     engine::AppShellOptions options;
-    options.headless = true;
+    options.headless = !window;
+    options.renderer = renderer;
     options.virtualClock = true;
     options.dataDir = dir_.string();
     options.captureDir = captureDir_.string();
@@ -71,8 +80,9 @@ std::string GameRun::Capture(const std::string& file) {
     return path;
 }
 
-GameRun::~GameRun() {
+void GameRun::Stop() {
     if (shell_ && renderRemoved_) shell_->engine().AddSystem(&shell_->renderSystem());
+    renderRemoved_ = false;
     input_.reset();
     engine::PlayerPrefs::Close();
     sdk::ResetAllServices();
@@ -80,6 +90,10 @@ GameRun::~GameRun() {
     sdk::ServicesConfig::SetClock(nullptr);
     sdk::ServicesConfig::SetDataDir("");
     shell_.reset();
+}
+
+GameRun::~GameRun() {
+    Stop();
     if (!::testing::Test::HasFailure()) std::filesystem::remove_all(dir_);
 }
 

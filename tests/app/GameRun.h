@@ -6,6 +6,8 @@
 #include "engine/platform/AppShell.h"
 #include "engine/ui/UIRuntime.h"
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,9 +26,18 @@ public:
     GameRun(const GameRun&) = delete;
     GameRun& operator=(const GameRun&) = delete;
 
+    /// Merges `sections` (members of the services file, e.g. {"mediation": {...}}) into the
+    /// run's services file; call before Start (or Restart).
+    void AddServices(const nlohmann::json& sections);
     /// Starts the shell and builds the game scene; false (with a test failure) when the shell
     /// cannot start.
     bool Start();
+    /// Ends the run and starts the game again on the same data folder (the preference store and
+    /// the records stay), playing `script` from its start.
+    bool Restart(const std::string& script);
+    /// Set before Start: a window (under a display) instead of headless, and who draws it.
+    bool window = false;
+    engine::AppShellOptions::Backend renderer = engine::AppShellOptions::Backend::Default;
     /// Runs frames until the script clock reaches `seconds`.
     void RunUntil(double seconds);
     /// Draws one frame into the capture file `file`; its path, or "" when nothing was written.
@@ -38,6 +49,8 @@ public:
     engine::LogCapture log;
 
 private:
+    void Stop();
+    nlohmann::json services_;
     std::filesystem::path dir_;
     std::filesystem::path captureDir_;
     std::unique_ptr<engine::AppShell> shell_;

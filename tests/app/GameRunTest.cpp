@@ -5,8 +5,12 @@
 // temporary folder.
 #include "GameRun.h"
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
+#include "engine/liquid/LiquidSpawner.h"
+#include "game/items/TopingManager.h"
 #include "game/menus/MenuSelection.h"
 #include "game/play/GameManager.h"
 
@@ -50,17 +54,40 @@ TEST(GameRunTest, AScriptedDrinkFromTheMenuBackToTheMenu) {
     const std::map<double, std::string> captures = {
         {6.0, "1-menu.png"},     {17.5, "2-poured.png"},  {20.5, "3-toppings.png"}, {23.0, "4-title.png"},
         {28.5, "5-drinking.png"}, {35.5, "6-shake.png"},  {37.5, "7-refilled.png"}, {45.0, "8-menu.png"}};
-    bool white = false, shakePrompt = false;
+    bool white = false, whiteFlow = false, shakePrompt = false, pourAfterRelease = false;
+    int toppingsLeft = -1;
+    double drinkingFrom = -1;
+    auto pourSounding = [&run] {
+        for (auto* source : run.shell().engine().scene().FindObjectsOfType<engine::AudioSource>())
+            if (source->isPlaying() && source->clip && source->clip->name() == "water_pour") return true;
+        return false;
+    };
     for (const auto& [at, file] : captures) {
         while (run.Now() < at) {
             run.RunUntil(run.Now() + 0.001);
             white = white || gm->CanChange();
+            // The flow still running when the cup is full turns white.
+            whiteFlow = whiteFlow || (gm->CanChange() && gm->isSpawningWater() &&
+                                      gm->_waterSpawner->FillColor() == glm::vec4(1.0f));
+            // Upside down, the drinking trigger takes the toppings with the liquid.
+            if (run.Now() > 30.8 && run.Now() < 30.9) {
+                toppingsLeft = 0;
+                for (const auto& t : game::TopingManager::Instant()->_spawnedToping) toppingsLeft += t && t->ActiveSelf();
+            }
             shakePrompt = shakePrompt || gm->isShowedShaked;
+            if (drinkingFrom < 0 && gm->isStartDrink) drinkingFrom = run.Now();
+            // The valve is let go at 18 s: its pour sound stops with the flow.
+            if (run.Now() > 18.2 && run.Now() < 26.0) pourAfterRelease = pourAfterRelease || pourSounding();
         }
         EXPECT_FALSE(run.Capture(file).empty()) << file;
     }
     EXPECT_TRUE(white) << "the valves turned white when the cup was full";
     EXPECT_TRUE(shakePrompt);
+    EXPECT_TRUE(whiteFlow) << "the running flow turned white";
+    EXPECT_EQ(toppingsLeft, 0) << "the trigger consumed the toppings";
+    EXPECT_FALSE(pourAfterRelease) << "the pour sound stops with the flow";
+    EXPECT_GE(drinkingFrom, 25.0) << "drinking starts when the 4 s title after Finish (21 s) is over";
+    EXPECT_LT(drinkingFrom, 25.3);
     EXPECT_FALSE(gm->CanvasGame()->ActiveSelf()) << "back in the menu";
     auto* menu = game::MenuSelection::Instant();
     ASSERT_NE(menu, nullptr);
@@ -68,8 +95,13 @@ TEST(GameRunTest, AScriptedDrinkFromTheMenuBackToTheMenu) {
     EXPECT_TRUE(run.log.Contains("vorn ok show titl"));
     auto* audio = run.shell().engine().GetSystem<engine::AudioSystem>();
     ASSERT_NE(audio, nullptr);
+    // Gulps only while the phone is tilted (26.5 to 31 s and 38 to 42.5 s, one gulp period late).
     int gulps = 0;
-    for (const auto& p : audio->PlayedClips()) gulps += p.clip == "human_swallow_gulp_drink";
+    for (const auto& p : audio->PlayedClips()) {
+        if (p.clip != "human_swallow_gulp_drink") continue;
+        ++gulps;
+        EXPECT_TRUE((p.time >= 26.5 && p.time <= 31.7) || (p.time >= 38.0 && p.time <= 43.2)) << "gulp at " << p.time;
+    }
     EXPECT_GE(gulps, 2);
 
     std::vector<nlohmann::json> records;

@@ -132,6 +132,13 @@ TEST_F(AudioTest, OneShotsEndOnTheGameClockAndLoopsPlayUntilStopped) {
     h.Frame(0.03);
     EXPECT_TRUE(click->isPlaying());
     EXPECT_EQ(audio.PlayCount("btn_click"), 3);
+
+    // A long run keeps only the latest starts in memory, and still counts every one.
+    const std::size_t before = audio.PlayedClips().size();
+    for (std::size_t i = before; i < engine::AudioSystem::kKeptPlayed + 5; ++i) click->Play();
+    EXPECT_EQ(audio.PlayedClips().size(), engine::AudioSystem::kKeptPlayed);
+    EXPECT_EQ(audio.PlayCount("btn_click"), static_cast<int>(engine::AudioSystem::kKeptPlayed + 5 - before + 3));
+    EXPECT_EQ(audio.PlayedClips().back().clip, "btn_click");
 }
 
 TEST_F(AudioTest, DeactivatingOrDestroyingStopsMuteAndVolumeReachTheMixer) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <cmath>
 
 using namespace engine;
@@ -208,6 +210,20 @@ TEST(ScriptedInputTest, UnreadableLinesAreReportedAndSkipped) {
     EXPECT_FALSE(s.input.LoadFile("/nonexistent/script.txt"));
     EXPECT_TRUE(s.h.log.Contains("input script '/nonexistent/script.txt' could not be opened"));
     EXPECT_TRUE(s.input.Commands().empty());
+    // A folder, an endless device and an oversized file are refused before anything is read.
+    const std::string big = s.h.DataDir() + "/big.txt";
+    std::ofstream(big) << std::string(ScriptedInput::kMaxScriptBytes + 1, '\n');
+    const std::pair<std::string, std::string> refused[] = {
+        {s.h.DataDir(), "is not a file (a folder or a device)"},
+        {"/dev/zero", "is not a file (a folder or a device)"},
+        {big, "is 4194305 bytes, more than the 4194304 allowed"},
+    };
+    for (const auto& [path, line] : refused) {
+        ASSERT_TRUE(s.input.Load("0.1 shake\n", "demo.txt") == 0);
+        EXPECT_FALSE(s.input.LoadFile(path)) << path;
+        EXPECT_TRUE(s.h.log.Contains("input script '" + path + "' " + line)) << s.h.log.Text();
+        EXPECT_TRUE(s.input.Commands().empty()) << path;
+    }
     s.h.RunFrames(3);   // an empty script runs nothing and is finished
     EXPECT_TRUE(s.input.Finished());
 }

@@ -78,7 +78,9 @@ TEST(FluidSolver, SidewaysGravityEmptiesTheCupOverItsRim) {
     FillRows(s, 300);
     for (int i = 0; i < 50; ++i) s.Step(kDt, cup);
     ASSERT_TRUE(s.SetGravity({9.81f, 0.0f}));  // phone tilted fully to the right
-    for (int i = 0; i < 600; ++i) s.Step(kDt, cup);
+    // The rim is 10 units along a floor sloping 3 degrees; the damping that lets a poured cup
+    // settle (FluidDef::damping) makes the run-out take about 20 s.
+    for (int i = 0; i < 1000; ++i) s.Step(kDt, cup);
     // What stays is a film on the right wall (now the floor): a row or two of particles.
     int inside = 0, throughWall = 0, offWall = 0;
     for (int k = 0; k < s.LiveCount(); ++k) {
@@ -86,7 +88,7 @@ TEST(FluidSolver, SidewaysGravityEmptiesTheCupOverItsRim) {
         const float wall = 3.0f + 0.05f * p.y;
         if (InCup(p)) {
             ++inside;
-            if (wall - p.x > 0.5f) ++offWall;
+            if (wall - p.x > 0.6f) ++offWall;   // more than three rows off the wall
         } else if (p.y < 10.0f && p.x > wall - 0.1f && p.x < wall + 0.5f) {
             ++throughWall;  // left through the wall instead of over the rim
         }

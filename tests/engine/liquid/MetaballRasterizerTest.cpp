@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -69,6 +72,64 @@ TEST(MetaballRasterizer, BadInputDrawsNothingAndClearsThePicture) {
     r.gridStep = 0;                              // clamped
     r.Rasterize(pic.buf, &p, 1, {0, 0}, {1, 1});
     EXPECT_EQ(pic.At(0.5f, 0.5f)[3], 255);
+}
+
+TEST(MetaballRasterizer, TwoColoursMeetInASmoothRampWithoutBlocks) {
+    // Red particles left of x = 0, blue right of it, packed at the liquid's rest spacing, seen
+    // at the game's scale (540 x 960 pixels for 9 x 16 world units: 60 pixels a unit).
+    std::vector<MetaballParticle> ps;
+    for (int i = -10; i < 10; ++i)
+        for (int j = 0; j < 10; ++j) {
+            const glm::vec4 c = i < 0 ? glm::vec4(1, 0, 0, 1) : glm::vec4(0, 0, 1, 1);
+            ps.push_back({{0.1f + 0.2f * float(i), 0.1f + 0.2f * float(j)}, c, c});
+        }
+    MetaballRasterizer r;
+    PixelBuffer buf(540, 960);
+    r.Rasterize(buf, ps.data(), static_cast<int>(ps.size()), {-4.5f, -8.0f}, {9.0f, 16.0f});
+    for (float wy : {0.5f, 0.9f, 1.3f}) {
+        const int y = static_cast<int>((8.0f - wy) * 60.0f);
+        // The share of red along the row, from left (all red) to right (all blue).
+        std::vector<float> red;
+        for (int x = 0; x < 540; ++x) {
+            const uint8_t* px = buf.At(x, y);
+            if (px[3] == 255) red.push_back(float(px[0]) / float(px[0] + px[2] + 1e-3f));
+        }
+        ASSERT_GT(red.size(), 200u);
+        size_t from = 0, to = 0;
+        for (size_t i = 0; i < red.size(); ++i) {
+            if (red[i] > 0.9f) from = i;
+            if (red[i] > 0.1f) to = i;
+        }
+        const int ramp = static_cast<int>(to - from);
+        EXPECT_GE(ramp, 4) << "row " << wy;
+        EXPECT_LE(ramp, 24) << "row " << wy;
+        // No steps: along the ramp no pixel changes by more than a third of the whole change,
+        // and the colour never stands still for four pixels and then jumps.
+        float biggest = 0.0f;
+        for (size_t i = from; i < to; ++i) biggest = std::max(biggest, std::abs(red[i + 1] - red[i]));
+        EXPECT_LT(biggest, 0.8f / 3.0f) << "row " << wy;
+        for (size_t i = from; i + 4 < to; ++i)
+            EXPECT_FALSE(red[i] == red[i + 1] && red[i] == red[i + 2] && red[i] == red[i + 3] &&
+                         std::abs(red[i + 4] - red[i]) > 0.05f)
+                << "a 4-pixel step at " << i << " of row " << wy;
+    }
+}
+
+TEST(MetaballRasterizer, TheEdgeIsAntiAliased) {
+    MetaballRasterizer r;
+    r.strokeBand = 0.0f;
+    PixelBuffer buf(200, 200);
+    MetaballParticle p{{1.0f, 1.0f}, {1, 0, 0, 1}, {1, 0, 0, 1}};
+    r.Rasterize(buf, &p, 1, {0, 0}, {2, 2});
+    // Along a row through the centre the alpha rises from 0 to 255 over one or two pixels, with
+    // at least one pixel in between.
+    int partial = 0;
+    for (int x = 0; x < 100; ++x) {
+        const int a = buf.At(x, 100)[3];
+        if (a > 0 && a < 255) ++partial;
+    }
+    EXPECT_GE(partial, 1);
+    EXPECT_LE(partial, 3);
 }
 
 } // namespace

@@ -98,6 +98,21 @@ TEST_F(WebRequestTest, SendingTwiceOrWithoutEngineOrAbortingEndsCleanly) {
     server.Release();
 }
 
+TEST_F(WebRequestTest, TimeOutIsEngineClockTimeFromTheSend) {
+    server.Hold("/held");
+    WebRequest r(server.Url("/held"));
+    r.SetTimeoutMs(5000);
+    r.SendWebRequest();
+    h.clock.AdvanceSeconds(4.9);
+    EXPECT_FALSE(r.IsDone());
+    h.clock.AdvanceSeconds(0.1);
+    ASSERT_TRUE(engine::Worker::WaitAllIdle(h.clock));  // the transfer sees the limit and ends
+    ASSERT_TRUE(r.IsDone());
+    EXPECT_EQ(r.result(), Result::ConnectionError);
+    EXPECT_EQ(r.Error(), "timed out after 5000 ms");
+    server.Release();
+}
+
 TEST(WebRequestNoEngineTest, FailsAtOnceAsConnectionError) {
     engine::LogCapture log;
     WebRequest r("http://127.0.0.1:1/");

@@ -74,6 +74,9 @@ TEST_F(AppShellTest, RunsHeadlessFramesOnTheVirtualClockAndLogsToAFile) {
     const std::string log = LogFile();
     EXPECT_NE(log.find("[info] App: headless 90x160"), std::string::npos) << log;
     EXPECT_NE(log.find("[warning] a line for the file"), std::string::npos) << log;
+    // After the wall time, the engine clock: 0 at start, four 1/60 s frames later at the end.
+    EXPECT_NE(log.find(" 0.000 [info] App: headless 90x160"), std::string::npos) << log;
+    EXPECT_NE(log.find(" 0.067 [warning] a line for the file"), std::string::npos) << log;
     const std::string png = shell->CaptureNow("end.png");
     EXPECT_EQ(png, (dir / "data" / "end.png").string());
     EXPECT_TRUE(fs::exists(png));

@@ -1,6 +1,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 
 #include "engine/core/Log.h"
+#include "support/FaultyDisk.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 namespace fs = std::filesystem;
 using engine::PlayerPrefs;
+using testing_support::FaultyDisk;
 
 namespace {
 
@@ -139,7 +141,10 @@ TEST_F(PlayerPrefsTest, ABadFileIsSetAsideAndAFreshStoreTakesItsPlace) {
         EXPECT_EQ(log.Count("", engine::LogLevel::Error), 1) << log.Text();
         EXPECT_TRUE(log.Contains(file));
         EXPECT_EQ(ReadFile(file + ".corrupt-1"), bytes);
-        EXPECT_FALSE(PlayerPrefs::HasKey("k1"));
+        // What can still be read of a cut store comes along unchanged; the others hold nothing.
+        if (std::string(what) != "truncated") EXPECT_FALSE(PlayerPrefs::HasKey("k1"));
+        for (int i = 0; i < 200; ++i)
+            if (PlayerPrefs::HasKey(fmt::format("k{}", i))) EXPECT_EQ(PlayerPrefs::GetString(fmt::format("k{}", i)), std::string(100, 'v'));
         PlayerPrefs::SetInt("SOUND", 0);
         PlayerPrefs::Close();
 
@@ -166,6 +171,142 @@ TEST_F(PlayerPrefsTest, AStoreThatCannotBeCreatedFallsBackToMemory) {
     EXPECT_FALSE(PlayerPrefs::Open((dir / "adir").string()));
     EXPECT_TRUE(fs::is_directory(dir / "adir"));
     EXPECT_EQ(log.Count("", engine::LogLevel::Error), 1) << log.Text();
+}
+
+// The store as the player has it after a while: many keys, closed cleanly, so no journal files
+// lie beside it.
+void FillStore(const std::string& file, int keys) {
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    for (int i = 0; i < keys; ++i) PlayerPrefs::SetString(fmt::format("unlock_{}", i), fmt::format("bought {}", i));
+    PlayerPrefs::Close();
+    ASSERT_FALSE(fs::exists(file + "-wal"));
+    ASSERT_FALSE(fs::exists(file + "-shm"));
+}
+
+TEST_F(PlayerPrefsTest, AFullDiskOrAReadOnlyFileKeepsTheStoreAndItsWritesComeLater) {
+    for (auto mode : {FaultyDisk::Mode::Full, FaultyDisk::Mode::ReadOnly}) {
+        SCOPED_TRACE(mode == FaultyDisk::Mode::Full ? "full disk" : "read-only file");
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        FillStore(file, 304);
+        FaultyDisk disk;
+        disk.mode = mode;
+        log.Clear();
+        EXPECT_TRUE(PlayerPrefs::Open(file));
+        EXPECT_EQ(log.Count("cannot be written", engine::LogLevel::Error), 1) << log.Text();
+        EXPECT_EQ(log.Count("", engine::LogLevel::Error), 1) << log.Text();
+        EXPECT_FALSE(fs::exists(file + ".corrupt-1"));
+        EXPECT_EQ(PlayerPrefs::GetString("unlock_303"), "bought 303");
+        EXPECT_EQ(PlayerPrefs::GetString("unlock_0"), "bought 0");
+
+        // Writes fail with one line; the game goes on with the values.
+        PlayerPrefs::SetString("unlock_304", "bought 304");
+        PlayerPrefs::DeleteKey("unlock_0");
+        PlayerPrefs::Save();
+        EXPECT_EQ(log.Count("writing 'unlock_304' failed", engine::LogLevel::Error), 1) << log.Text();
+        EXPECT_EQ(log.Count("", engine::LogLevel::Error), 2) << log.Text();
+        EXPECT_EQ(PlayerPrefs::GetString("unlock_304"), "bought 304");
+        EXPECT_FALSE(PlayerPrefs::HasKey("unlock_0"));
+
+        // Space is freed: the next change writes everything held back.
+        disk.mode = FaultyDisk::Mode::Normal;
+        PlayerPrefs::SetInt("SOUND", 0);
+        EXPECT_EQ(log.Count("held-back change(s) are now written"), 1) << log.Text();
+        PlayerPrefs::Close();
+        log.Clear();
+        ASSERT_TRUE(PlayerPrefs::Open(file));
+        EXPECT_EQ(log.Count("", engine::LogLevel::Error), 0) << log.Text();
+        EXPECT_EQ(PlayerPrefs::GetString("unlock_304"), "bought 304");
+        EXPECT_EQ(PlayerPrefs::GetString("unlock_303"), "bought 303");
+        EXPECT_FALSE(PlayerPrefs::HasKey("unlock_0"));
+        EXPECT_EQ(PlayerPrefs::GetInt("SOUND", 1), 0);
+        PlayerPrefs::Close();
+    }
+}
+
+// The same with the file's own permissions, where they hold (not for root).
+TEST_F(PlayerPrefsTest, AFileWithoutWritePermissionIsReadAsItIs) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root; the simulated read-only file covers this";
+    FillStore(file, 10);
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_TRUE(PlayerPrefs::Open(file));
+    EXPECT_EQ(log.Count("cannot be written", engine::LogLevel::Error), 1) << log.Text();
+    EXPECT_EQ(PlayerPrefs::GetString("unlock_9"), "bought 9");
+    PlayerPrefs::SetInt("SOUND", 0);
+    EXPECT_EQ(PlayerPrefs::GetInt("SOUND", 1), 0);
+    EXPECT_FALSE(fs::exists(file + ".corrupt-1"));
+    // The journal files made meanwhile took the store's permissions; the player gives all back.
+    for (const char* suffix : {"", "-wal", "-shm"})
+        if (fs::exists(file + suffix)) fs::permissions(file + suffix, fs::perms::owner_write, fs::perm_options::add);
+    PlayerPrefs::Close();
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    EXPECT_EQ(PlayerPrefs::GetInt("SOUND", 1), 0);
+}
+
+TEST_F(PlayerPrefsTest, ADiskThatFillsDuringTheRunLosesNoChange) {
+    FaultyDisk disk;
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    PlayerPrefs::SetInt("coins", 1);
+    disk.mode = FaultyDisk::Mode::Full;
+    PlayerPrefs::SetInt("coins", 2);
+    PlayerPrefs::SetString("CUP", "5,8");
+    EXPECT_EQ(log.Count("", engine::LogLevel::Error), 1) << log.Text();
+    EXPECT_EQ(PlayerPrefs::GetInt("coins"), 2);
+    disk.mode = FaultyDisk::Mode::Normal;
+    PlayerPrefs::Close();  // closing writes what was held back
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    EXPECT_EQ(PlayerPrefs::GetInt("coins"), 2);
+    EXPECT_EQ(PlayerPrefs::GetString("CUP"), "5,8");
+}
+
+TEST_F(PlayerPrefsTest, ADamagedStoreIsSetAsideWithTheRowsThatCanStillBeRead) {
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    for (int i = 0; i < 400; ++i) PlayerPrefs::SetString(fmt::format("k{:03}", i), std::string(60, 'a' + i % 26));
+    PlayerPrefs::Close();
+    std::string bytes = ReadFile(file);
+    const std::size_t pages = bytes.size() / 4096;
+    ASSERT_GE(pages, 6u);
+    // One leaf page in the middle of the table is overwritten.
+    std::fill(bytes.begin() + 4096 * (pages / 2), bytes.begin() + 4096 * (pages / 2 + 1), '\xff');
+    WriteFile(file, bytes);
+    log.Clear();
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    EXPECT_EQ(log.Count("set aside as", engine::LogLevel::Error), 1) << log.Text();
+    EXPECT_TRUE(log.Contains("that could still be read")) << log.Text();
+    int kept = 0;
+    for (int i = 0; i < 400; ++i) {
+        const std::string key = fmt::format("k{:03}", i);
+        if (!PlayerPrefs::HasKey(key)) continue;
+        ++kept;
+        EXPECT_EQ(PlayerPrefs::GetString(key), std::string(60, 'a' + i % 26)) << key;
+    }
+    EXPECT_GT(kept, 300);
+    EXPECT_LT(kept, 400);
+    PlayerPrefs::Close();
+    ASSERT_TRUE(PlayerPrefs::Open(file));  // and the rescued rows are in the new file
+    EXPECT_TRUE(PlayerPrefs::HasKey("k000"));
+    EXPECT_TRUE(PlayerPrefs::HasKey("k399"));
+}
+
+TEST_F(PlayerPrefsTest, AtExitTheStoreFileAloneHoldsEveryValue) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        engine::Log::SetStderr(false);
+        PlayerPrefs::Open(file);
+        for (int i = 0; i < 50; ++i) PlayerPrefs::SetInt(fmt::format("k{}", i), i);
+        std::exit(0);  // a normal exit, without closing the store by hand
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_FALSE(fs::exists(file + "-wal") && fs::file_size(file + "-wal") > 0);
+    // A backup of the store file only.
+    fs::create_directories(dir / "backup");
+    fs::copy_file(file, dir / "backup" / "prefs.db");
+    ASSERT_TRUE(PlayerPrefs::Open((dir / "backup" / "prefs.db").string()));
+    EXPECT_EQ(PlayerPrefs::GetInt("k49", -1), 49);
+    EXPECT_EQ(PlayerPrefs::GetInt("k0", -1), 0);
 }
 
 // A writer process is killed (SIGKILL) at random moments; every write it reported as returned

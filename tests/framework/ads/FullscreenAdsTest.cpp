@@ -1,6 +1,7 @@
 // Interstitial and rewarded ads through the facade and the mediator, on the test ad network.
 #include "AdsFixture.h"
 
+#include <map>
 #include <stdexcept>
 
 using ZOLT::InterVideoState;
@@ -276,4 +277,35 @@ TEST_F(FullscreenAdsTest, FacadeSettersChainAndEveryClickRegistrationIsReported)
         if (r["event"] == "on_ad_reward_click") screens.push_back(r["params"]["id_screen"]);
     EXPECT_EQ(screens, (std::vector<std::string>{"none", "menu", "menu"})) << "one at the facade's first frame, one per call";
     EXPECT_EQ(Count(AdEvents("inter"), "inter/success/click"), 1);
+}
+
+TEST_F(FullscreenAdsTest, EveryStateTheFacadeHandsOnIsRecordedInAdsJsonlAsTheCallerHearsIt) {
+    StartAndLoad();
+    std::vector<RewardVideoState> seen;
+    facade->ShowRewardVideo([&](RewardVideoState s) { seen.push_back(s); }, true, std::string("cup_1"));
+    Run(0.2);
+    ASSERT_TRUE(max->ClickAd(sdk::AdSurface::Kind::Rewarded));
+    Run(5.0);
+    ASSERT_TRUE(max->CloseAd());
+    Run(0.2);
+    facade->ShowInterstitial(nullptr, false);   // no callback: its states are still on record
+    Run(0.2);
+    ASSERT_TRUE(max->CloseAd());
+    Run(0.2);
+    facade->ShowAdOpen(7, true, nullptr);       // no such app-open ID
+    std::map<std::string, std::string> states;
+    int openId = -1;
+    for (auto& r : Records("ads.jsonl")) {
+        if (r["sdk"] != "framework") continue;
+        EXPECT_EQ(r["op"], "state");
+        EXPECT_TRUE(r["t"].is_number());
+        auto& s = states[r["format"].get<std::string>()];
+        s += (s.empty() ? "" : ",") + r["state"].get<std::string>();
+        if (r["format"] == "open") openId = r.value("id", -1);
+    }
+    EXPECT_EQ(states["reward"], Names(seen));
+    EXPECT_EQ(states["reward"], "Open,Click,Interupt,Watched,Closed");
+    EXPECT_EQ(states["inter"], "Open,Closed");
+    EXPECT_EQ(states["open"], "None");
+    EXPECT_EQ(openId, 7);
 }

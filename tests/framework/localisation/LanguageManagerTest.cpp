@@ -4,6 +4,7 @@
 
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/render/Sprite.h"
+#include "engine/resources/Resources.h"
 #include "engine/ui/Image.h"
 
 #include "support/SceneHarness.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <any>
+#include <filesystem>
+#include <unistd.h>
 
 using namespace ZOLT;
 
@@ -115,6 +118,14 @@ TEST_F(LanguageManagerTest, TranslatorFallsBackToTheKeyNeverToEnglish) {
     EXPECT_EQ(lm->Translator("missing"), "missing");
     EXPECT_EQ(lm->Translator("play"), "Jogar");
     EXPECT_EQ(lm->_languageDict["xx"]["ZZ"], "kept");
+    // A miss is logged once per key and language, however often a label asks.
+    EXPECT_EQ(lm->Translator("missing"), "missing");
+    EXPECT_EQ(h.log.Count("No PO text for the label key \"missing\""), 1);
+    EXPECT_EQ(h.log.Count("No PO text for the label key \"only_en\""), 1);
+    lm->ChangeLanguage(LanguageName::HI);
+    EXPECT_EQ(lm->Translator("missing"), "missing");
+    EXPECT_EQ(h.log.Count("No HI text for the label key \"missing\""), 1);
+    EXPECT_EQ(h.log.Count("label key \"play\""), 0);
 }
 
 TEST_F(LanguageManagerTest, BadTablesAreLoggedAndSkipped) {
@@ -128,6 +139,19 @@ TEST_F(LanguageManagerTest, BadTablesAreLoggedAndSkipped) {
     EXPECT_EQ(lm->_languageDict.count("a"), 0u);
     EXPECT_EQ(lm->_languageDict["b"]["EN"], "5");
     EXPECT_EQ(lm->_languageDict.size(), before + 1);
+}
+
+TEST_F(LanguageManagerTest, MissingTableIsLoggedAndLabelsShowTheirKeys) {
+    const auto root = std::filesystem::temp_directory_path() / ("tiltandsip-nolang-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root);
+    engine::Resources::SetRoot(root.string());
+    Build();
+    h.Frame();
+    engine::Resources::SetRoot("");
+    std::filesystem::remove_all(root);
+    EXPECT_EQ(h.log.Count("Translation table Languages/EN is missing", engine::LogLevel::Error), 1) << h.log.Text();
+    EXPECT_TRUE(lm->_languageDict.empty());
+    EXPECT_EQ(lm->Translator("play"), "play");
 }
 
 TEST_F(LanguageManagerTest, StoredLanguageOutsideTheFourShowsKeysAndHighlightsNothing) {

@@ -2,6 +2,7 @@
 #include "support/SceneHarness.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/net/AssetBundleRequest.h"
 #include "engine/net/AssetBundleWriter.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Image.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -170,7 +172,8 @@ TEST_F(BundleLoaderTest, FailuresAreLoggedAndEndTheAttempt) {
 }
 
 TEST_F(BundleLoaderTest, DownloadThatIsNoBundleLogsFailedToDownload) {
-    for (const char* bytes : {"hello", "", R"({"format":"tiltandsip-bundle","version":2,"assets":{}})"}) {
+    for (const char* bytes : {"hello", "", R"({"format":"tiltandsip-bundle","version":2,"assets":{}})",
+                              R"({"format":5,"version":1,"assets":{}})"}) {
         SCOPED_TRACE(bytes);
         h.log.Clear();
         Serve(bytes);
@@ -179,6 +182,47 @@ TEST_F(BundleLoaderTest, DownloadThatIsNoBundleLogsFailedToDownload) {
         EXPECT_EQ(h.log.Count("Failed to download color", engine::LogLevel::Error), 1) << h.log.Text();
         EXPECT_EQ(LabelColor(loader), kBlue);
     }
+}
+
+TEST_F(BundleLoaderTest, ServerThatNeverAnswersOrDripsEndsBothLoadersAtTheTimeOut) {
+    server.Hold("/silent");
+    // The drip's gate outlives this test: the server thread may still be leaving the handler.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool released = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    server.http.Get("/drip", [gate](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("application/octet-stream", [gate](size_t offset, httplib::DataSink& sink) {
+            if (offset == 0) return sink.write("{", 1);  // one byte, then nothing more
+            std::unique_lock lock(gate->mutex);
+            gate->cv.wait(lock, [&] { return gate->released; });
+            return false;
+        });
+    });
+    auto* color = ColorLoader(server.Url("/silent"), "color");
+    auto* web = h.Create("Picture")->AddComponent<BundleWebLoader>();
+    web->bundleUrl = server.Url("/drip");
+    // The transfers hang, so these frames do not wait for workers.
+    h.engine.Frame();
+    h.clock.AdvanceSeconds(engine::AssetBundleRequest::kTimeoutMs / 1000.0 - 1.0);
+    h.engine.Frame();
+    EXPECT_FALSE(color->IsDone);
+    EXPECT_FALSE(web->IsDone);
+    h.clock.AdvanceSeconds(1.0);
+    h.SettleWorkers();  // the transfers notice the limit and end
+    h.engine.Frame();
+    EXPECT_TRUE(color->IsDone);
+    EXPECT_TRUE(web->IsDone);
+    EXPECT_EQ(h.log.Count("timed out after 240000 ms", engine::LogLevel::Error), 2) << h.log.Text();
+    EXPECT_EQ(LabelColor(color), kBlue);
+    EXPECT_EQ(web->SpriteLoaded(), nullptr);
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->released = true;
+    }
+    gate->cv.notify_all();
 }
 
 TEST_F(BundleLoaderTest, AssetMissingOrOfTheOtherKindLeavesTheTargetAlone) {

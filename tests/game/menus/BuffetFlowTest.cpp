@@ -335,4 +335,34 @@ TEST(BuffetContentTest, BadStepsAndItemsAreDroppedWithALine) {
     EXPECT_TRUE(h.log.Contains("no \"steps\" list"));
 }
 
+TEST(BuffetContentTest, WronglyTypedMembersSkipTheirStepOrItemNamingFileEntryAndMember) {
+    SceneHarness h(0.02);
+    game::ContentLibrary::RegisterTemplates();
+    const auto steps = game::BuffetContent::ReadSteps(nlohmann::json::parse(R"({"steps": [
+        {"nameStep": "Toppings", "idList": 1, "items": [
+            {"model": "Toppings/pearls", "spin": "yes"},
+            {"model": 5},
+            {"model": "Toppings/pearls", "type": 1},
+            {"model": "Toppings/pearls", "PreviewImage": []},
+            {"model": "Cups/cup_tall", "Colors": "red"},
+            {"model": "Toppings/pearls", "spin": true}]},
+        {"nameStep": 3, "items": []},
+        {"idList": 4294967296, "items": []},
+        {"sizeScaleItem": "big", "items": []},
+        {"items": {}}]})"), "steps.json");
+    ASSERT_EQ(steps.size(), 1u) << "the steps with a wrongly typed member are skipped";
+    ASSERT_EQ(steps[0]->listItem.size(), 1u);
+    EXPECT_TRUE(steps[0]->listItem[0]->spin);
+    for (const char* line : {R"(steps.json: step 0 item 0: "spin" is not true or false, entry skipped)",
+                             R"(steps.json: step 0 item 1: "model" is not a text, entry skipped)",
+                             R"(steps.json: step 0 item 2: "type" is not a text, entry skipped)",
+                             R"(steps.json: step 0 item 3: "PreviewImage" is not a text, entry skipped)",
+                             R"(steps.json: step 0 item 4: "Colors" is not a list, entry skipped)",
+                             R"(steps.json: step 1: "nameStep" is not a text, entry skipped)",
+                             R"(steps.json: step 2: "idList" is not a whole number, entry skipped)",
+                             R"(steps.json: step 3: "sizeScaleItem" is not a number, entry skipped)",
+                             R"(steps.json: step 4: "items" is not a list, entry skipped)"})
+        EXPECT_TRUE(h.log.Contains(line)) << line << "\n" << h.log.Text();
+}
+
 } // namespace

@@ -75,4 +75,47 @@ TEST(ContentLibraryTest, DrinkFilesWithMistakesAreSkippedOrMended) {
     EXPECT_TRUE(h.log.Contains("\"ID\" missing"));
 }
 
+TEST(ContentLibraryTest, WronglyTypedMembersSkipTheirEntryNamingFileEntryAndMember) {
+    testing_support::SceneHarness h;
+    const auto root = std::filesystem::temp_directory_path() / ("tiltandsip-typed-" + std::to_string(::getpid()));
+    for (const char* folder : {"Cups", "Toppings", "Straws"}) std::filesystem::create_directories(root / folder);
+    std::ofstream(root / "Toppings/toppings.json") << R"([
+        {"name": "t_good", "shape": "box", "size": 0.5},
+        {"name": "t_shape", "shape": 5},
+        {"name": "t_size", "size": "big"},
+        {"name": "t_density", "density": [1]},
+        {"name": "t_sprite", "sprite": 3},
+        {"name": 7}])";
+    std::ofstream(root / "Cups/cups.json") << R"([
+        {"name": "c_good", "ID": 91},
+        {"name": "c_huge", "ID": 18446744073709551615},
+        {"name": "c_height", "ID": 92, "height": "tall"},
+        {"name": "c_button", "ID": 93, "button": true}])";
+    std::ofstream(root / "Straws/straws.json") << R"([{"name": "s_good"}, {"name": "s_sprite", "sprite": false}])";
+    engine::Resources::SetRoot(root.string());
+    game::ContentLibrary::RegisterTemplates();
+    const auto toppings = game::ContentLibrary::LoadToppings();
+    const auto cups = game::ContentLibrary::LoadCups();
+    const auto straws = game::ContentLibrary::LoadStraws();
+    engine::Resources::SetRoot("");
+    std::filesystem::remove_all(root);
+
+    ASSERT_EQ(toppings.size(), 1u);
+    EXPECT_EQ(toppings[0]->name, "t_good");
+    ASSERT_EQ(cups.size(), 1u);
+    EXPECT_EQ(cups[0].ID, 91);
+    ASSERT_EQ(straws.size(), 1u);
+    EXPECT_EQ(straws[0]->name, "s_good");
+    for (const char* line : {R"(Toppings/toppings.json: t_shape: "shape" is not a text, entry skipped)",
+                             R"(Toppings/toppings.json: t_size: "size" is not a number, entry skipped)",
+                             R"(Toppings/toppings.json: t_density: "density" is not a number, entry skipped)",
+                             R"(Toppings/toppings.json: t_sprite: "sprite" is not a text, entry skipped)",
+                             R"(Toppings/toppings.json: entry {"name":7} has no usable "name")",
+                             R"(Cups/cups.json: c_huge: "ID" is not a whole number, entry skipped)",
+                             R"(Cups/cups.json: c_height: "height" is not a number, entry skipped)",
+                             R"(Cups/cups.json: c_button: "button" is not a text, entry skipped)",
+                             R"(Straws/straws.json: s_sprite: "sprite" is not a text, entry skipped)"})
+        EXPECT_TRUE(h.log.Contains(line)) << line << "\n" << h.log.Text();
+}
+
 } // namespace

@@ -13,6 +13,7 @@
 #include "game/items/CupManager.h"
 #include "game/items/TopingManager.h"
 #include "game/play/ContentLibrary.h"
+#include "game/menus/BuffetControler.h"
 #include "game/play/GameManager.h"
 #include "game/play/IdList.h"
 #include "game/play/UIManager.h"
@@ -225,6 +226,40 @@ TEST_F(GameManagerTest, UpsideDownWhileDrinkingZeroesTheGauges) {
     EXPECT_FALSE(gm->IsEmptyCup());
 }
 
+TEST_F(GameManagerTest, BuffetGravityIgnoresTheTiltOutsideThePouringStep) {
+    Start();
+    play.OpenBuffet();
+    h.Frame();
+    ASSERT_EQ(gm->GameMode(), game::GameMode::Buffet);
+    engine::Physics2D::SetGravity({0.0f, -9.81f});
+    // With the drinking flag up, the tilt rule would turn gravity sideways: the buffet's guard
+    // keeps the physics step away from it at the cup step.
+    gm->isStartDrink = true;
+    input.SetAcceleration({-1, 0, 0});
+    h.Frame();
+    gm->FixedUpdate();
+    EXPECT_NEAR(engine::Physics2D::Gravity().x, 0.0f, 1e-4f);
+    EXPECT_NEAR(engine::Physics2D::Gravity().y, -9.81f, 1e-4f);
+    gm->isStartDrink = false;
+}
+
+TEST_F(GameManagerTest, ReplayClearsTheBuffetCopiesTheValvesAndTheGauges) {
+    Start();
+    gm->InitLevel(Drink({red, green}));
+    auto* copy = h.Create("HeldCopy");
+    play.buffet->listItem.emplace_back(copy);
+    Surface(0, 3.0f);
+    h.RunFrames(2);
+    ASSERT_GT(gm->_waterEffector.at(0)->surfaceLevel, 0.0f);
+    gm->Replay();
+    EXPECT_TRUE(play.buffet->listItem.empty());
+    EXPECT_TRUE(copy->IsDestroyed()) << "the held copies go";
+    EXPECT_TRUE(gm->colorList.empty());
+    EXPECT_FALSE(gm->CanvasGame()->ActiveSelf());
+    EXPECT_EQ(gm->_waterEffector.at(0)->surfaceLevel, 0.0f);
+    for (auto& valve : play.uiManager->_valveList) EXPECT_FALSE(valve->gameObject().ActiveSelf());
+}
+
 TEST_F(GameManagerTest, LevelRateOpensTheRatingOnTheFirstAndThirdLevels) {
     remote["Level_Rate"] = "1,3";
     Start();
@@ -317,8 +352,15 @@ TEST_F(GameManagerTest, CollapsibleBannerTimeline) {
     Idle(120);
     EXPECT_EQ(ads->Count("banner_collapsible"), 1);
     EXPECT_TRUE(h.log.Contains("get value remote ads banner collapsibale 45"));
+    // In the menu the timer stands still: leaving the level fires nothing of it.
     gm->BackMenu();
-    h.Frame();   // already in the menu: the counter has passed 45 and the flag is clear
+    Idle(60);
+    EXPECT_EQ(ads->Count("banner_collapsible"), 1);
+    // The next level counts from 0 again.
+    gm->InitLevel(nullptr);
+    Idle(44);
+    EXPECT_EQ(ads->Count("banner_collapsible"), 1);
+    Idle(2);
     EXPECT_EQ(ads->Count("banner_collapsible"), 2);
 }
 

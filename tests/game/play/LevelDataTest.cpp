@@ -38,7 +38,10 @@ TEST(LevelDataTest, BadInputIsRefusedWithALogLine) {
         {R"({"ID": 1.5})", false, 0, 0},
         {R"({"ID": 1, "PreviewImage": "a", "Cup": "c", "Colors": [[2, 0, 0], [0, 0], "red", [0.1, 0.2, 0.3]]})", true, 1, 0},
         {R"({"ID": 1, "PreviewImage": "a", "Cup": "c", "IDTopings": [1, "x", 2.5, 3]})", true, 0, 2},
-        {R"({"ID": 1, "PreviewImage": "a", "Cup": "c", "Colors": "blue"})", true, 0, 0},
+        {R"({"ID": 1, "PreviewImage": "a", "Cup": "c", "IDTopings": [4294967297, -2147483649, 7]})", true, 0, 1},
+        // The largest whole number JSON gives must not wrap to -1 and pass the range check.
+        {R"({"ID": 18446744073709551615, "PreviewImage": "a", "Cup": "c"})", false, 0, 0},
+        {R"({"ID": 2147483648, "PreviewImage": "a", "Cup": "c"})", false, 0, 0},
     };
     for (const auto& c : cases) {
         engine::LogCapture log;
@@ -49,6 +52,23 @@ TEST(LevelDataTest, BadInputIsRefusedWithALogLine) {
             EXPECT_EQ(d->Colors.size(), c.colors) << c.json;
             EXPECT_EQ(d->IDTopings.size(), c.toppings) << c.json;
         }
+    }
+}
+
+TEST(LevelDataTest, AWronglyTypedMemberSkipsTheDrinkNamingFileDrinkAndMember) {
+    const std::pair<const char*, const char*> cases[] = {
+        {R"("Colors": "blue")", R"(level case: drink 1: "Colors" is not a list, entry skipped)"},
+        {R"("IDTopings": 3)", R"(level case: drink 1: "IDTopings" is not a list, entry skipped)"},
+        {R"("autoChangeWater": "yes")", R"(level case: drink 1: "autoChangeWater" is not true or false, entry skipped)"},
+        {R"("Cup": 5)", R"(level case: drink 1: "Cup" is not a text, entry skipped)"},
+        {R"("PreviewImage": {})", R"(level case: drink 1: "PreviewImage" is not a text, entry skipped)"},
+        {R"("name": null)", R"(level case: drink 1: "name" is not a text, entry skipped)"},
+    };
+    for (const auto& [member, line] : cases) {
+        engine::LogCapture log;
+        const std::string json = std::string(R"({"ID": 1, "PreviewImage": "a", "Cup": "c", )") + member + "}";
+        EXPECT_FALSE(LevelData::FromJson(nlohmann::json::parse(json), "case")) << json;
+        EXPECT_TRUE(log.Contains(line)) << log.Text();
     }
 }
 

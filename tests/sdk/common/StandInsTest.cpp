@@ -1,5 +1,6 @@
 #include "sdk/analytics/Analytics.h"
 #include "sdk/attribution/Attribution.h"
+#include "sdk/common/CallRecorder.h"
 #include "sdk/common/JsonLinesWriter.h"
 #include "sdk/network/Network.h"
 #include "sdk/permissions/Permissions.h"
@@ -30,7 +31,10 @@ TEST_F(StandInsTest, ServicesFileBadInputFallsBackToDefaultsWithOneLine) {
     EXPECT_FALSE(ServicesConfig::LoadText("{not json", "bad.json"));
     EXPECT_FALSE(ServicesConfig::LoadText("[1]", "list.json"));
     EXPECT_FALSE(ServicesConfig::LoadFile(dir + "/missing.json"));
-    EXPECT_EQ(log.Count("[services]", engine::LogLevel::Error), 3);
+    using namespace std::string_literals;
+    EXPECT_FALSE(ServicesConfig::LoadText("{}\0{\"network\": {\"online\": false}}"s, "nul.json"));
+    EXPECT_EQ(log.Count("[services]", engine::LogLevel::Error), 4);
+    EXPECT_TRUE(log.Contains("[services] nul.json holds a NUL byte at offset 2, the text after it would be lost"));
     Configure(R"({"analytics": 5, "network": {"online": "yes"}, "analytics2": {}})");
     EXPECT_TRUE(ServicesConfig::Section("analytics").empty());
     EXPECT_TRUE(log.Contains("section \"analytics\" must be an object"));
@@ -174,6 +178,28 @@ TEST_F(StandInsTest, DismissingTheReviewDialogCompletesTheLaunchAtOnce) {
     dynamic_cast<review::LocalReview&>(r).DismissDialog();
     EXPECT_TRUE(launch->IsDone());
     EXPECT_EQ(launch->Error(), review::ReviewErrorCode::NoError);
+}
+
+} // namespace
+
+namespace {
+
+// A long run: the file keeps every record, memory only the latest.
+TEST_F(StandInsTest, RecordsAndCallsKeptInMemoryStopAtTheirCap) {
+    sdk::JsonLinesWriter writer("long.jsonl");
+    const int n = static_cast<int>(sdk::JsonLinesWriter::kKept) + 10;
+    for (int i = 0; i < n; ++i) writer.Append({{"i", i}});
+    const auto kept = writer.Records();
+    ASSERT_EQ(kept.size(), sdk::JsonLinesWriter::kKept);
+    EXPECT_EQ(kept.front()["i"], 10);
+    EXPECT_EQ(kept.back()["i"], n - 1);
+    EXPECT_EQ(ReadLines("long.jsonl").size(), static_cast<std::size_t>(n));
+
+    sdk::CallRecorder calls;
+    for (int i = 0; i < n; ++i) calls.Record(i % 2 ? "Show()" : "Load()");
+    EXPECT_EQ(calls.Calls().size(), sdk::CallRecorder::kKept);
+    EXPECT_EQ(calls.Calls().back(), "Show()");
+    EXPECT_EQ(calls.Count("Load"), static_cast<int>(sdk::CallRecorder::kKept / 2));
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -177,6 +179,57 @@ TEST_F(TestMediationSdkTest, OldCamelCaseKeysStillWorkWithOneWarningNamingTheNew
     auto both = sdk::TestMediationConfig::FromJson(nlohmann::json::parse(R"({"init_latency_ms": 3, "initLatencyMs": 9})"));
     EXPECT_EQ(both.initLatencyMs, 3) << "the new key wins";
     EXPECT_EQ(h.log.Count("old spelling"), 0);
+}
+
+TEST_F(TestMediationSdkTest, ARewardedAdClosedEarlyGrantsNoRewardAndItsCloseSaysSo) {
+    // Watching takes 5 s; `early` is rewarded_early_close_ms.
+    struct Case {
+        long long early;
+        double firstTry;     // a close tried this long after the show: refused
+        double closeAt;      // then one that works
+        bool rewarded;
+    };
+    for (const Case& c : {Case{-1, 4.5, 5.2, true}, Case{2000, 1.5, 2.2, false}, Case{0, -1, 0.1, false},
+                          Case{8000, 4.5, 5.2, true}}) {
+        SCOPED_TRACE(c.early);
+        sdk::TestMediationConfig cfg;
+        cfg.rewardedEarlyCloseMs = c.early;
+        auto s = Make(cfg);
+        int rewards = 0;
+        s->Subscribe(sdk::MaxFormat::Rewarded, sdk::MaxEvent::ReceivedReward, [&](const sdk::MaxAdEvent&) { ++rewards; });
+        s->Load(sdk::MaxFormat::Rewarded, kUnit);
+        h.Frame(0.6);
+        s->Show(sdk::MaxFormat::Rewarded, kUnit);
+        const double shownAt = h.clock.Seconds();
+        h.Frame(0.05);
+        if (c.firstTry >= 0) {
+            h.Frame(shownAt + c.firstTry - h.clock.Seconds());
+            EXPECT_FALSE(s->CloseAd()) << "no close control yet";
+        }
+        h.Frame(shownAt + c.closeAt - h.clock.Seconds());
+        ASSERT_EQ(s->Surfaces().size(), 1u);
+        EXPECT_TRUE(s->Surfaces()[0].closable);
+        EXPECT_EQ(s->Surfaces()[0].secondsLeft > 0, !c.rewarded) << "the countdown is still on the screen";
+        EXPECT_TRUE(s->CloseAd());
+        h.Frame(6.0);   // past the end of the countdown
+        EXPECT_EQ(rewards, c.rewarded ? 1 : 0);
+        int closes = 0;
+        std::ifstream in(std::filesystem::path(h.DataDir()) / "ads.jsonl");
+        for (std::string line; std::getline(in, line);) {
+            auto r = nlohmann::json::parse(line);
+            if (r["op"] != "close" || r["format"] != "rewarded") continue;
+            ++closes;
+            if (closes == 1) EXPECT_EQ(r.value("early", false), !c.rewarded) << line;
+        }
+        EXPECT_EQ(closes, 1);
+        std::filesystem::remove(std::filesystem::path(h.DataDir()) / "ads.jsonl");
+        h.engine.RemoveSystem(s.get());
+        added.clear();
+    }
+    h.log.Clear();
+    auto bad = sdk::TestMediationConfig::FromJson(nlohmann::json::parse(R"({"rewarded_early_close_ms": "soon"})"));
+    EXPECT_EQ(bad.rewardedEarlyCloseMs, -1);
+    EXPECT_TRUE(h.log.Contains("mediation.rewarded_early_close_ms")) << h.log.Text();
 }
 
 class AdEventConcurrencyTest : public TestMediationSdkTest {};

@@ -7,7 +7,10 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <fstream>
+#include <future>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -123,12 +126,14 @@ TEST_F(RemoteConfigTest, BadDocumentsFailTheFetchAndKeepActiveValues) {
     auto path = WriteDoc("rc.json", R"({"k": "good"})");
     Configure(R"({"remoteconfig": {"source": ")" + path + R"("}})");
     ASSERT_EQ(FetchAndActivate(), TaskStatus::Completed);
-    const std::string bads[] = {"not json", "[1, 2]", "\"text\"", std::string(LocalRemoteConfig::kMaxDocumentBytes + 1, ' ')};
+    const std::string bads[] = {"not json", "[1, 2]", "\"text\"", std::string(LocalRemoteConfig::kMaxDocumentBytes + 1, ' '),
+                                "{\"k\": " + std::string(100000, '[') + std::string(100000, ']') + "}"};
     for (const auto& bad : bads) {
         WriteDoc("rc.json", bad);
         log.Clear();
         EXPECT_EQ(FetchAndActivate(), TaskStatus::Failed);
         EXPECT_EQ(log.Count("[remoteconfig] fetch from the configured source failed", engine::LogLevel::Error), 1);
+        EXPECT_TRUE(log.Contains("failed: " + path)) << "the line names the broken file: " << log.Text();
         EXPECT_EQ(RemoteConfig::Get().GetValue("k").StringValue(), "good");
     }
 }
@@ -154,6 +159,58 @@ TEST_F(RemoteConfigTest, FetchesFromAnHttpServer) {
     EXPECT_EQ(FetchAndActivate(), TaskStatus::Failed);
     EXPECT_TRUE(log.Contains("HTTP status 500"));
 
+    server.stop();
+    serving.join();
+}
+
+TEST_F(RemoteConfigTest, ShuttingDownDoesNotWaitForAStalledHttpFetch) {
+    // A server that takes the request and never answers while the test holds it.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool arrived = false, released = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    httplib::Server server;
+    server.Get("/stalled", [gate](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock lock(gate->mutex);
+        gate->arrived = true;
+        gate->cv.notify_all();
+        gate->cv.wait(lock, [&] { return gate->released; });
+        res.status = 503;
+    });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread serving([&] { server.listen_after_bind(); });
+    while (!server.is_running()) std::this_thread::yield();
+
+    LocalRemoteConfigSettings settings;
+    settings.source = "http://127.0.0.1:" + std::to_string(port) + "/stalled";
+    settings.fetchLatencyMs = 0;
+    settings.httpTimeoutMs = 600000;  // the longest the services file allows
+    auto config = std::make_unique<LocalRemoteConfig>(settings, clock);
+    std::atomic<bool> completed{false};
+    config->FetchAsync(0, [&](TaskStatus) { completed = true; });
+    {
+        std::unique_lock lock(gate->mutex);
+        ASSERT_TRUE(gate->cv.wait_for(lock, std::chrono::seconds(10), [&] { return gate->arrived; }));
+    }
+    // Shutting down on another thread, so a wait on the network shows as a bounded failure.
+    std::promise<void> shut;
+    auto shutDown = shut.get_future();
+    std::thread quitting([&] {
+        config.reset();
+        shut.set_value();
+    });
+    const bool quick = shutDown.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->released = true;
+    }
+    gate->cv.notify_all();
+    quitting.join();
+    EXPECT_TRUE(quick) << "the service waited for the stalled fetch";
+    EXPECT_FALSE(completed.load()) << "a completion dropped at shut-down is not reported";
     server.stop();
     serving.join();
 }

@@ -1,0 +1,128 @@
+#pragma once
+// The developer console: a local web page that watches and steers the running game.
+#include "engine/core/System.h"
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace engine {
+class AppShell;
+}
+
+namespace app {
+
+/// Serves the console page (assets/console/index.html) and its small JSON API on
+/// 127.0.0.1:<port> for testers and live-ops (docs/console.md).
+///
+/// What it shows: the current screens, mode and level, the frame times of the last ten seconds,
+/// the liquid's particle count, the newest capture; the analytics and ad records of the data
+/// folder as they are appended; the remote values (default, fetched, active); the preference
+/// store; the log. What it changes: the test ad network's settings per format, remote values
+/// (answered by the next fetch of the remote-configuration stand-in, then activated through the
+/// framework's own fetch), preference keys, captures.
+///
+/// Threads: the HTTP server runs on its own threads and touches nothing of the game. Reads come
+/// from a snapshot the main thread refreshes at the end of a frame; changes are queued and run on
+/// the main thread at the start of the next frame, each logged ("Console: ...") and appended to
+/// console.jsonl in the data folder, so a run can be retraced. A bad change (a number that is not
+/// one, an unknown key or format) is answered with a message and changes nothing.
+///
+/// Safety: it listens on the loopback address only and refuses every request whose Host header is
+/// not a loopback name (so a web page the tester visits cannot reach it by DNS rebinding), and
+/// state-changing requests whose Origin is not the console's own.
+///
+/// Register it with the Engine after the scene is built; it must be removed from the Engine before
+/// it is destroyed. Stop() (or the destructor) joins the server.
+class DevConsole final : public engine::System {
+public:
+    explicit DevConsole(engine::AppShell& shell);
+    ~DevConsole() override;
+    DevConsole(const DevConsole&) = delete;
+    DevConsole& operator=(const DevConsole&) = delete;
+
+    /// Binds 127.0.0.1:`port` (0: a free port) and starts serving; false with an error line when
+    /// the port cannot be had.
+    bool Start(int port);
+    void Stop();
+    /// The port served (after a successful Start).
+    int Port() const { return port_; }
+
+    void BeginFrame(engine::Engine& e) override;
+    void EndFrame(engine::Engine& e) override;
+
+    /// The outcome of one change asked for by the page.
+    struct Result {
+        bool ok = false;
+        std::string message;
+    };
+    /// Runs one change now (main thread). `command` is the JSON body the page posts:
+    /// {"op": "ads", "format": "interstitial", "field": "fill_rate", "value": 0},
+    /// {"op": "remote", "key": "CUP", "value": "0,1,2"}, {"op": "fetch"},
+    /// {"op": "pref", "key": "CUP", "value": "0,1"}, {"op": "capture"}.
+    Result Apply(const nlohmann::json& command);
+
+    /// True for "127.0.0.1", "localhost" and "[::1]", with or without a port.
+    static bool IsLoopbackHost(std::string_view host);
+
+private:
+    struct Pending {
+        nlohmann::json command;
+        std::promise<Result> done;
+    };
+    /// One file of records (analytics.jsonl, ads.jsonl) read as it grows.
+    struct Tail {
+        std::string file;
+        std::uintmax_t offset = 0;
+        std::string partial;
+        long long next = 0;                  // sequence number of the next record
+        std::deque<nlohmann::json> records;  // the newest, with "seq" added
+    };
+
+    void Serve();
+    nlohmann::json State(long long logSince, long long analyticsSince, long long adsSince);
+    static void ReadNew(Tail& tail);
+    static nlohmann::json Since(const Tail& tail, long long since);
+    Result ApplyAds(const nlohmann::json& c);
+    Result ApplyRemote(const nlohmann::json& c);
+    Result ApplyFetch();
+    Result ApplyPref(const nlohmann::json& c);
+    Result ApplyCapture();
+    void Record(const nlohmann::json& command, const Result& result);
+    nlohmann::json Snapshot(engine::Engine& e);
+
+    engine::AppShell& shell_;
+    std::string dataDir_;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = 0;
+    int logSink_ = 0;
+
+    std::mutex mutex_;  // guards everything below
+    std::deque<Pending> pending_;
+    nlohmann::json snapshot_ = nlohmann::json::object();
+    std::deque<nlohmann::json> log_;
+    long long logNext_ = 0;
+    Tail analytics_, ads_;
+    std::string newestCapture_;
+
+    // Main thread only.
+    std::deque<std::pair<double, float>> frames_;  // (clock seconds, frame milliseconds)
+    double lastSnapshot_ = -1;
+    int captures_ = 0;
+};
+
+} // namespace app

@@ -1,0 +1,293 @@
+// The framework's platform services in the real game scene, played by input scripts: the app
+// going to the background and back in play (the resume ad, the focus events), during a rewarded
+// ad (`Interupt`, then an early close that grants nothing), after a click on an interstitial and
+// on the banner (no resume ad), the live-ops bundle restyling its label, and the records a
+// tester reads: the ad callback states in ads.jsonl and the engine time on every log.txt line.
+#include "GameRun.h"
+#include "engine/resources/Resources.h"
+#include "support/LoopbackServer.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Worker.h"
+#include "engine/math/Color.h"
+#include "engine/net/AssetBundleWriter.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/Text.h"
+#include "game/bundles/BundleColorLoader.h"
+#include "game/bundles/BundleWebLoader.h"
+#include "game/menus/MenuSelection.h"
+#include "sdk/mobileads/IMobileAds.h"
+#include "sdk/mobileads/TestMobileAds.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+
+std::vector<json> ReadRecords(const std::filesystem::path& file) {
+    std::vector<json> out;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (auto r = json::parse(line, nullptr, false); !r.is_discarded()) out.push_back(r);
+    return out;
+}
+
+/// ads.jsonl records with these members, between the script times `from` and `to`.
+std::vector<json> Ads(const app_test::GameRun& run, const json& match, double from = 0, double to = 1e9) {
+    std::vector<json> out;
+    for (const auto& r : ReadRecords(run.dir() / "ads.jsonl")) {
+        const double t = r.value("t", -1.0);
+        if (t < from || t > to) continue;
+        bool all = true;
+        for (const auto& [k, v] : match.items()) all = all && r.contains(k) && r[k] == v;
+        if (all) out.push_back(r);
+    }
+    return out;
+}
+
+/// The states the ad facade handed to callers of `format`, in order.
+std::vector<std::string> States(const app_test::GameRun& run, const std::string& format) {
+    std::vector<std::string> out;
+    for (const auto& r : Ads(run, {{"sdk", "framework"}, {"op", "state"}, {"format", format}}))
+        out.push_back(r["state"].get<std::string>());
+    return out;
+}
+
+/// Times of the analytics events named `event`, each checked to carry the screen name.
+std::vector<double> EventTimes(const app_test::GameRun& run, const std::string& event) {
+    std::vector<double> out;
+    for (const auto& r : ReadRecords(run.dir() / "analytics.jsonl"))
+        if (r.value("event", "") == event) {
+            EXPECT_TRUE(r["params"].contains("id_screen")) << r.dump();
+            out.push_back(r["t"].get<double>());
+        }
+    return out;
+}
+
+/// The engine time of the first log.txt line holding `text`, or -1.
+double LogTime(const app_test::GameRun& run, const std::string& text, double after = 0) {
+    std::ifstream in(run.dir() / "log.txt");
+    for (std::string line; std::getline(in, line);) {
+        if (line.find(text) == std::string::npos) continue;
+        std::istringstream words(line);
+        std::string date, wall;
+        double t = -1;
+        words >> date >> wall >> t;
+        if (words && t >= after) return t;
+    }
+    return -1;
+}
+
+/// The object named `name`, active or not.
+engine::GameObject* FindAny(app_test::GameRun& run, const std::string& name) {
+    for (auto* g : run.shell().engine().scene().AllObjects())
+        if (g->name == name) return g;
+    return nullptr;
+}
+
+const std::string kResumeShown = "[Kestan3rdLib]==> Show ad open/resume success! <==";
+
+} // namespace
+
+TEST(GameServicesRunTest, BackgroundInPlayShowsTheResumeAdButNotOnReturnFromABannerClick) {
+    const char* script = R"(
+5.4   tap   492,912      # closes the app-open ad that follows the loading
+5.6   tap   "Play"
+6.2   tap   "Drink 0"
+8.0   tap   270,40       # the banner: the click leaves the app for a second
+11.0  background
+12.0  foreground         # the resume ad
+13.0  tap   492,912      # closes it
+)";
+    app_test::GameRun run("tiltandsip-services-resume", script, R"({"Time_Inter": "1000", "TOPING": "0,1,2"})");
+    ASSERT_TRUE(run.Start());
+    run.RunUntil(14.0);
+
+    // The framework root took the app-state notifier of the scene's mobile-ads SDK.
+    EXPECT_FALSE(run.log.Contains("No mobile-ads SDK")) << run.log.Text();
+    ASSERT_EQ(Ads(run, {{"sdk", "mobileads"}, {"op", "click"}, {"format", "banner_view"}}, 7.9, 8.2).size(), 1u)
+        << "the banner was up and took the click";
+    EXPECT_TRUE(Ads(run, {{"sdk", "mediation"}, {"op", "show"}, {"format", "appOpen"}}, 7.9, 11.0).empty())
+        << "coming back from a banner click shows no resume ad";
+    const auto resume = Ads(run, {{"sdk", "mediation"}, {"op", "show"}, {"format", "appOpen"}}, 11.0, 14.0);
+    ASSERT_EQ(resume.size(), 1u) << "the next return from the background shows the resume ad";
+    EXPECT_NEAR(resume[0]["t"].get<double>(), 12.0, 0.2);
+    EXPECT_EQ(Ads(run, {{"sdk", "mediation"}, {"op", "close"}, {"format", "appOpen"}}, 12.9, 13.2).size(), 1u);
+
+    // Both trips are reported with the screen they left from, out before back.
+    const auto out = EventTimes(run, "on_game_out_focus");
+    const auto back = EventTimes(run, "on_game_resume_focus");
+    ASSERT_EQ(out.size(), 2u);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_LT(out[0], back[0]);
+    EXPECT_LT(back[0], out[1]);
+    EXPECT_LT(out[1], back[1]);
+
+    // log.txt carries the engine time: the resume ad's line is stamped with the second it came,
+    // and every line has wall time, engine time and level in that order.
+    EXPECT_NEAR(LogTime(run, kResumeShown, 11.0), 12.0, 0.2);
+    {
+        const std::regex format(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} \d+\.\d{3} \[(info|warning|error)\] .*)");
+        const std::regex dated(R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2} )");
+        std::ifstream in(run.dir() / "log.txt");
+        int lines = 0;
+        double last = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (!std::regex_search(line, dated)) continue;   // a message's own line breaks
+            ++lines;
+            EXPECT_TRUE(std::regex_match(line, format)) << line;
+            const double t = std::stod(line.substr(20));
+            EXPECT_GE(t, last) << "engine time never runs back: " << line;
+            last = t;
+        }
+        EXPECT_GT(lines, 100);
+        EXPECT_GT(last, 13.0);
+    }
+    // The open ad of the loading screen reached its caller; the state is on record.
+    EXPECT_EQ(States(run, "open").front(), "Open");
+    // Without a bundle host nothing of the live-ops event is placed, fetched or logged.
+    EXPECT_EQ(FindAny(run, "LiveEvent"), nullptr);
+    EXPECT_FALSE(run.log.Contains("Bundles:"));
+    EXPECT_FALSE(run.log.Contains("testAssetBundle"));
+}
+
+TEST(GameServicesRunTest, ARewardedAdInterruptedByTheBackgroundThenClosedEarlyGrantsNothing) {
+    const char* script = R"(
+5.4   tap   492,912      # closes the app-open ad
+5.6   tap   "Play"
+6.2   tap   "Drink 2"    # locked: its rewarded video
+7.0   background
+8.0   foreground
+9.0   tap   492,912      # the close control, shown early, before the 5 s countdown ends
+)";
+    app_test::GameRun run("tiltandsip-services-reward", script, R"({"Time_Inter": "1000"})");
+    run.AddServices({{"mediation", {{"rewarded_early_close_ms", 2000}}}});
+    ASSERT_TRUE(run.Start());
+    run.RunUntil(13.0);   // past the end of the countdown: a reward would have come by now
+
+    ASSERT_EQ(Ads(run, {{"sdk", "mediation"}, {"op", "show"}, {"format", "rewarded"}}, 6.1, 6.5).size(), 1u);
+    EXPECT_EQ(States(run, "reward"), (std::vector<std::string>{"Open", "Interupt", "Closed"}));
+    const auto interrupt = Ads(run, {{"sdk", "framework"}, {"format", "reward"}, {"state", "Interupt"}});
+    ASSERT_EQ(interrupt.size(), 1u);
+    EXPECT_NEAR(interrupt[0]["t"].get<double>(), 8.0, 0.2);
+    EXPECT_TRUE(Ads(run, {{"sdk", "mediation"}, {"op", "show"}, {"format", "appOpen"}}, 6.5, 13.0).empty())
+        << "no resume ad over a rewarded ad";
+    const auto close = Ads(run, {{"sdk", "mediation"}, {"op", "close"}, {"format", "rewarded"}});
+    ASSERT_EQ(close.size(), 1u);
+    EXPECT_EQ(close[0].value("early", false), true);
+    EXPECT_TRUE(Ads(run, {{"op", "reward"}}).empty()) << "an early close grants no reward";
+    // The drink stays locked, in the menu and in the store.
+    auto* menu = game::MenuSelection::Instant();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->IsDrinkUnlocked(2));
+    EXPECT_EQ(engine::PlayerPrefs::GetString("DRINK", "").find('2'), std::string::npos);
+    EXPECT_EQ(EventTimes(run, "on_game_out_focus").size(), 1u);
+    EXPECT_EQ(EventTimes(run, "on_game_resume_focus").size(), 1u);
+}
+
+TEST(GameServicesRunTest, AnInterstitialClickedAwayFromShowsNoResumeAdAndTheNextTripDoes) {
+    const char* script = R"(
+5.4   tap   492,912      # closes the app-open ad
+5.6   tap   "Play"
+6.2   tap   "Drink 0"    # the paced interstitial comes up
+7.0   tap   270,480      # a click on it leaves the app for a second
+9.0   tap   492,912      # closes it
+11.0  background
+12.0  foreground
+)";
+    app_test::GameRun run("tiltandsip-services-inter", script, R"({"Time_Inter": "1", "TOPING": "0,1,2"})");
+    ASSERT_TRUE(run.Start());
+    run.RunUntil(13.0);
+
+    ASSERT_EQ(Ads(run, {{"sdk", "mediation"}, {"op", "show"}, {"format", "interstitial"}}, 6.1, 6.5).size(), 1u);
+    ASSERT_EQ(Ads(run, {{"sdk", "mediation"}, {"op", "click"}, {"format", "interstitial"}}, 6.9, 7.2).size(), 1u);
+    const auto states = States(run, "inter");
+    EXPECT_EQ(states, (std::vector<std::string>{"Open", "Click", "Interupt", "Closed"}));
+    EXPECT_TRUE(Ads(run, {{"sdk", "mediation"}, {"op", "show"}, {"format", "appOpen"}}, 6.5, 11.0).empty())
+        << "no resume ad on return from a click on an interstitial";
+    EXPECT_EQ(Ads(run, {{"sdk", "mediation"}, {"op", "show"}, {"format", "appOpen"}}, 11.0, 13.0).size(), 1u)
+        << "once the interstitial is gone, a trip to the background brings the resume ad";
+}
+
+TEST(GameServicesRunTest, TheLiveOpsBundleFromTheConfiguredHostRestylesTheHomeScreenEventOnceLoadingIsDone) {
+    // The documented bundle, packed as bundlemake packs it, from a server on this machine.
+    const std::filesystem::path folder = std::filesystem::path(engine::Resources::Root()) / "bundles" / "uievent";
+    auto read = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    };
+    const std::string colour = read(folder / "color.txt");
+    engine::AssetBundleWriter writer("uievent");
+    writer.AddText("color", colour).AddSprite("BundledObject", read(folder / "BundledObject.png"));
+    const std::string bytes = writer.Bytes();
+    testing_support::LoopbackServer server;
+    std::atomic<int> requests{0};
+    server.http.Get("/testAssetBundle/uievent", [&](const httplib::Request&, httplib::Response& res) {
+        ++requests;
+        res.set_content(bytes, "application/octet-stream");
+    });
+
+    app_test::GameRun run("tiltandsip-services-bundle", "", R"({"Time_Inter": "1000"})");
+    run.AddServices({{"bundles", {{"host", server.Url("/")}}}});
+    ASSERT_TRUE(run.Start());
+    run.RunUntil(3.0);   // still loading
+    EXPECT_EQ(requests.load(), 0) << "the event waits for the home screen's controls";
+    run.RunUntil(5.8);   // loading is over: the home screen's controls and the event are up
+    auto* label = FindAny(run, "LiveEventLabel");
+    auto* event = FindAny(run, "LiveEventPicture");
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(event, nullptr);
+    auto* colourLoader = label->GetComponent<game::BundleColorLoader>();
+    auto* spriteLoader = event->GetComponent<game::BundleWebLoader>();
+    ASSERT_NE(colourLoader, nullptr);
+    ASSERT_NE(spriteLoader, nullptr);
+    for (int i = 0; i < 200 && !(colourLoader->IsDone && spriteLoader->IsDone); ++i) {
+        engine::Worker::WaitAllIdle(run.shell().clock());
+        run.RunUntil(run.Now() + 0.05);
+    }
+    ASSERT_TRUE(colourLoader->IsDone && spriteLoader->IsDone) << run.log.Text();
+    EXPECT_TRUE(label->ActiveInHierarchy());
+    EXPECT_EQ(requests.load(), 2) << "one download per loader";
+    const auto expected = engine::ColorFromHtmlHex("#" + colour);
+    ASSERT_TRUE(expected.has_value());
+    const engine::Color shown = label->GetComponent<engine::Text>()->color;
+    EXPECT_EQ(shown, *expected) << "the label takes the bundle's colour";
+    EXPECT_NE(spriteLoader->SpriteLoaded(), nullptr);
+    EXPECT_TRUE(run.log.Contains("Bundles: the live-ops event loads from " + server.Url("/testAssetBundle/uievent")));
+}
+
+TEST(GameServicesRunTest, TheBackControlDestroysTheBannerOfTheLevel) {
+    const char* script = R"(
+5.4   tap   492,912      # closes the app-open ad
+5.6   tap   "Play"
+6.2   tap   "Drink 0"    # the level asks for the standard banner
+7.0   tap   "Topping 1"
+8.0   tap   "Finish"
+13.5  tap   "Back"       # shown once drinking starts; BackMenu
+)";
+    app_test::GameRun run("tiltandsip-services-back", script, R"({"Time_Inter": "1000", "TOPING": "0,1,2"})");
+    ASSERT_TRUE(run.Start());
+    run.RunUntil(13.0);
+    auto* mobile = dynamic_cast<sdk::TestMobileAds*>(sdk::IMobileAds::Current());
+    ASSERT_NE(mobile, nullptr) << "the scene's mobile-ads SDK is the platform's";
+    ASSERT_EQ(Ads(run, {{"sdk", "mobileads"}, {"op", "loaded"}, {"format", "banner_view"}}, 6.1, 7.0).size(), 1u);
+    EXPECT_EQ(mobile->Surfaces().size(), 1u) << "the banner is up while playing";
+    run.RunUntil(15.0);
+    EXPECT_EQ(Ads(run, {{"sdk", "mobileads"}, {"op", "destroy"}, {"format", "banner_view"}}, 13.4, 13.7).size(), 1u);
+    EXPECT_TRUE(Ads(run, {{"sdk", "mobileads"}, {"op", "load"}, {"format", "banner_view"}}, 13.4, 15.0).empty());
+    EXPECT_TRUE(mobile->Surfaces().empty()) << "no banner left on the drink menu";
+}

@@ -1,0 +1,87 @@
+// The CPU backend's bands: any number of threads draws exactly the pixels of one thread, and
+// the worker pool hands every part of a job out once.
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/render/WorkerPool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+using engine::Renderer;
+
+// A frame of everything the rasteriser does: plain and textured quads, tints, fades, turns,
+// clips, a picture replaced mid-frame, a texture changed after it was drawn.
+engine::PixelBuffer DrawMix(int threads, int w, int h) {
+    auto r = Renderer::CreateHeadless(w, h);
+    r->SetThreads(threads);
+    engine::PixelBuffer px(37, 23);
+    for (size_t i = 0; i < px.rgba.size(); ++i) px.rgba[i] = static_cast<std::uint8_t>((i * 7919) >> 3);
+    auto tex = engine::Texture::FromPixels(px, "mix");
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> x(-40, static_cast<float>(w) + 40), y(-40, static_cast<float>(h) + 40),
+        s(4, 180), a(0, 360), c(0, 1);
+    r->Clear({0.2f, 0.3f, 0.4f, 1});
+    for (int i = 0; i < 300; ++i) {
+        if (i == 100) r->SetClip({30, 40, static_cast<float>(w) / 2, static_cast<float>(h) / 3});
+        if (i == 160) r->ClearClip();
+        if (i == 200) {
+            // A post effect's round trip in the middle of the frame.
+            engine::PixelBuffer back = r->ReadPixels();
+            for (size_t k = 0; k < back.rgba.size(); k += 4) back.rgba[k] = static_cast<std::uint8_t>(255 - back.rgba[k]);
+            r->WritePixels(back);
+        }
+        if (i == 250) {
+            // Drawn already: a draw recorded earlier keeps the pixels it was given.
+            engine::PixelBuffer other(5, 5);
+            for (auto& b : other.rgba) b = 200;
+            tex->SetPixels(other);
+        }
+        const engine::Rect rect{x(rng), y(rng), s(rng), s(rng)};
+        const glm::vec4 tint{c(rng), c(rng), c(rng), i % 3 ? 1.0f : c(rng)};
+        if (i % 5 == 0) r->FillRect(rect, tint);
+        else r->DrawTexture(*tex, rect, i % 2 ? tint : glm::vec4(1), i % 4 == 1 ? a(rng) : 0.0f);
+    }
+    return r->ReadPixels();
+}
+
+TEST(RendererConcurrency, EveryThreadCountDrawsThePixelsOfOneThread) {
+    for (const auto& [w, h] : {std::pair{540, 960}, {301, 77}, {64, 31}}) {
+        const engine::PixelBuffer one = DrawMix(1, w, h);
+        for (int threads : {2, 3, 0}) {
+            const engine::PixelBuffer many = DrawMix(threads, w, h);
+            ASSERT_EQ(many.rgba.size(), one.rgba.size());
+            EXPECT_TRUE(many.rgba == one.rgba) << w << "x" << h << " on " << threads << " threads";
+        }
+    }
+}
+
+TEST(RendererConcurrency, ThePoolRunsEveryPartOnceAndIsReusable) {
+    engine::WorkerPool pool(3);
+    EXPECT_EQ(pool.Workers(), 3);
+    for (int round = 0; round < 50; ++round) {
+        const int parts = 1 + round * 7 % 40;
+        std::vector<std::atomic<int>> hits(static_cast<size_t>(parts));
+        pool.Run(parts, [&](int i) { hits[static_cast<size_t>(i)].fetch_add(1); }, round % 4);
+        for (int i = 0; i < parts; ++i) EXPECT_EQ(hits[static_cast<size_t>(i)].load(), 1) << "part " << i;
+    }
+    pool.Run(0, [](int) { FAIL() << "no parts, no calls"; });
+}
+
+TEST(RendererConcurrency, ThreadsStayWithinTheCores) {
+    auto r = Renderer::CreateHeadless(8, 8);
+    r->SetThreads(0);
+    EXPECT_EQ(r->Threads(), engine::WorkerPool::Shared().Workers() + 1);
+    EXPECT_LE(engine::WorkerPool::Shared().Workers(), std::max(0, engine::WorkerPool::Cores() - 1));
+    r->SetThreads(1000);
+    EXPECT_EQ(r->Threads(), engine::WorkerPool::Shared().Workers() + 1);
+    r->SetThreads(1);
+    EXPECT_EQ(r->Threads(), 1);
+}
+
+} // namespace
