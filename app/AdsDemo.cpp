@@ -10,7 +10,6 @@
 #include "engine/resources/Resources.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/UISystem.h"
 #include "framework/ads/AdMHighFather_AppLovin.h"
 #include "framework/ads/AdManager.h"
 #include "framework/ads/ItemAdTemplate.h"
@@ -28,13 +27,11 @@
 namespace app {
 namespace {
 
-/// What the demo owns beyond the scene: the stand-ins and the systems. They live until the
-/// process ends (after the shell), and every one of them tolerates its engine being gone.
+/// The demo's stand-ins and their overlay, owned by the shell's engine (they end after its scene).
 struct Stack {
-    std::unique_ptr<sdk::TestMediationSdk> max;
-    std::unique_ptr<sdk::TestMobileAds> mobile;
-    std::unique_ptr<sdk::AdOverlay> overlay;
-    std::unique_ptr<engine::UISystem> ui;
+    sdk::TestMediationSdk* max = nullptr;
+    sdk::TestMobileAds* mobile = nullptr;
+    sdk::AdOverlay* overlay = nullptr;
 };
 Stack& TheStack() {
     static Stack s;
@@ -173,16 +170,12 @@ private:
 void BuildAdsDemo(engine::AppShell& shell) {
     auto& s = TheStack();
     auto& eng = shell.engine();
-    s.max = sdk::TestMediationSdk::FromServices();
-    s.mobile = sdk::TestMobileAds::FromServices();
-    sdk::IMediationSdk::SetCurrent(s.max.get());
-    sdk::IMobileAds::SetCurrent(s.mobile.get());
-    s.overlay = std::make_unique<sdk::AdOverlay>(s.max.get(), s.mobile.get());
-    s.ui = std::make_unique<engine::UISystem>();
-    eng.AddSystem(s.max.get());
-    eng.AddSystem(s.mobile.get());
-    eng.AddSystem(s.overlay.get());
-    eng.AddSystem(s.ui.get());
+    // Input and the UI system come with the app (UIRuntime).
+    s.max = &eng.Adopt(sdk::TestMediationSdk::FromServices());
+    s.mobile = &eng.Adopt(sdk::TestMobileAds::FromServices());
+    sdk::IMediationSdk::SetCurrent(s.max);
+    sdk::IMobileAds::SetCurrent(s.mobile);
+    s.overlay = &eng.Emplace<sdk::AdOverlay>(s.max, s.mobile);
     s.overlay->Attach(shell.renderSystem());
 
     auto& scene = eng.scene();

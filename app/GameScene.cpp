@@ -58,44 +58,6 @@ namespace app {
 
 namespace {
 
-/// The systems of the game scene.
-struct GameSystems {
-    std::unique_ptr<engine::PhysicsWorld> physics;
-    std::unique_ptr<engine::TweenSystem> tweens;
-    std::unique_ptr<engine::AudioSystem> audio;
-    std::unique_ptr<engine::LiquidWorld> liquid;
-    std::unique_ptr<sdk::TestMediationSdk> mediation;
-    std::unique_ptr<sdk::TestMobileAds> mobileAds;
-    // Draws the test network's ads above the game and takes their close and click presses.
-    std::unique_ptr<sdk::AdOverlay> adOverlay;
-};
-
-/// Owns the systems from inside the scene, so they go with the engine that uses them: the
-/// scene's objects are destroyed inside the engine's destructor, while the clock the SDK
-/// stand-ins' workers sleep on still exists. Created last, so it is destroyed after every other
-/// object of the scene (their colliders still unregister from a live physics world).
-class GameSystemsKeeper : public engine::Component {
-    ENGINE_COMPONENT(GameSystemsKeeper)
-public:
-    std::shared_ptr<GameSystems> systems;
-    engine::Engine* engine = nullptr;
-    ~GameSystemsKeeper() override {
-        if (!systems || systems.use_count() > 1 || !engine) return;
-        for (engine::System* sys : std::initializer_list<engine::System*>{
-                 systems->adOverlay.get(), systems->mobileAds.get(), systems->mediation.get(), systems->liquid.get(),
-                 systems->audio.get(), systems->tweens.get(), systems->physics.get()})
-            if (sys) engine->RemoveSystem(sys);
-        systems->adOverlay.reset();
-        systems->mobileAds.reset();
-        systems->mediation.reset();
-        systems->liquid.reset();
-        systems->audio.reset();
-        systems->tweens.reset();
-        systems->physics.reset();
-    }
-    unsigned FrameCalls() const override { return 0; }
-};
-
 /// The notice the ad facade shows when no ad is ready: it rises from the middle of the screen
 /// and fades out.
 engine::GameObject* BuildNoAdNotice(engine::GameObject& canvas) {
@@ -147,23 +109,17 @@ void BuildGameScene(engine::AppShell& shell) { BuildGameScene(shell, GameSceneOp
 
 void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
     engine::Engine& e = shell.engine();
-    auto owned = std::make_shared<GameSystems>();
-    GameSystems& s = *owned;
-    s.physics = std::make_unique<engine::PhysicsWorld>();
-    s.tweens = std::make_unique<engine::TweenSystem>();
-    s.audio = std::make_unique<engine::AudioSystem>();
-    s.liquid = std::make_unique<engine::LiquidWorld>();
+    // The engine owns the scene's systems and ends them after the scene. Input and the UI
+    // system come with the app (UIRuntime).
+    e.Emplace<engine::PhysicsWorld>();
+    e.Emplace<engine::TweenSystem>();
+    e.Emplace<engine::AudioSystem>();
+    e.Emplace<engine::LiquidWorld>();
     // The ad SDK stand-ins, configured by the "mediation" and "mobileads" sections of the
-    // services file.
-    s.mediation = sdk::TestMediationSdk::FromServices();
-    s.mobileAds = sdk::TestMobileAds::FromServices();
-    s.adOverlay = std::make_unique<sdk::AdOverlay>(s.mediation.get(), s.mobileAds.get());
-    // Input and the UI system come with the app (UIRuntime).
-    for (engine::System* sys : std::initializer_list<engine::System*>{s.physics.get(), s.tweens.get(), s.audio.get(),
-                                                                    s.liquid.get(), s.mediation.get(),
-                                                                    s.mobileAds.get(), s.adOverlay.get()})
-        if (sys) e.AddSystem(sys);
-    s.adOverlay->Attach(shell.renderSystem());
+    // services file; the overlay draws their ads above the game and takes their presses.
+    auto& mediation = e.Adopt(sdk::TestMediationSdk::FromServices());
+    auto& mobileAds = e.Adopt(sdk::TestMobileAds::FromServices());
+    e.Emplace<sdk::AdOverlay>(&mediation, &mobileAds).Attach(shell.renderSystem());
 
     engine::PlayerPrefs::Open(shell.app().PersistentDataPath() + "/prefs.sqlite");
     engine::Scene& scene = e.scene();
@@ -178,7 +134,7 @@ void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
     firebase->AddComponent<ZOLT::FireBaseManager>();
     auto* mediator = scene.CreateGameObject("AdMediator", &master->transform());
     auto* ads = mediator->AddComponent<ZOLT::AdMHighFather_AppLovin>();
-    ads->UseSdks(s.mediation.get(), s.mobileAds.get());
+    ads->UseSdks(&mediation, &mobileAds);
     // The SDK key and the ad units are build configuration, read from the ZOLT_Data asset.
     if (ZOLT::ZOLT_Data data; ZOLT::ZOLT_Data::Load(data)) {
         ads->_MaxSdkKey = data.AppLovin_SDK_Key;
@@ -200,7 +156,7 @@ void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
         // it (the phone's SDK catches it itself) and reports the click to the mediator.
         auto* click = copy->AddComponent<engine::Button>();
         engine::Ref<ZOLT::AdMHighFather_AppLovin> mediatorRef(ads);
-        sdk::TestMobileAds* mobile = s.mobileAds.get();
+        sdk::TestMobileAds* mobile = &mobileAds;
         click->onClick.AddListener([mediatorRef, mobile, id] {
             auto* m = mediatorRef.Get();
             if (!m || !mobile || static_cast<size_t>(id) >= m->_nativeAd.size() || !m->_nativeAd[id]) return;
@@ -265,7 +221,7 @@ void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
     auto* back = scene.CreateGameObject("BackKey")->AddComponent<BackKey>();
     // Over a full-screen ad or the debugger the key closes it once it may be closed, as a
     // phone's ad activity does, and reaches nothing beneath.
-    back->takenAbove = [mediation = s.mediation.get()] {
+    back->takenAbove = [mediation = &mediation] {
         if (!mediation) return false;
         for (const sdk::AdSurface& surface : mediation->Surfaces()) {
             using Kind = sdk::AdSurface::Kind;
@@ -294,10 +250,7 @@ void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
             if (auto* gm = game::GameManager::Instant()) gm->Quit();
         });
     // The SDKs registered as the platform's, app-state changes to them, the live-ops bundle.
-    GameServices::Place(scene, s.mediation.get(), s.mobileAds.get(), home ? home->controls.Get() : nullptr);
-    auto* keeper = scene.CreateGameObject("GameSystems")->AddComponent<GameSystemsKeeper>();
-    keeper->systems = std::move(owned);
-    keeper->engine = &e;
+    GameServices::Place(scene, &mediation, &mobileAds, home ? home->controls.Get() : nullptr);
     engine::Log::Info("Game scene: " + std::to_string(play.levels.size()) + " drinks, " +
                       std::to_string(play.cups.size()) + " cups");
 }

@@ -87,14 +87,9 @@ void Line(engine::Renderer& r, const engine::Camera& cam, glm::vec2 a, glm::vec2
 } // namespace
 
 void BuildLiquidDemo(engine::AppShell& shell) {
-    // The systems live as long as the process; the shell's engine forgets them when it goes.
-    static std::unique_ptr<engine::PhysicsWorld> physics;
-    static std::unique_ptr<engine::LiquidWorld> liquid;
-    physics = std::make_unique<engine::PhysicsWorld>();
-    liquid = std::make_unique<engine::LiquidWorld>();
     engine::Engine& eng = shell.engine();
-    eng.AddSystem(physics.get());
-    eng.AddSystem(liquid.get());
+    eng.Emplace<engine::PhysicsWorld>();   // owned by the engine, ended after its scene
+    eng.Emplace<engine::LiquidWorld>();
 
     engine::Scene& scene = eng.scene();
     auto* camObj = scene.CreateGameObject("Main Camera");

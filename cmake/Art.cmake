@@ -1,6 +1,7 @@
 # Turns the SVG art sources (assets/art/<Group>/<name>.svg) into the PNG sprites the game loads
 # (assets/Sprites/<Group>/<name>.png). The PNGs are committed, so a clone without rsvg-convert
-# still runs; with the tool present an edited SVG is re-rendered on the next build.
+# still runs. Rendering writes tracked files, so an ordinary build never does it: after editing
+# an SVG, run the `art` target (cmake --build build/release --target art) and commit the PNGs.
 find_program(TS_RSVG_CONVERT rsvg-convert)
 file(GLOB_RECURSE _ts_art_svgs CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/art/*.svg)
 set(_ts_art_pngs)
@@ -17,7 +18,7 @@ if(TS_RSVG_CONVERT)
       COMMENT "art: ${_rel_png}" VERBATIM)
     list(APPEND _ts_art_pngs ${_png})
   endforeach()
-  add_custom_target(art ALL DEPENDS ${_ts_art_pngs})
+  add_custom_target(art DEPENDS ${_ts_art_pngs})
 else()
   message(STATUS "rsvg-convert not found: using the committed sprites in assets/Sprites")
   add_custom_target(art)

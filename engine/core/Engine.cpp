@@ -29,6 +29,11 @@ Engine::~Engine() {
     delays_.clear();
     scene_.reset();
     templates_.reset();
+    // Owned systems go after every object that may still unregister from them, newest first.
+    while (!owned_.empty()) {
+        RemoveSystem(owned_.back().get());
+        owned_.pop_back();
+    }
     if (g_current == this) g_current = previous_;
 }
 

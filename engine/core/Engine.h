@@ -9,6 +9,7 @@
 #include <coroutine>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -43,7 +44,22 @@ public:
     /// every other object is destroyed. `build` fills the new scene before its first frame.
     void LoadScene(const std::string& name, const std::function<void(Scene&)>& build);
 
-    /// Registers a system (owned by the caller) for the frame hooks.
+    /// Creates a system owned by this engine and registers it. Owned systems outlive the scene:
+    /// the engine destroys them after its scene and templates, in the reverse order of creation.
+    template <class T, class... A>
+    T& Emplace(A&&... args) {
+        return Adopt(std::make_unique<T>(std::forward<A>(args)...));
+    }
+    /// Takes over a system made elsewhere (a factory) as Emplace does.
+    template <class T>
+    T& Adopt(std::unique_ptr<T> system) {
+        T& s = *system;
+        owned_.push_back(std::move(system));
+        AddSystem(&s);
+        return s;
+    }
+
+    /// Registers a system owned by the caller for the frame hooks.
     void AddSystem(System* s);
     void RemoveSystem(System* s);
     template <class T> T* GetSystem() const {
@@ -87,6 +103,7 @@ private:
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<Scene> templates_;
     std::vector<System*> systems_;
+    std::vector<std::unique_ptr<System>> owned_;  // destroyed last, newest first
     std::vector<std::shared_ptr<RoutineState>> routines_;
     struct PendingDelay {
         long long deadline;

@@ -30,10 +30,15 @@ public:
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     Ref(const Ref<U>& other) { Reset(other.Get()); }
 
-    Ref(const Ref& other) : weak_(other.weak_), raw_(other.raw_) { RecordForClone(); }
+    // Copying needs no complete T (a component's Clone copies its Refs wherever it is defined).
+    Ref(const Ref& other) : weak_(other.weak_), raw_(other.raw_), object_(other.object_), retarget_(other.retarget_) {
+        RecordForClone();
+    }
     Ref& operator=(const Ref& other) {
         weak_ = other.weak_;
         raw_ = other.raw_;
+        object_ = other.object_;
+        retarget_ = other.retarget_;
         return *this;
     }
     Ref(Ref&&) noexcept = default;
@@ -44,6 +49,13 @@ public:
         if (!raw_ || weak_.expired() || static_cast<const Object*>(raw_)->IsDestroyed()) return nullptr;
         return raw_;
     }
+    /// A strong pointer that keeps the object's memory while held (across a wait, or on a
+    /// thread other than the main one), or nullptr when empty or destroyed.
+    std::shared_ptr<T> Lock() const {
+        auto keep = weak_.lock();
+        if (!keep || !raw_ || static_cast<const Object*>(raw_)->IsDestroyed()) return nullptr;
+        return std::shared_ptr<T>(std::move(keep), raw_);
+    }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return Get() != nullptr; }
@@ -52,7 +64,9 @@ public:
     void Reset(T* p = nullptr) {
         static_assert(std::is_base_of_v<Object, T>, "Ref<T> needs T derived from engine::Object");
         raw_ = p;
-        if (p) weak_ = static_cast<Object*>(p)->weak_from_this();
+        object_ = p;
+        retarget_ = &Retarget;
+        if (p) weak_ = object_->weak_from_this();
         else weak_.reset();
     }
 
@@ -60,15 +74,15 @@ public:
     friend bool operator==(const Ref& a, const T* b) { return a.Get() == b; }
 
 private:
+    static void Retarget(void* ref, Object* copy) { static_cast<Ref*>(ref)->Reset(dynamic_cast<T*>(copy)); }
     void RecordForClone() {
-        if (auto* fix = detail::ActiveCloneFixups(); fix && raw_)
-            fix->Record(this, static_cast<Object*>(raw_), [](void* ref, Object* copy) {
-                static_cast<Ref*>(ref)->Reset(dynamic_cast<T*>(copy));
-            });
+        if (auto* fix = detail::ActiveCloneFixups(); fix && object_) fix->Record(this, object_, retarget_);
     }
 
     std::weak_ptr<Object> weak_;
     T* raw_ = nullptr;
+    Object* object_ = nullptr;                       // raw_ as the Object it is
+    void (*retarget_)(void* ref, Object* copy) = nullptr;
 };
 
 } // namespace engine

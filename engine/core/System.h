@@ -1,6 +1,7 @@
 #pragma once
 // An engine service that takes part in the frame loop (input, physics, liquid, tweens, audio,
-// rendering). Systems are owned by whoever creates them and registered with the Engine.
+// rendering). The Engine owns the systems made with Engine::Emplace; others are owned by whoever
+// creates them and registered with Engine::AddSystem.
 
 namespace engine {
 

@@ -26,6 +26,21 @@ void ScheduleDelay(std::coroutine_handle<> h, long long deadlineMs) {
     e->ScheduleDelay(h, deadlineMs);
 }
 
+void AbandonAwaiter(std::shared_ptr<TaskStateBase> s) {
+    // Walk up the chain of awaiting operations: each can never resume. A detached one is freed
+    // (its own promise then abandons whoever awaits it); a held one reads as done, its holder frees
+    // it, and the one awaiting it is abandoned in turn.
+    while (s && s->frameAlive && !s->done) {
+        s->done = true;
+        s->continuation = {};
+        if (s->detached) {
+            s->self.destroy();
+            return;
+        }
+        s = std::exchange(s->awaiter, {});
+    }
+}
+
 long long NowMs() {
     Engine* e = Engine::Current();
     return e ? e->AsyncNowMs() : 0;

@@ -8,11 +8,14 @@
 //
 // A Task starts at once and runs to its first wait. Dropping the Task object does not cancel
 // it. An exception escaping an operation ends it with an error line; whoever awaits it then gets
-// a default-constructed value.
+// a default-constructed value. An operation whose frame is destroyed before it finishes (the
+// engine going away while it waits) can never resume whoever awaits it: a detached awaiting
+// operation is freed with it, a held one reads as done with a default value.
 #include <coroutine>
 #include <exception>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -25,9 +28,30 @@ void ScheduleDelay(std::coroutine_handle<> h, long long deadlineMs);
 long long NowMs();
 
 struct TaskStateBase {
+    std::coroutine_handle<> self;           // this operation's frame while frameAlive
     std::coroutine_handle<> continuation;
+    std::shared_ptr<TaskStateBase> awaiter; // the operation resumed by continuation, if a Task
     bool done = false;
+    bool finished = false;                  // ran to its end (done may also mean abandoned)
     bool detached = false;
+    bool frameAlive = true;
+};
+
+/// The awaited operation `s` waited on went away unfinished: `s` can never resume.
+void AbandonAwaiter(std::shared_ptr<TaskStateBase> s);
+
+/// Every Task promise: holds the state shared with the Task object and whoever awaits it.
+struct TaskPromiseCore {
+    std::shared_ptr<TaskStateBase> base = std::make_shared<TaskStateBase>();
+    TaskPromiseCore() = default;
+    TaskPromiseCore(const TaskPromiseCore&) = delete;
+    ~TaskPromiseCore() {
+        base->frameAlive = false;
+        base->self = {};
+        if (!base->finished) {
+            if (auto a = std::exchange(base->awaiter, {})) AbandonAwaiter(std::move(a));
+        }
+    }
 };
 } // namespace detail
 
@@ -35,10 +59,17 @@ template <class T = void>
 class Task;
 
 namespace detail {
-template <class T>
-struct TaskPromiseBase {
-    std::shared_ptr<TaskStateBase> base = std::make_shared<TaskStateBase>();
+/// Records `c` as the one to resume when the operation of `s` ends.
+template <class P>
+void Await(TaskStateBase& s, std::coroutine_handle<P> c) {
+    s.continuation = c;
+    if constexpr (std::is_base_of_v<TaskPromiseCore, P>) s.awaiter = c.promise().base;
+}
+} // namespace detail
 
+namespace detail {
+template <class T>
+struct TaskPromiseBase : TaskPromiseCore {
     std::suspend_never initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
         bool await_ready() const noexcept { return false; }
@@ -46,6 +77,8 @@ struct TaskPromiseBase {
         std::coroutine_handle<> await_suspend(std::coroutine_handle<P> h) noexcept {
             auto& p = h.promise();
             p.base->done = true;
+            p.base->finished = true;
+            p.base->awaiter = {};
             auto next = p.base->continuation;
             if (p.base->detached) {
                 h.destroy();  // nobody holds the Task: the operation cleans itself up
@@ -64,69 +97,87 @@ class Task {
 public:
     struct promise_type : detail::TaskPromiseBase<T> {
         std::optional<T> value;
-        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Task get_return_object() {
+            auto h = std::coroutine_handle<promise_type>::from_promise(*this);
+            this->base->self = h;
+            return Task(h);
+        }
         void return_value(T v) { value = std::move(v); }
     };
 
     Task() = default;
-    explicit Task(std::coroutine_handle<promise_type> h) : h_(h) {}
-    Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+    explicit Task(std::coroutine_handle<promise_type> h) : h_(h), state_(h.promise().base) {}
+    Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})), state_(std::move(o.state_)) {}
     Task& operator=(Task&& o) noexcept {
-        if (this != &o) { Release(); h_ = std::exchange(o.h_, {}); }
+        if (this != &o) { Release(); h_ = std::exchange(o.h_, {}); state_ = std::move(o.state_); }
         return *this;
     }
     Task(const Task&) = delete;
     ~Task() { Release(); }
 
-    bool Done() const { return !h_ || h_.promise().base->done; }
+    bool Done() const { return !state_ || state_->done || !state_->frameAlive; }
     /// The result once done (default value if the operation failed).
-    T Result() const { return h_ && h_.promise().value ? *h_.promise().value : T{}; }
+    T Result() const { return Live() && h_.promise().value ? *h_.promise().value : T{}; }
 
     bool await_ready() const noexcept { return Done(); }
-    void await_suspend(std::coroutine_handle<> c) { h_.promise().base->continuation = c; }
+    template <class P>
+    void await_suspend(std::coroutine_handle<P> c) { detail::Await(*state_, c); }
     T await_resume() { return Result(); }
 
 private:
+    bool Live() const { return state_ && state_->frameAlive; }
     void Release() {
-        if (!h_) return;
-        if (h_.promise().base->done) h_.destroy();
-        else h_.promise().base->detached = true;
+        if (Live()) {
+            if (state_->done) h_.destroy();
+            else state_->detached = true;
+        }
         h_ = {};
+        state_.reset();
     }
     std::coroutine_handle<promise_type> h_;
+    std::shared_ptr<detail::TaskStateBase> state_;
 };
 
 template <>
 class Task<void> {
 public:
     struct promise_type : detail::TaskPromiseBase<void> {
-        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Task get_return_object() {
+            auto h = std::coroutine_handle<promise_type>::from_promise(*this);
+            this->base->self = h;
+            return Task(h);
+        }
         void return_void() {}
     };
 
     Task() = default;
-    explicit Task(std::coroutine_handle<promise_type> h) : h_(h) {}
-    Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+    explicit Task(std::coroutine_handle<promise_type> h) : h_(h), state_(h.promise().base) {}
+    Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})), state_(std::move(o.state_)) {}
     Task& operator=(Task&& o) noexcept {
-        if (this != &o) { Release(); h_ = std::exchange(o.h_, {}); }
+        if (this != &o) { Release(); h_ = std::exchange(o.h_, {}); state_ = std::move(o.state_); }
         return *this;
     }
     Task(const Task&) = delete;
     ~Task() { Release(); }
 
-    bool Done() const { return !h_ || h_.promise().base->done; }
+    bool Done() const { return !state_ || state_->done || !state_->frameAlive; }
     bool await_ready() const noexcept { return Done(); }
-    void await_suspend(std::coroutine_handle<> c) { h_.promise().base->continuation = c; }
+    template <class P>
+    void await_suspend(std::coroutine_handle<P> c) { detail::Await(*state_, c); }
     void await_resume() const noexcept {}
 
 private:
+    bool Live() const { return state_ && state_->frameAlive; }
     void Release() {
-        if (!h_) return;
-        if (h_.promise().base->done) h_.destroy();
-        else h_.promise().base->detached = true;
+        if (Live()) {
+            if (state_->done) h_.destroy();
+            else state_->detached = true;
+        }
         h_ = {};
+        state_.reset();
     }
     std::coroutine_handle<promise_type> h_;
+    std::shared_ptr<detail::TaskStateBase> state_;
 };
 
 /// Waits `ms` milliseconds of clock time; resumes on the main thread during a frame. A delay of

@@ -29,6 +29,10 @@ void LiquidParticle::OnDisable() {
     if (world_) world_->Deactivate(*this);
 }
 
+LiquidParticle::~LiquidParticle() {
+    if (world_) world_->Forget(*this);
+}
+
 void LiquidParticle::OnDestroy() {
     if (world_) world_->Forget(*this);
 }

@@ -42,6 +42,8 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+    /// A particle freed with its scene (the engine ending) still leaves its world.
+    ~LiquidParticle() override;
     unsigned FrameCalls() const override { return 0; }
 
 private:

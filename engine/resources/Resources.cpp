@@ -92,17 +92,14 @@ std::shared_ptr<Texture> PlaceholderTexture(const std::string& name) {
 std::string Resources::Root() {
     auto& s = S();
     if (!s.root.empty()) return s.root;
+    // The one place that reads TS_ASSETS; every other reader of the assets folder asks here.
     if (const char* env = std::getenv("TS_ASSETS"); env && *env) return Normalise(env);
     if (char* base = SDL_GetBasePath()) {
         std::string next = std::string(base) + "assets";
         SDL_free(base);
         if (IsDir(next)) return next;
     }
-#ifdef TS_SOURCE_ASSETS
-    return TS_SOURCE_ASSETS;
-#else
     return "assets";
-#endif
 }
 
 void Resources::SetRoot(std::string dir) { S().root = Normalise(std::move(dir)); }

@@ -19,8 +19,10 @@ class Texture;
 
 /// Paths are relative to the assets folder, use "/" and may leave out the extension
 /// ("Languages/EN", "Sound/btn_click"); a path that tries to leave the assets folder ("..",
-/// absolute paths) is refused like a missing one. The assets folder is $TS_ASSETS when set,
-/// otherwise assets/ next to the binary, otherwise the source tree's assets/.
+/// absolute paths) is refused like a missing one. The assets folder (Root) is the one set with
+/// SetRoot, else $TS_ASSETS, else assets/ next to the binary (the build links it beside every
+/// program), else assets/ in the working directory. Everything that reads packaged files asks
+/// Root for the folder.
 ///
 /// A missing resource gives an empty result and a warning line naming the path. Images are the
 /// exception that stays visible: a missing or unreadable image gives an error line naming the

@@ -26,8 +26,7 @@ std::string ResolveSkeletonFile(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (fs::is_regular_file(path, ec)) return path;
-    const char* env = std::getenv("TS_ASSETS");
-    const fs::path root = env && *env ? fs::path(env) : fs::path(TS_SOURCE_ASSETS);
+    const fs::path root(Resources::Root());
     const fs::path rel(path);
     if (rel.is_absolute()) return path;
     for (const auto& part : rel)

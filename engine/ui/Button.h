@@ -1,6 +1,6 @@
 #pragma once
 // A control that runs its click listeners when pressed and released on it.
-#include "engine/ui/IPointerClickHandler.h"
+#include "engine/ui/PointerHandlers.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UIEvent.h"
 

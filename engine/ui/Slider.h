@@ -1,8 +1,7 @@
 #pragma once
 // A control for a value between a minimum and a maximum (a progress bar, a volume).
 #include "engine/core/Ref.h"
-#include "engine/ui/IDragHandler.h"
-#include "engine/ui/IInitializePotentialDragHandler.h"
+#include "engine/ui/PointerHandlers.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UIEvent.h"

@@ -69,10 +69,6 @@ void UISystem::SyncCameraCanvases(const std::vector<Canvas*>& roots, RenderSyste
 }
 
 glm::vec2 UISystem::ScreenSize() const {
-    if (provider_) {
-        glm::vec2 s = provider_();
-        if (s.x > 0 && s.y > 0) return s;
-    }
     if (fixed_) return screen_;
     return {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
 }

@@ -7,7 +7,6 @@
 
 #include "engine/core/Ref.h"
 
-#include <functional>
 #include <vector>
 
 namespace engine {
@@ -41,13 +40,12 @@ public:
     /// The UISystem of the current engine, or nullptr.
     static UISystem* Get();
 
-    /// Screen size in pixels. A provider (the window's output size) wins over the fixed size.
+    /// Screen size in pixels: the fixed size when one is set, else the Screen's.
     glm::vec2 ScreenSize() const;
     void SetScreenSize(glm::vec2 size) {
         screen_ = size;
         fixed_ = true;
     }
-    void SetScreenSizeProvider(std::function<glm::vec2()> f) { provider_ = std::move(f); }
 
     void BeginFrame(Engine& engine) override;
     void LateFrame(Engine& engine, float dt) override;
@@ -85,7 +83,6 @@ private:
     std::vector<Canvas*> canvases_, drawList_;
     glm::vec2 screen_{540.0f, 960.0f};
     bool fixed_ = false;
-    std::function<glm::vec2()> provider_;
     RenderSystem* overlayOwner_ = nullptr;
     int overlayId_ = 0;
     EventSystem fallback_;

@@ -3,6 +3,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Task.h"
 #include "framework/ads/AD_TYPE.h"
+#include "framework/ads/AdCallbacks.h"
 #include "framework/ads/AdNativeObject.h"
 #include "framework/ads/InterVideoState.h"
 #include "framework/ads/OpenAdState.h"
@@ -33,14 +34,8 @@ struct ZOLT_Data;
 /// concrete mediator is AdMHighFather_AppLovin; it is registered under this class's Singleton
 /// slot. The fields are scene settings; the ad unit identifiers and the SDK key come from
 /// configuration (none is built in). Callbacks are optional everywhere; an empty one is skipped.
-class AdMHighFather : public Singleton<AdMHighFather>, public IChildLib {
+class AdMHighFather : public Singleton<AdMHighFather>, public IChildLib, public AdCallbacks {
 public:
-    using ClickCallback = std::function<void()>;
-    using InterCallback = std::function<void(InterVideoState)>;
-    using RewardCallback = std::function<void(RewardVideoState)>;
-    using OpenCallback = std::function<void(int, OpenAdState)>;
-    using NativeLoadCallback = std::function<void(int, bool)>;
-    using NativeCallback = std::function<void(AdNativeObject*)>;
 
     /// True from handing a full-screen ad to the SDK until it is dismissed or fails to display.
     bool isShowingAD = false;

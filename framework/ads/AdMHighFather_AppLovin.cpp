@@ -28,6 +28,9 @@ namespace {
 
 constexpr long long kWaitLimitMs = 240000;
 
+using E = sdk::MaxEvent;
+using M = AdMHighFather_AppLovin;
+
 int Idx(AD_TYPE t) { return static_cast<int>(t); }
 
 std::string CodeName(const sdk::MaxAdEvent& e) { return sdk::MaxErrorCodeName(e.errorInfo.Code); }
@@ -46,6 +49,14 @@ bool Guarded(const std::string& prefix, const char* suffix, F&& f) {
     return false;
 }
 
+/// Calls `cb(state)` when set; an exception is written as "Faild invoke <what>" and swallowed.
+template <class Callback, class State>
+bool Notify(const Callback& cb, State state, const char* what) {
+    return Guarded(std::string("[Kestan3rdLib]==> Faild invoke ") + what + ", error: ", " <==", [&] {
+        if (cb) cb(state);
+    });
+}
+
 bool Blank(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
 }
@@ -54,14 +65,47 @@ bool Blank(const std::string& s) {
 
 double AdMHighFather_AppLovin::BackoffSeconds(int counter) { return std::pow(2.0, std::min(6, std::max(0, counter))); }
 
-template <class... A>
-std::function<void(A...)> AdMHighFather_AppLovin::Guard(void (AdMHighFather_AppLovin::*fn)(A...)) {
-    std::weak_ptr<engine::Object> weak = weak_from_this();
-    return [weak, this, fn](A... a) {
-        auto keep = weak.lock();
-        if (!keep || IsDestroyed()) return;
-        (this->*fn)(a...);
+template <class F>
+auto AdMHighFather_AppLovin::WhileAlive(F f) {
+    // Called from the SDKs' threads too: the strong pointer keeps the mediator while `f` runs.
+    return [self = engine::Ref<AdMHighFather_AppLovin>(this), f = std::move(f)](auto&&... a) {
+        if (auto keep = self.Lock()) f(std::forward<decltype(a)>(a)...);
     };
+}
+
+void AdMHighFather_AppLovin::RetryAfter(double seconds, std::function<void()> job) {
+    const auto ms = static_cast<long long>(seconds * 1000);
+    OnMain([this, ms, job = std::move(job)] {
+        [](long long delay, std::function<void()> j) -> engine::Task<void> {
+            co_await engine::Delay(delay);
+            j();
+        }(ms, WhileAlive(job));
+    });
+}
+
+void AdMHighFather_AppLovin::RetryInRoutine(double seconds, std::string skipped, std::function<void()> job) {
+    OnMain([this, seconds, skipped = std::move(skipped), job = std::move(job)] {
+        if (!gameObject().ActiveInHierarchy()) {
+            Debug::LogWarning(skipped);
+            return;
+        }
+        StartCoroutine([](double s, std::function<void()> j) -> engine::Routine {
+            co_await engine::WaitForSeconds(s);
+            j();
+        }(seconds, job));
+    });
+}
+
+engine::Task<bool> AdMHighFather_AppLovin::WaitUntilReady(std::function<bool()> ready, long long stepMs,
+                                                          long long* waitedMs, std::function<void()> onStep) {
+    engine::Ref<AdMHighFather_AppLovin> self(this);
+    while (!ready() && (!waitedMs || *waitedMs < kWaitLimitMs)) {
+        if (onStep) onStep();
+        co_await engine::Delay(stepMs);
+        if (!self) co_return false;
+        if (waitedMs) *waitedMs += stepMs;
+    }
+    co_return true;
 }
 
 void AdMHighFather_AppLovin::UseSdks(sdk::IMediationSdk* mediation, sdk::IMobileAds* mobileAds) {
@@ -81,11 +125,7 @@ void AdMHighFather_AppLovin::OnMain(std::function<void()> job) {
         job();
         return;
     }
-    std::weak_ptr<engine::Object> weak = weak_from_this();
-    MainThreadQueue::AddJob([weak, this, job = std::move(job)] {
-        auto keep = weak.lock();
-        if (keep && !IsDestroyed()) job();
-    });
+    MainThreadQueue::AddJob(WhileAlive(std::move(job)));
 }
 
 void AdMHighFather_AppLovin::AdEvent(AD_TYPE type, int status, int action, const std::string& network,
@@ -121,11 +161,7 @@ void AdMHighFather_AppLovin::Init(std::function<void()> onInitDone) {
 
     AdOpenRetryAttemp.assign(_OpenAdUnitIDs.size(), 0);
     if (max_) {
-        std::weak_ptr<engine::Object> weak = weak_from_this();
-        max_->SubscribeSdkInitialized([weak, this](const sdk::MaxSdkConfiguration&) {
-            auto keep = weak.lock();
-            if (keep && !IsDestroyed()) OnSdkReady();
-        });
+        max_->SubscribeSdkInitialized(WhileAlive([this](const sdk::MaxSdkConfiguration&) { OnSdkReady(); }));
         max_->SetSdkKey(_MaxSdkKey);
         max_->InitializeSdk();
     } else {
@@ -148,13 +184,10 @@ void AdMHighFather_AppLovin::Init(std::function<void()> onInitDone) {
         _isnativeKeepReload[i] = true;
     }
     if (mobile_) {
-        std::weak_ptr<engine::Object> weak = weak_from_this();
-        mobile_->Initialize([weak, this](const sdk::InitializationStatus&) {
-            auto keep = weak.lock();
-            if (!keep || IsDestroyed()) return;
+        mobile_->Initialize(WhileAlive([this](const sdk::InitializationStatus&) {
             _isSDKAdMobInitDone.Set(1);
             OnMain([this] { CreateBannerView(); });
-        });
+        }));
     } else {
         Debug::LogError(std::string("[Kestan3rdLib]==> No mobile-ads SDK: native ads and the banner view stay off <=="));
     }
@@ -175,19 +208,30 @@ void AdMHighFather_AppLovin::OnSdkReady() {
     });
 }
 
-void AdMHighFather_AppLovin::Subscribe(sdk::MaxFormat format, sdk::MaxEvent event,
-                                       void (AdMHighFather_AppLovin::*handler)(const sdk::MaxAdEvent&)) {
-    max_->Subscribe(format, event, Guard(handler));
+void AdMHighFather_AppLovin::Subscribe(sdk::MaxFormat format, std::initializer_list<std::pair<sdk::MaxEvent, Handler>> handlers) {
+    for (const auto& [event, handler] : handlers) {
+        if (event == sdk::MaxEvent::RevenuePaid) AttachRevenue(format, handler);
+        else Subscribe(format, event, handler);
+    }
 }
 
-void AdMHighFather_AppLovin::AttachRevenue(sdk::MaxFormat format,
-                                           void (AdMHighFather_AppLovin::*handler)(const sdk::MaxAdEvent&)) {
-    std::weak_ptr<engine::Object> weak = weak_from_this();
-    max_->Subscribe(format, sdk::MaxEvent::RevenuePaid, [weak, this](const sdk::MaxAdEvent& e) {
-        auto keep = weak.lock();
-        if (keep && !IsDestroyed()) OnAdRevenuePaidEvent(e.adUnit, e.adInfo);
-    });
-    Subscribe(format, sdk::MaxEvent::RevenuePaid, handler);
+void AdMHighFather_AppLovin::Subscribe(sdk::MaxFormat format, sdk::MaxEvent event, Handler handler) {
+    max_->Subscribe(format, event, WhileAlive([this, handler](const sdk::MaxAdEvent& e) { handler(*this, e); }));
+}
+
+void AdMHighFather_AppLovin::StartFullscreen(bool& started, const FullscreenFormat& f,
+                                             std::initializer_list<std::pair<sdk::MaxEvent, Handler>> handlers) {
+    if (started) return;
+    started = true;
+    Subscribe(f.format, sdk::MaxEvent::LoadFailed, [&f](M& m, const sdk::MaxAdEvent& e) { m.FullscreenLoadFailed(f, e); });
+    Subscribe(f.format, handlers);
+    (this->*f.load)();
+}
+
+void AdMHighFather_AppLovin::AttachRevenue(sdk::MaxFormat format, Handler handler) {
+    max_->Subscribe(format, sdk::MaxEvent::RevenuePaid,
+                    WhileAlive([this](const sdk::MaxAdEvent& e) { OnAdRevenuePaidEvent(e.adUnit, e.adInfo); }));
+    Subscribe(format, sdk::MaxEvent::RevenuePaid, std::move(handler));
 }
 
 AdMHighFather& AdMHighFather_AppLovin::AssignClickCallBack(ClickCallback callback, AD_TYPE adType) {
@@ -214,35 +258,22 @@ AdMHighFather& AdMHighFather_AppLovin::setOffAdPosition(bool isOff, const std::v
 
 // --- interstitial and rewarded --------------------------------------------------------------
 
+const AdMHighFather_AppLovin::FullscreenFormat AdMHighFather_AppLovin::kInterstitial{
+    AD_TYPE::inter, sdk::MaxFormat::Interstitial, "Interstitial", &M::interstitialRetryAttempt, &M::LoadInterstitial};
+const AdMHighFather_AppLovin::FullscreenFormat AdMHighFather_AppLovin::kRewarded{
+    AD_TYPE::reward, sdk::MaxFormat::Rewarded, "Rewarded ad", &M::rewardedRetryAttempt, &M::LoadRewardedAd};
+
 void AdMHighFather_AppLovin::InitializeInterstitialAds() {
-    if (interStarted_) return;
-    interStarted_ = true;
-    using E = sdk::MaxEvent;
-    const auto F = sdk::MaxFormat::Interstitial;
-    Subscribe(F, E::Loaded, &AdMHighFather_AppLovin::OnInterLoaded);
-    Subscribe(F, E::LoadFailed, &AdMHighFather_AppLovin::OnInterLoadFailed);
-    Subscribe(F, E::DisplayFailed, &AdMHighFather_AppLovin::OnInterDisplayFailed);
-    Subscribe(F, E::Displayed, &AdMHighFather_AppLovin::OnInterDisplayed);
-    Subscribe(F, E::Clicked, &AdMHighFather_AppLovin::OnInterClicked);
-    Subscribe(F, E::Hidden, &AdMHighFather_AppLovin::OnInterHidden);
-    AttachRevenue(F, &AdMHighFather_AppLovin::OnInterRevenue);
-    LoadInterstitial();
+    StartFullscreen(interStarted_, kInterstitial,
+                    {{E::Loaded, &M::OnInterLoaded}, {E::DisplayFailed, &M::OnInterDisplayFailed}, {E::Displayed, &M::OnInterDisplayed},
+                     {E::Clicked, &M::OnInterClicked}, {E::Hidden, &M::OnInterHidden}, {E::RevenuePaid, &M::OnInterRevenue}});
 }
 
 void AdMHighFather_AppLovin::InitializeRewardedAds() {
-    if (rewardStarted_) return;
-    rewardStarted_ = true;
-    using E = sdk::MaxEvent;
-    const auto F = sdk::MaxFormat::Rewarded;
-    Subscribe(F, E::Loaded, &AdMHighFather_AppLovin::OnRewardLoaded);
-    Subscribe(F, E::LoadFailed, &AdMHighFather_AppLovin::OnRewardLoadFailed);
-    Subscribe(F, E::DisplayFailed, &AdMHighFather_AppLovin::OnRewardDisplayFailed);
-    Subscribe(F, E::Displayed, &AdMHighFather_AppLovin::OnRewardDisplayed);
-    Subscribe(F, E::Clicked, &AdMHighFather_AppLovin::OnRewardClicked);
-    Subscribe(F, E::Hidden, &AdMHighFather_AppLovin::OnRewardHidden);
-    Subscribe(F, E::ReceivedReward, &AdMHighFather_AppLovin::OnRewardReceived);
-    AttachRevenue(F, &AdMHighFather_AppLovin::OnRewardRevenue);
-    LoadRewardedAd();
+    StartFullscreen(rewardStarted_, kRewarded,
+                    {{E::Loaded, &M::OnRewardLoaded}, {E::DisplayFailed, &M::OnRewardDisplayFailed},
+                     {E::Displayed, &M::OnRewardDisplayed}, {E::Clicked, &M::OnRewardClicked}, {E::Hidden, &M::OnRewardHidden},
+                     {E::ReceivedReward, &M::OnRewardReceived}, {E::RevenuePaid, &M::OnRewardRevenue}});
 }
 
 void AdMHighFather_AppLovin::LoadInterstitial() {
@@ -269,31 +300,25 @@ void AdMHighFather_AppLovin::OnInterLoaded(const sdk::MaxAdEvent& e) {
     interstitialRetryAttempt = 0;
 }
 
-void AdMHighFather_AppLovin::OnInterLoadFailed(const sdk::MaxAdEvent& e) {
+void AdMHighFather_AppLovin::FullscreenLoadFailed(const FullscreenFormat& f, const sdk::MaxAdEvent& e) {
     const std::string code = CodeName(e);
-    Debug::LogError(std::string("[Kestan3rdLib]==> Interstitial failed to load with error code: ") + code + " <==");
-    AdEvent(AD_TYPE::inter, kFail, kLoad, "unknow", e.adUnit, code);
-    ++interstitialRetryAttempt;
-    const auto ms = static_cast<long long>(BackoffSeconds(interstitialRetryAttempt) * 1000);
-    OnMain([this, ms] {
-        [](AdMHighFather_AppLovin* self, std::weak_ptr<engine::Object> weak, long long delay) -> engine::Task<void> {
-            co_await engine::Delay(delay);
-            auto keep = weak.lock();
-            if (keep && !self->IsDestroyed()) self->LoadInterstitial();
-        }(this, weak_from_this(), ms);
-    });
+    Debug::LogError(std::string("[Kestan3rdLib]==> ") + f.name + " failed to load with error code: " + code + " <==");
+    AdEvent(f.type, kFail, kLoad, "unknow", e.adUnit, code);
+    const int attempt = ++(this->*f.attempt);
+    RetryAfter(BackoffSeconds(attempt), [this, load = f.load] { (this->*load)(); });
+}
+
+void AdMHighFather_AppLovin::FullscreenDisplayFailed(const FullscreenFormat& f, const sdk::MaxAdEvent& e) {
+    const std::string code = CodeName(e);
+    Debug::LogError(std::string("[Kestan3rdLib]==> ") + f.name + " failed to display with error code: " + code + " <==");
+    AdEvent(f.type, kFail, kShow, e.adInfo.NetworkName, e.adUnit, code);
+    (this->*f.load)();
 }
 
 void AdMHighFather_AppLovin::OnInterDisplayFailed(const sdk::MaxAdEvent& e) {
-    const std::string code = CodeName(e);
-    Debug::LogError(std::string("[Kestan3rdLib]==> Interstitial failed to display with error code: ") + code + " <==");
-    AdEvent(AD_TYPE::inter, kFail, kShow, e.adInfo.NetworkName, e.adUnit, code);
-    LoadInterstitial();
+    FullscreenDisplayFailed(kInterstitial, e);
     // Forget the callback before calling it, so a request made from inside it is kept.
-    auto cb = std::exchange(_callbackInter, nullptr);
-    Guarded(std::string("[Kestan3rdLib]==> Faild invoke callback inter, error: "), " <==", [&] {
-        if (cb) cb(InterVideoState::None);
-    });
+    Notify(std::exchange(_callbackInter, nullptr), InterVideoState::None, "callback inter");
     isShowingAD = false;
 }
 
@@ -316,10 +341,7 @@ void AdMHighFather_AppLovin::OnInterClicked(const sdk::MaxAdEvent& e) {
 
 void AdMHighFather_AppLovin::OnInterHidden(const sdk::MaxAdEvent&) {
     Debug::Log(std::string("[Kestan3rdLib]==> Interstitial dismissed <=="));
-    auto cb = std::exchange(_callbackInter, nullptr);
-    Guarded(std::string("[Kestan3rdLib]==> Faild invoke callback inter, error: "), " <==", [&] {
-        if (cb) cb(InterVideoState::Closed);
-    });
+    Notify(std::exchange(_callbackInter, nullptr), InterVideoState::Closed, "callback inter");
     LoadInterstitial();
     isShowingAD = false;
 }
@@ -329,30 +351,9 @@ void AdMHighFather_AppLovin::OnRewardLoaded(const sdk::MaxAdEvent& e) {
     rewardedRetryAttempt = 0;
 }
 
-void AdMHighFather_AppLovin::OnRewardLoadFailed(const sdk::MaxAdEvent& e) {
-    const std::string code = CodeName(e);
-    Debug::LogError(std::string("[Kestan3rdLib]==> Rewarded ad failed to load with error code: ") + code + " <==");
-    AdEvent(AD_TYPE::reward, kFail, kLoad, "unknow", e.adUnit, code);
-    ++rewardedRetryAttempt;
-    const auto ms = static_cast<long long>(BackoffSeconds(rewardedRetryAttempt) * 1000);
-    OnMain([this, ms] {
-        [](AdMHighFather_AppLovin* self, std::weak_ptr<engine::Object> weak, long long delay) -> engine::Task<void> {
-            co_await engine::Delay(delay);
-            auto keep = weak.lock();
-            if (keep && !self->IsDestroyed()) self->LoadRewardedAd();
-        }(this, weak_from_this(), ms);
-    });
-}
-
 void AdMHighFather_AppLovin::OnRewardDisplayFailed(const sdk::MaxAdEvent& e) {
-    const std::string code = CodeName(e);
-    Debug::LogError(std::string("[Kestan3rdLib]==> Rewarded ad failed to display with error code: ") + code + " <==");
-    AdEvent(AD_TYPE::reward, kFail, kShow, e.adInfo.NetworkName, e.adUnit, code);
-    LoadRewardedAd();
-    auto cb = std::exchange(_callbackReward, nullptr);
-    Guarded(std::string("[Kestan3rdLib]==> Faild invoke callback reward, error: "), " <==", [&] {
-        if (cb) cb(RewardVideoState::None);
-    });
+    FullscreenDisplayFailed(kRewarded, e);
+    Notify(std::exchange(_callbackReward, nullptr), RewardVideoState::None, "callback reward");
     isShowingAD = false;
     if (btnAdReward) SetRewardButtonInteractable(true);  // the ad never showed: the button works again
 }
@@ -360,10 +361,7 @@ void AdMHighFather_AppLovin::OnRewardDisplayFailed(const sdk::MaxAdEvent& e) {
 void AdMHighFather_AppLovin::OnRewardDisplayed(const sdk::MaxAdEvent& e) {
     Debug::Log(std::string("[Kestan3rdLib]==> Reward display success! <=="));
     AdEvent(AD_TYPE::reward, kSuccess, kShow, e.adInfo.NetworkName, e.adUnit, "unknow");
-    auto cb = _callbackReward;
-    Guarded(std::string("[Kestan3rdLib]==> Faild invoke callback display reward, error: "), " <==", [&] {
-        if (cb) cb(RewardVideoState::Open);
-    });
+    Notify(RewardCallback(_callbackReward), RewardVideoState::Open, "callback display reward");
 }
 
 void AdMHighFather_AppLovin::OnRewardClicked(const sdk::MaxAdEvent&) {
@@ -388,11 +386,21 @@ void AdMHighFather_AppLovin::OnRewardHidden(const sdk::MaxAdEvent&) {
 }
 
 void AdMHighFather_AppLovin::OnRewardReceived(const sdk::MaxAdEvent&) {
-    auto cb = _callbackReward;
-    Guarded(std::string("[Kestan3rdLib]==> Faild invoke callback reward, error: "), " <==", [&] {
-        if (cb) cb(RewardVideoState::Watched);
-    });
+    Notify(RewardCallback(_callbackReward), RewardVideoState::Watched, "callback reward");
     Debug::Log(std::string("[Kestan3rdLib]==> Reward recived!! <=="));
+}
+
+template <class Callback, class State>
+void AdMHighFather_AppLovin::ShowFullscreen(const FullscreenFormat& f, const std::string& unit, bool loaded, Callback& slot,
+                                            Callback callback, State none, const char* what, bool showNoAds) {
+    if (loaded) {
+        slot = std::move(callback);
+        isShowingAD = true;
+        max_->Show(f.format, unit);
+        return;
+    }
+    Notify(callback, none, what);
+    if (_popUpNoAd && showNoAds) _popUpNoAd->SetActive(true);
 }
 
 void AdMHighFather_AppLovin::ShowInterstitial(InterCallback callback, bool showNoAds) {
@@ -400,16 +408,8 @@ void AdMHighFather_AppLovin::ShowInterstitial(InterCallback callback, bool showN
         if (callback) callback(InterVideoState::None);  // unguarded
         return;
     }
-    if (InterstitialIsLoaded()) {
-        _callbackInter = std::move(callback);
-        isShowingAD = true;
-        max_->Show(sdk::MaxFormat::Interstitial, _InterstitialAdUnitID);
-        return;
-    }
-    Guarded(std::string("[Kestan3rdLib]==> Faild invoke callback inter, error: "), " <==", [&] {
-        if (callback) callback(InterVideoState::None);
-    });
-    if (_popUpNoAd && showNoAds) _popUpNoAd->SetActive(true);
+    ShowFullscreen(kInterstitial, _InterstitialAdUnitID, InterstitialIsLoaded(), _callbackInter, std::move(callback),
+                   InterVideoState::None, "callback inter", showNoAds);
 }
 
 void AdMHighFather_AppLovin::ShowRewardVideo(RewardCallback callback, bool showNoAds) {
@@ -418,16 +418,8 @@ void AdMHighFather_AppLovin::ShowRewardVideo(RewardCallback callback, bool showN
         return;
     }
     if (isShowingAD) return;
-    if (VideoRewardIsLoaded()) {
-        _callbackReward = std::move(callback);
-        isShowingAD = true;
-        max_->Show(sdk::MaxFormat::Rewarded, _RewardedAdUnitID);
-        return;
-    }
-    Guarded(std::string("[Kestan3rdLib]==> Faild invoke callback reward, error: "), " <==", [&] {
-        if (callback) callback(RewardVideoState::None);
-    });
-    if (_popUpNoAd && showNoAds) _popUpNoAd->SetActive(true);
+    ShowFullscreen(kRewarded, _RewardedAdUnitID, VideoRewardIsLoaded(), _callbackReward, std::move(callback),
+                   RewardVideoState::None, "callback reward", showNoAds);
 }
 
 void AdMHighFather_AppLovin::ShowRewardVideo(RewardCallback callback, bool showNoAds, engine::Button* btnShowAd) {
@@ -455,15 +447,9 @@ void AdMHighFather_AppLovin::InitAdOpen() {
     if (openStarted_) return;
     openStarted_ = true;
     Debug::Log(std::string("[Kestan3rdLib]==> Ad open/resume init! <=="));
-    using E = sdk::MaxEvent;
-    const auto F = sdk::MaxFormat::AppOpen;
-    Subscribe(F, E::Loaded, &AdMHighFather_AppLovin::OnOpenLoaded);
-    Subscribe(F, E::LoadFailed, &AdMHighFather_AppLovin::OnOpenLoadFailed);
-    Subscribe(F, E::DisplayFailed, &AdMHighFather_AppLovin::OnOpenDisplayFailed);
-    Subscribe(F, E::Displayed, &AdMHighFather_AppLovin::OnOpenDisplayed);
-    Subscribe(F, E::Clicked, &AdMHighFather_AppLovin::OnOpenClicked);
-    Subscribe(F, E::Hidden, &AdMHighFather_AppLovin::OnOpenHidden);
-    AttachRevenue(F, &AdMHighFather_AppLovin::OnOpenRevenue);
+    Subscribe(sdk::MaxFormat::AppOpen, {{E::Loaded, &M::OnOpenLoaded}, {E::LoadFailed, &M::OnOpenLoadFailed},
+                                        {E::DisplayFailed, &M::OnOpenDisplayFailed}, {E::Displayed, &M::OnOpenDisplayed},
+                                        {E::Clicked, &M::OnOpenClicked}, {E::Hidden, &M::OnOpenHidden}, {E::RevenuePaid, &M::OnOpenRevenue}});
     if (!_OpenAdUnitIDs.empty()) LoadAdOpen(0);
 }
 
@@ -483,19 +469,6 @@ int AdMHighFather_AppLovin::OpenIdOf(const std::string& adUnit) const {
     return it == _OpenAdUnitIDs.end() ? -1 : static_cast<int>(it - _OpenAdUnitIDs.begin());
 }
 
-void AdMHighFather_AppLovin::DelayedReloadOpen(int ID, double seconds) {
-    OnMain([this, ID, seconds] {
-        if (!gameObject().ActiveInHierarchy()) {
-            Debug::LogWarning(fmt::format("[Kestan3rdLib]==> Ad open/resume reload of ID {0} skipped: the mediator is inactive <==", ID));
-            return;
-        }
-        StartCoroutine([](AdMHighFather_AppLovin* self, int id, double s) -> engine::Routine {
-            co_await engine::WaitForSeconds(s);
-            self->LoadAdOpen(id);
-        }(this, ID, seconds));
-    });
-}
-
 void AdMHighFather_AppLovin::OnOpenLoaded(const sdk::MaxAdEvent& e) {
     Debug::Log(std::string("[Kestan3rdLib]==>Load ad open/resume success! <=="));
     AdEvent(AD_TYPE::open, kSuccess, kLoad, e.adInfo.NetworkName, e.adInfo.AdUnitIdentifier, "unknow");
@@ -510,7 +483,18 @@ void AdMHighFather_AppLovin::OnOpenLoadFailed(const sdk::MaxAdEvent& e) {
     int id = OpenIdOf(e.adUnit);
     if (id < 0 || id >= static_cast<int>(AdOpenRetryAttemp.size())) return;
     ++AdOpenRetryAttemp[id];
-    DelayedReloadOpen(id, BackoffSeconds(AdOpenRetryAttemp[id]));
+    RetryInRoutine(BackoffSeconds(AdOpenRetryAttemp[id]),
+                   fmt::format("[Kestan3rdLib]==> Ad open/resume reload of ID {0} skipped: the mediator is inactive <==", id),
+                   [this, id] { LoadAdOpen(id); });
+}
+
+void AdMHighFather_AppLovin::EndOpenAd(int id, OpenAdState state) {
+    auto cb = _callbackOpenAD;
+    if (Guarded(std::string("[Kestan3rdLib]==>Callback ad open error: "), "<==", [&] {
+            if (cb) cb(id, state);
+        }))
+        _callbackOpenAD = nullptr;
+    ++AdOpenRetryAttemp[id];
 }
 
 void AdMHighFather_AppLovin::OnOpenDisplayFailed(const sdk::MaxAdEvent& e) {
@@ -519,20 +503,21 @@ void AdMHighFather_AppLovin::OnOpenDisplayFailed(const sdk::MaxAdEvent& e) {
     AdEvent(AD_TYPE::open, kFail, kShow, e.adInfo.NetworkName, e.adUnit, code);
     int id = OpenIdOf(e.adUnit);
     if (id < 0 || id >= static_cast<int>(AdOpenRetryAttemp.size())) return;
-    auto cb = _callbackOpenAD;
-    if (Guarded(std::string("[Kestan3rdLib]==>Callback ad open error: "), "<==", [&] {
-            if (cb) cb(id, OpenAdState::None);
-        }))
-        _callbackOpenAD = nullptr;
-    ++AdOpenRetryAttemp[id];
+    EndOpenAd(id, OpenAdState::None);
     isShowingAD = false;
-    DelayedReloadOpen(id, BackoffSeconds(AdOpenRetryAttemp[id]));
+    RetryInRoutine(BackoffSeconds(AdOpenRetryAttemp[id]),
+                   fmt::format("[Kestan3rdLib]==> Ad open/resume reload of ID {0} skipped: the mediator is inactive <==", id),
+                   [this, id] { LoadAdOpen(id); });
+}
+
+int AdMHighFather_AppLovin::OpenAdSucceeded(const char* logText, int action, const sdk::MaxAdEvent& e) {
+    Debug::Log(logText);
+    AdEvent(AD_TYPE::open, kSuccess, action, e.adInfo.NetworkName, e.adUnit, "unknow");
+    return OpenIdOf(e.adUnit);
 }
 
 void AdMHighFather_AppLovin::OnOpenDisplayed(const sdk::MaxAdEvent& e) {
-    Debug::Log(std::string("[Kestan3rdLib]==> Show ad open/resume success! <=="));
-    AdEvent(AD_TYPE::open, kSuccess, kShow, e.adInfo.NetworkName, e.adUnit, "unknow");
-    int id = OpenIdOf(e.adUnit);
+    const int id = OpenAdSucceeded("[Kestan3rdLib]==> Show ad open/resume success! <==", kShow, e);
     if (id < 0) return;
     auto cb = _callbackOpenAD;
     if (cb)
@@ -540,9 +525,7 @@ void AdMHighFather_AppLovin::OnOpenDisplayed(const sdk::MaxAdEvent& e) {
 }
 
 void AdMHighFather_AppLovin::OnOpenClicked(const sdk::MaxAdEvent& e) {
-    Debug::Log(std::string("[Kestan3rdLib]==>Click open/resume success! <=="));
-    AdEvent(AD_TYPE::open, kSuccess, kClick, e.adInfo.NetworkName, e.adUnit, "unknow");
-    int id = OpenIdOf(e.adUnit);
+    const int id = OpenAdSucceeded("[Kestan3rdLib]==>Click open/resume success! <==", kClick, e);
     if (id < 0) return;
     auto cb = _callbackOpenAD;
     auto click = _clickADCallback[Idx(AD_TYPE::open)];
@@ -557,12 +540,7 @@ void AdMHighFather_AppLovin::OnOpenHidden(const sdk::MaxAdEvent& e) {
     isShowingAD = false;
     int id = OpenIdOf(e.adUnit);
     if (id < 0 || id >= static_cast<int>(AdOpenRetryAttemp.size())) return;
-    auto cb = _callbackOpenAD;
-    if (Guarded(std::string("[Kestan3rdLib]==>Callback ad open error: "), "<==", [&] {
-            if (cb) cb(id, OpenAdState::Closed);
-        }))
-        _callbackOpenAD = nullptr;
-    ++AdOpenRetryAttemp[id];
+    EndOpenAd(id, OpenAdState::Closed);
     LoadAdOpen(id);
 }
 
@@ -624,23 +602,10 @@ void AdMHighFather_AppLovin::CreateBannerView() {
     if (!mobile_) return;
     _bannerView = mobile_->CreateBannerView(_BannerAdUnitID, sdk::BannerAdSize::Banner(), sdk::BannerAdPosition::Bottom);
     std::weak_ptr<sdk::IBannerView> view = _bannerView;
-    std::weak_ptr<engine::Object> weak = weak_from_this();
-    auto alive = [weak, this] {
-        auto keep = weak.lock();
-        return keep && !IsDestroyed() ? keep : nullptr;
-    };
-    _bannerView->OnBannerAdLoaded([alive, this, view] {
-        if (auto k = alive()) HandleOnAdLoaded(view);
-    });
-    _bannerView->OnBannerAdLoadFailed([alive, this, view](const sdk::LoadAdError& e) {
-        if (auto k = alive()) HandleOnAdFailedToLoad(view, e);
-    });
-    _bannerView->OnAdFullScreenContentOpened([alive, this, view] {
-        if (auto k = alive()) HandleOnAdOpening(view);
-    });
-    _bannerView->OnAdPaid([alive, this, view](const sdk::AdValue& v) {
-        if (auto k = alive()) HandleOnPaidEvent(view, v);
-    });
+    _bannerView->OnBannerAdLoaded(WhileAlive([this, view] { HandleOnAdLoaded(view); }));
+    _bannerView->OnBannerAdLoadFailed(WhileAlive([this, view](const sdk::LoadAdError& e) { HandleOnAdFailedToLoad(view, e); }));
+    _bannerView->OnAdFullScreenContentOpened(WhileAlive([this, view] { HandleOnAdOpening(view); }));
+    _bannerView->OnAdPaid(WhileAlive([this, view](const sdk::AdValue& v) { HandleOnPaidEvent(view, v); }));
 }
 
 void AdMHighFather_AppLovin::ShowBanner(bool isCollapsible) { ManuallyLoadBanner(isCollapsible); }
@@ -677,22 +642,15 @@ void AdMHighFather_AppLovin::HandleOnAdFailedToLoad(std::weak_ptr<sdk::IBannerVi
     Debug::LogError(std::string("[Kestan3rdLib]==>Banner ad failed to load with error code: ") + code + " <==");
     AdEvent(AD_TYPE::banner, kFail, kLoad, "unknow", _BannerAdUnitID, code);
     ++bannerRetryAttempt;
-    const auto ms = static_cast<long long>(BackoffSeconds(bannerRetryAttempt) * 1000);
     const bool collapsible = lastBannerCollapsible_;
-    OnMain([this, ms, view, collapsible] {
-        [](AdMHighFather_AppLovin* self, std::weak_ptr<engine::Object> weak, std::weak_ptr<sdk::IBannerView> failed,
-           bool coll, long long delay) -> engine::Task<void> {
-            co_await engine::Delay(delay);
-            auto keep = weak.lock();
-            if (!keep || self->IsDestroyed()) co_return;
-            // Retry only into the view that failed; a view destroyed meanwhile stays gone.
-            auto v = failed.lock();
-            if (!v || v != self->_bannerView) co_return;
-            Debug::Log("Loading banner ad.");
-            sdk::AdRequest request;
-            if (coll) request.AddExtra("collapsible", "bottom");
-            v->LoadAd(request);
-        }(this, weak_from_this(), view, collapsible, ms);
+    RetryAfter(BackoffSeconds(bannerRetryAttempt), [this, view, collapsible] {
+        // Retry only into the view that failed; a view destroyed meanwhile stays gone.
+        auto v = view.lock();
+        if (!v || v != _bannerView) return;
+        Debug::Log("Loading banner ad.");
+        sdk::AdRequest request;
+        if (collapsible) request.AddExtra("collapsible", "bottom");
+        v->LoadAd(request);
     });
 }
 
@@ -716,31 +674,22 @@ void AdMHighFather_AppLovin::InitializeBannerAdsAsync() {
     OnMain([this] { InitializeBannerWait(); });
 }
 
+namespace {
+void LogWaitingForMax() { Debug::LogWarning(std::string("[Kestan3rdLib]==>Waiting Max SDK init done!<==")); }
+} // namespace
+
 engine::Task<void> AdMHighFather_AppLovin::InitializeBannerWait() {
-    std::weak_ptr<engine::Object> weak = weak_from_this();
-    while (_isSDKMaxInitDone.Read() == 0 && bannerWaitMs_ < kWaitLimitMs) {
-        Debug::LogWarning(std::string("[Kestan3rdLib]==>Waiting Max SDK init done!<=="));
-        co_await engine::Delay(500);
-        auto keep = weak.lock();
-        if (!keep || IsDestroyed()) co_return;
-        bannerWaitMs_ += 500;
-    }
-    MainThreadQueue::AddJob([weak, this] {
-        auto keep = weak.lock();
-        if (keep && !IsDestroyed()) CreateMediationBanner();
-    });
+    if (!co_await WaitUntilReady([this] { return _isSDKMaxInitDone.Read() != 0; }, 500, &bannerWaitMs_, LogWaitingForMax))
+        co_return;
+    MainThreadQueue::AddJob(WhileAlive([this] { CreateMediationBanner(); }));
 }
 
 void AdMHighFather_AppLovin::CreateMediationBanner() {
     if (_offAdPosition[Idx(AD_TYPE::banner)] || Blank(_BannerAdUnitID) || !max_) return;
     Debug::Log(std::string("[Kestan3rdLib]==> Init banner <=="));
     AdEvent(AD_TYPE::banner, kInit, kLoad, "unknow", _BannerAdUnitID, "unknow");
-    using E = sdk::MaxEvent;
-    const auto F = sdk::MaxFormat::Banner;
-    Subscribe(F, E::Loaded, &AdMHighFather_AppLovin::OnBannerLoaded);
-    Subscribe(F, E::LoadFailed, &AdMHighFather_AppLovin::OnBannerLoadFailed);
-    Subscribe(F, E::Clicked, &AdMHighFather_AppLovin::OnBannerClicked);
-    AttachRevenue(F, &AdMHighFather_AppLovin::OnBannerRevenue);
+    Subscribe(sdk::MaxFormat::Banner, {{E::Loaded, &M::OnBannerLoaded}, {E::LoadFailed, &M::OnBannerLoadFailed},
+                                       {E::Clicked, &M::OnBannerClicked}, {E::RevenuePaid, &M::OnBannerRevenue}});
     max_->CreateBanner(_BannerAdUnitID, _bannerPosition);
     max_->SetBannerExtraParameter(_BannerAdUnitID, "adaptive_banner", "false");
     max_->SetBannerBackgroundColor(_BannerAdUnitID, 1, 1, 1, 0);
@@ -758,14 +707,8 @@ void AdMHighFather_AppLovin::OnBannerLoadFailed(const sdk::MaxAdEvent& e) {
     Debug::LogError(std::string("[Kestan3rdLib]==>Banner ad failed to load with error code: ") + code + " <==");
     AdEvent(AD_TYPE::banner, kFail, kLoad, "unknow", e.adUnit, code);
     ++bannerRetryAttempt;
-    const auto ms = static_cast<long long>(BackoffSeconds(bannerRetryAttempt) * 1000);
-    const std::string unit = e.adUnit;
-    OnMain([this, ms, unit] {
-        [](AdMHighFather_AppLovin* self, std::weak_ptr<engine::Object> weak, std::string u, long long delay) -> engine::Task<void> {
-            co_await engine::Delay(delay);
-            auto keep = weak.lock();
-            if (keep && !self->IsDestroyed() && self->max_) self->max_->LoadBanner(u);
-        }(this, weak_from_this(), unit, ms);
+    RetryAfter(BackoffSeconds(bannerRetryAttempt), [this, unit = e.adUnit] {
+        if (max_) max_->LoadBanner(unit);
     });
 }
 
@@ -781,14 +724,9 @@ void AdMHighFather_AppLovin::InitMRECs() {
     mrecStarted_ = true;
     Debug::Log(std::string("[Kestan3rdLib]==> Init MRECs banner <=="));
     max_->CreateMRec(_mrecAdUnitId, sdk::MaxBannerPosition::BottomCenter);
-    using E = sdk::MaxEvent;
-    const auto F = sdk::MaxFormat::MRec;
-    Subscribe(F, E::Loaded, &AdMHighFather_AppLovin::OnMRecLoaded);
-    Subscribe(F, E::LoadFailed, &AdMHighFather_AppLovin::OnMRecLoadFailed);
-    Subscribe(F, E::Clicked, &AdMHighFather_AppLovin::OnMRecClicked);
-    AttachRevenue(F, &AdMHighFather_AppLovin::OnMRecRevenue);
-    Subscribe(F, E::Expanded, &AdMHighFather_AppLovin::OnMRecExpanded);
-    Subscribe(F, E::Collapsed, &AdMHighFather_AppLovin::OnMRecCollapsed);
+    Subscribe(sdk::MaxFormat::MRec, {{E::Loaded, &M::OnMRecLoaded}, {E::LoadFailed, &M::OnMRecLoadFailed},
+                                     {E::Clicked, &M::OnMRecClicked}, {E::RevenuePaid, &M::OnMRecRevenue},
+                                     {E::Expanded, &M::OnMRecExpanded}, {E::Collapsed, &M::OnMRecCollapsed}});
 }
 
 void AdMHighFather_AppLovin::OnMRecLoaded(const sdk::MaxAdEvent& e) {
@@ -899,18 +837,11 @@ void AdMHighFather_AppLovin::HandleOnPaidEvent(std::weak_ptr<sdk::IBannerView> v
 }
 
 engine::Task<void> AdMHighFather_AppLovin::ShowAdDebugger() {
-    std::weak_ptr<engine::Object> weak = weak_from_this();
-    while (_isSDKMaxInitDone.Read() == 0 && debuggerWaitMs_ < kWaitLimitMs) {
-        Debug::LogWarning(std::string("[Kestan3rdLib]==>Waiting Max SDK init done!<=="));
-        co_await engine::Delay(500);
-        auto keep = weak.lock();
-        if (!keep || IsDestroyed()) co_return;
-        debuggerWaitMs_ += 500;
-    }
-    MainThreadQueue::AddJob([weak, this] {
-        auto keep = weak.lock();
-        if (keep && !IsDestroyed() && max_) max_->ShowMediationDebugger();
-    });
+    if (!co_await WaitUntilReady([this] { return _isSDKMaxInitDone.Read() != 0; }, 500, &debuggerWaitMs_, LogWaitingForMax))
+        co_return;
+    MainThreadQueue::AddJob(WhileAlive([this] {
+        if (max_) max_->ShowMediationDebugger();
+    }));
 }
 
 // --- native --------------------------------------------------------------------------------
@@ -928,17 +859,11 @@ void AdMHighFather_AppLovin::LoadNativeADsAsync(NativeLoadCallback callback, con
 }
 
 engine::Task<void> AdMHighFather_AppLovin::LoadNativeTask(NativeLoadCallback callback, std::vector<int> indexes) {
-    std::weak_ptr<engine::Object> weak = weak_from_this();
     Debug::Log(fmt::format("[Kestan3rdLib]===> Call Load ANtive for {0} <====", indexes.size()));
-    while (_isSDKAdMobInitDone.Read() == 0) {
-        Debug::Log(std::string("[Kestan3rdLib]===> Wait Admob Init done! <===="));
-        co_await engine::Delay(50);
-        auto keep = weak.lock();
-        if (!keep || IsDestroyed()) co_return;
-    }
-    MainThreadQueue::AddJob([weak, this, callback = std::move(callback), indexes] {
-        auto keep = weak.lock();
-        if (!keep || IsDestroyed()) return;
+    if (!co_await WaitUntilReady([this] { return _isSDKAdMobInitDone.Read() != 0; }, 50, nullptr,
+                                 [] { Debug::Log(std::string("[Kestan3rdLib]===> Wait Admob Init done! <====")); }))
+        co_return;
+    MainThreadQueue::AddJob(WhileAlive([this, callback = std::move(callback), indexes] {
         if (callback) {
             auto previous = std::move(_callbackLoadNativeAd);
             _callbackLoadNativeAd = [previous, callback](int id, bool ok) {
@@ -954,7 +879,7 @@ engine::Task<void> AdMHighFather_AppLovin::LoadNativeTask(NativeLoadCallback cal
             }
             _nativeADLoader[id] = RequestNativeAd(_NativeAdID[id]);
         }
-    });
+    }));
 }
 
 std::shared_ptr<sdk::IAdLoader> AdMHighFather_AppLovin::RequestNativeAd(const std::string& AdID) {
@@ -962,23 +887,16 @@ std::shared_ptr<sdk::IAdLoader> AdMHighFather_AppLovin::RequestNativeAd(const st
     AdEvent(AD_TYPE::native, kInit, kLoad, "ADMOB", AdID, "unknow");
     if (!mobile_) return nullptr;
     auto loader = mobile_->CreateAdLoader(AdID);
-    std::weak_ptr<engine::Object> weak = weak_from_this();
-    auto alive = [weak, this] {
-        auto keep = weak.lock();
-        return keep && !IsDestroyed() ? keep : nullptr;
-    };
-    loader->OnNativeAdLoaded([alive, this](sdk::IAdLoader* sender, std::shared_ptr<sdk::INativeAd> ad) {
-        if (auto k = alive()) HandleNativeAdLoaded(sender, std::move(ad));
-    });
-    loader->OnAdFailedToLoad([alive, this](sdk::IAdLoader* sender, const sdk::LoadAdError& error) {
-        if (auto k = alive()) HandleAdFailedToLoad(sender, error);
-    });
-    loader->OnNativeAdImpression([alive](sdk::IAdLoader*) {
-        if (auto k = alive()) Debug::Log(std::string("[Kestan3rdLib]===> Handle ad native impression! "));
-    });
-    loader->OnNativeAdClicked([alive, this](sdk::IAdLoader* sender) {
-        if (auto k = alive()) HandleNativeAdClicked(sender);
-    });
+    loader->OnNativeAdLoaded(WhileAlive([this](sdk::IAdLoader* sender, std::shared_ptr<sdk::INativeAd> ad) {
+        HandleNativeAdLoaded(sender, std::move(ad));
+    }));
+    loader->OnAdFailedToLoad(WhileAlive([this](sdk::IAdLoader* sender, const sdk::LoadAdError& error) {
+        HandleAdFailedToLoad(sender, error);
+    }));
+    loader->OnNativeAdImpression(WhileAlive([](sdk::IAdLoader*) {
+        Debug::Log(std::string("[Kestan3rdLib]===> Handle ad native impression! "));
+    }));
+    loader->OnNativeAdClicked(WhileAlive([this](sdk::IAdLoader* sender) { HandleNativeAdClicked(sender); }));
     loader->LoadAd(sdk::AdRequest{});
     return loader;
 }
@@ -1029,22 +947,14 @@ void AdMHighFather_AppLovin::HandleAdFailedToLoad(sdk::IAdLoader* sender, const 
     const int id = static_cast<int>(it - _NativeAdID.begin());
     if (_callbackLoadNativeAd) _callbackLoadNativeAd(id, false);  // unguarded
     ++NativeAdRetryAttemp;
-    const double seconds = BackoffSeconds(NativeAdRetryAttemp);
-    OnMain([this, id, seconds] {
-        if (!gameObject().ActiveInHierarchy()) {
-            Debug::LogWarning(fmt::format("[Kestan3rdLib]===> Native {0} reload skipped: the mediator is inactive <====", id));
-            return;
-        }
-        StartCoroutine(NativeRetryRoutine(id, seconds));
-    });
-}
-
-engine::Routine AdMHighFather_AppLovin::NativeRetryRoutine(int ID, double seconds) {
-    co_await engine::WaitForSeconds(seconds);
-    if (ID < static_cast<int>(_isnativeKeepReload.size()) && _isnativeKeepReload[ID] && ID < static_cast<int>(_nativeADLoader.size()))
-        _nativeADLoader[ID] = RequestNativeAd(_NativeAdID[ID]);
-    else
-        Debug::Log(std::string("[Kestan3rdLib]===> Native stop reload."));
+    RetryInRoutine(BackoffSeconds(NativeAdRetryAttemp),
+                   fmt::format("[Kestan3rdLib]===> Native {0} reload skipped: the mediator is inactive <====", id), [this, id] {
+                       if (id < static_cast<int>(_isnativeKeepReload.size()) && _isnativeKeepReload[id] &&
+                           id < static_cast<int>(_nativeADLoader.size()))
+                           _nativeADLoader[id] = RequestNativeAd(_NativeAdID[id]);
+                       else
+                           Debug::Log(std::string("[Kestan3rdLib]===> Native stop reload."));
+                   });
 }
 
 void AdMHighFather_AppLovin::HandleNativeAdClicked(sdk::IAdLoader*) {
@@ -1087,17 +997,39 @@ bool AdMHighFather_AppLovin::CreateNativeAd(int adNativeID) {
     } else {
         panel->HideAsset(A::Icon);
     }
-    // 3 headline
-    if (auto text = ad->GetHeadlineText(); !text.empty()) {
-        panel->SetAssetText(A::Headline, text);
-        if (!ad->RegisterHeadlineTextGameObject(panel->ViewObject(A::Headline))) {
-            Debug::LogError(std::string("[Kestan3rdLib]===> Native Ad register adHeadline error <===="));
-            return report("adHeadline");
+    // 3 headline, 4 the ad-choices logo, 5..9 call to action, advertiser, body, price, store
+    struct TextAsset {
+        A asset;
+        std::string (sdk::INativeAd::*get)() const;
+        bool (sdk::INativeAd::*attach)(engine::GameObject*);
+        const char* failure;   // "[...] Native Ad register <failure><===="
+        const char* position;  // the "position" of "Native_show_fail"
+        bool hideWhenAbsent;   // an absent call to action leaves the label as it is
+        bool hideOnFailure;
+    };
+    using N = sdk::INativeAd;
+    static const TextAsset kHeadline{A::Headline, &N::GetHeadlineText, &N::RegisterHeadlineTextGameObject,
+                                     "adHeadline error ", "adHeadline", true, false};
+    static const TextAsset kTexts[] = {
+        {A::CallToAction, &N::GetCallToActionText, &N::RegisterCallToActionGameObject, "CTA error ", "CTA", false, false},
+        {A::Advertiser, &N::GetAdvertiserText, &N::RegisterAdvertiserTextGameObject, "advertise text error!", "advertise", true, false},
+        {A::Body, &N::GetBodyText, &N::RegisterBodyTextGameObject, "body text error!", "body", true, false},
+        {A::Price, &N::GetPrice, &N::RegisterPriceGameObject, "price text error!", "price", true, true},
+        {A::Store, &N::GetStore, &N::RegisterStoreGameObject, "store text error!", "store", true, true},
+    };
+    auto placeText = [&](const TextAsset& t) {
+        const std::string text = ((*ad).*t.get)();
+        if (text.empty()) {
+            if (t.hideWhenAbsent) panel->HideAsset(t.asset);
+            return true;
         }
-    } else {
-        panel->HideAsset(A::Headline);
-    }
-    // 4 ad-choices logo
+        panel->SetAssetText(t.asset, text);
+        if (((*ad).*t.attach)(panel->ViewObject(t.asset))) return true;
+        Debug::LogError(std::string("[Kestan3rdLib]===> Native Ad register ") + t.failure + "<====");
+        if (t.hideOnFailure) panel->HideAsset(t.asset);
+        return report(t.position);
+    };
+    if (!placeText(kHeadline)) return false;
     if (auto logo = ad->GetAdChoicesLogoTexture()) {
         panel->SetAssetImage(A::AdChoices, logo);
         if (!ad->RegisterAdChoicesLogoGameObject(panel->ViewObject(A::AdChoices))) {
@@ -1107,56 +1039,8 @@ bool AdMHighFather_AppLovin::CreateNativeAd(int adNativeID) {
     } else {
         panel->HideAsset(A::AdChoices);
     }
-    // 5 call to action (an absent one leaves the label as it is)
-    if (auto text = ad->GetCallToActionText(); !text.empty()) {
-        panel->SetAssetText(A::CallToAction, text);
-        if (!ad->RegisterCallToActionGameObject(panel->ViewObject(A::CallToAction))) {
-            Debug::LogError(std::string("[Kestan3rdLib]===> Native Ad register CTA error <===="));
-            return report("CTA");
-        }
-    }
-    // 6 advertiser
-    if (auto text = ad->GetAdvertiserText(); !text.empty()) {
-        panel->SetAssetText(A::Advertiser, text);
-        if (!ad->RegisterAdvertiserTextGameObject(panel->ViewObject(A::Advertiser))) {
-            Debug::LogError(std::string("[Kestan3rdLib]===> Native Ad register advertise text error!<===="));
-            return report("advertise");
-        }
-    } else {
-        panel->HideAsset(A::Advertiser);
-    }
-    // 7 body
-    if (auto text = ad->GetBodyText(); !text.empty()) {
-        panel->SetAssetText(A::Body, text);
-        if (!ad->RegisterBodyTextGameObject(panel->ViewObject(A::Body))) {
-            Debug::LogError(std::string("[Kestan3rdLib]===> Native Ad register body text error!<===="));
-            return report("body");
-        }
-    } else {
-        panel->HideAsset(A::Body);
-    }
-    // 8 price
-    if (auto text = ad->GetPrice(); !text.empty()) {
-        panel->SetAssetText(A::Price, text);
-        if (!ad->RegisterPriceGameObject(panel->ViewObject(A::Price))) {
-            Debug::LogError(std::string("[Kestan3rdLib]===> Native Ad register price text error!<===="));
-            panel->HideAsset(A::Price);
-            return report("price");
-        }
-    } else {
-        panel->HideAsset(A::Price);
-    }
-    // 9 store
-    if (auto text = ad->GetStore(); !text.empty()) {
-        panel->SetAssetText(A::Store, text);
-        if (!ad->RegisterStoreGameObject(panel->ViewObject(A::Store))) {
-            Debug::LogError(std::string("[Kestan3rdLib]===> Native Ad register store text error!<===="));
-            panel->HideAsset(A::Store);
-            return report("store");
-        }
-    } else {
-        panel->HideAsset(A::Store);
-    }
+    for (const TextAsset& t : kTexts)
+        if (!placeText(t)) return false;
     return true;
 }
 
@@ -1170,28 +1054,19 @@ void AdMHighFather_AppLovin::ShowNativeAsync(int ID, NativeCallback callBack) { 
 void AdMHighFather_AppLovin::HideNativeAsync(int ID, NativeCallback callBack) { HideNativeTask(ID, std::move(callBack)); }
 
 engine::Task<void> AdMHighFather_AppLovin::ShowNativeTask(int ID, NativeCallback callBack) {
-    std::weak_ptr<engine::Object> weak = weak_from_this();
-    auto gone = [&] {
-        auto keep = weak.lock();
-        return !keep || IsDestroyed();
-    };
     const bool noPanel = ID < 0 || ID >= static_cast<int>(_adNativePanel.size());
     Debug::LogError(fmt::format("[Kestan3rdLib]===>Native {0} show called {1} <====", ID, noPanel ? "True" : "False"));
     if (noPanel) co_return;
-    while (_isSDKAdMobInitDone.Read() == 0) {
-        Debug::Log(std::string("[Kestan3rdLib]===> Wait Admob Init done then show native <===="));
-        co_await engine::Delay(50);
-        if (gone()) co_return;
-    }
+    if (!co_await WaitUntilReady([this] { return _isSDKAdMobInitDone.Read() != 0; }, 50, nullptr,
+                                 [] { Debug::Log(std::string("[Kestan3rdLib]===> Wait Admob Init done then show native <====")); }))
+        co_return;
     if (_offAdPosition[Idx(AD_TYPE::native)] || ID >= static_cast<int>(_adNativePanel.size()) ||
         ID >= static_cast<int>(_nativeAd.size()) || !_adNativePanel[ID])
         co_return;
-    while (!_nativeAd[ID] && nativeShowWaitMs_ < kWaitLimitMs) {
-        Debug::Log(fmt::format("[Kestan3rdLib]===> Wait native Ad-{0} done then show native <====", ID));
-        co_await engine::Delay(500);
-        if (gone()) co_return;
-        nativeShowWaitMs_ += 500;
-    }
+    if (!co_await WaitUntilReady([this, ID] { return _nativeAd[ID] != nullptr; }, 500, &nativeShowWaitMs_, [ID] {
+            Debug::Log(fmt::format("[Kestan3rdLib]===> Wait native Ad-{0} done then show native <====", ID));
+        }))
+        co_return;
     AdNativeObject* panel = ID < static_cast<int>(_adNativePanel.size()) ? _adNativePanel[ID].Get() : nullptr;
     if (!panel) co_return;
     panel->gameObject().SetActive(true);
@@ -1202,18 +1077,14 @@ engine::Task<void> AdMHighFather_AppLovin::ShowNativeTask(int ID, NativeCallback
 }
 
 engine::Task<void> AdMHighFather_AppLovin::HideNativeTask(int ID, NativeCallback callBack) {
-    std::weak_ptr<engine::Object> weak = weak_from_this();
     if (ID < 0 || ID >= static_cast<int>(_adNativePanel.size()) || !_adNativePanel[ID]) {
         Debug::LogError(fmt::format("[Kestan3rdLib]===> item ad native ID {0} doesnt exist! ", ID));
         co_return;
     }
     long long waited = 0;
-    while (ID < static_cast<int>(_nativeAd.size()) && !_nativeAd[ID] && waited < kWaitLimitMs) {
-        co_await engine::Delay(500);
-        auto keep = weak.lock();
-        if (!keep || IsDestroyed()) co_return;
-        waited += 500;
-    }
+    if (!co_await WaitUntilReady([this, ID] { return ID >= static_cast<int>(_nativeAd.size()) || _nativeAd[ID]; }, 500,
+                                 &waited, nullptr))
+        co_return;
     AdNativeObject* panel = _adNativePanel[ID].Get();
     if (!panel) co_return;
     Guarded(std::string("[Kestan3rdLib]===>Error on callback show native! error: "), "<====", [&] {

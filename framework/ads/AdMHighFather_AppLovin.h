@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <thread>
 
 namespace ZOLT {
@@ -112,17 +114,31 @@ private:
     // full-screen
     void LoadInterstitial();
     void LoadRewardedAd();
-    void AttachRevenue(sdk::MaxFormat format, void (AdMHighFather_AppLovin::*handler)(const sdk::MaxAdEvent&));
-    void Subscribe(sdk::MaxFormat format, sdk::MaxEvent event, void (AdMHighFather_AppLovin::*handler)(const sdk::MaxAdEvent&));
+    /// A mediation event handler: a member function, or a lambda given the mediator.
+    using Handler = std::function<void(AdMHighFather_AppLovin&, const sdk::MaxAdEvent&)>;
+    /// Subscribes each handler while this mediator is alive; RevenuePaid also feeds the revenue events.
+    void Subscribe(sdk::MaxFormat format, std::initializer_list<std::pair<sdk::MaxEvent, Handler>> handlers);
+    void Subscribe(sdk::MaxFormat format, sdk::MaxEvent event, Handler handler);
+    void AttachRevenue(sdk::MaxFormat format, Handler handler);
+    /// What the interstitial and the rewarded format share.
+    struct FullscreenFormat {
+        AD_TYPE type;
+        sdk::MaxFormat format;
+        const char* name;                            // in log lines
+        int AdMHighFather_AppLovin::*attempt;        // failed loads since the last success
+        void (AdMHighFather_AppLovin::*load)();
+    };
+    static const FullscreenFormat kInterstitial, kRewarded;
+    /// Subscribes a full-screen format's handlers (a failed load retries on the back-off) and loads
+    /// its first ad, once.
+    void StartFullscreen(bool& started, const FullscreenFormat& f, std::initializer_list<std::pair<sdk::MaxEvent, Handler>> handlers);
     void OnInterLoaded(const sdk::MaxAdEvent& e);
-    void OnInterLoadFailed(const sdk::MaxAdEvent& e);
     void OnInterDisplayFailed(const sdk::MaxAdEvent& e);
     void OnInterDisplayed(const sdk::MaxAdEvent& e);
     void OnInterClicked(const sdk::MaxAdEvent& e);
     void OnInterHidden(const sdk::MaxAdEvent& e);
     void OnInterRevenue(const sdk::MaxAdEvent& e);
     void OnRewardLoaded(const sdk::MaxAdEvent& e);
-    void OnRewardLoadFailed(const sdk::MaxAdEvent& e);
     void OnRewardDisplayFailed(const sdk::MaxAdEvent& e);
     void OnRewardDisplayed(const sdk::MaxAdEvent& e);
     void OnRewardClicked(const sdk::MaxAdEvent& e);
@@ -138,7 +154,11 @@ private:
     void OnOpenHidden(const sdk::MaxAdEvent& e);
     void OnOpenRevenue(const sdk::MaxAdEvent& e);
     int OpenIdOf(const std::string& adUnit) const;
-    void DelayedReloadOpen(int ID, double seconds);
+    /// Tells the app-open callback that ad `id` ended with `state` (forgotten unless it threw) and
+    /// counts the attempt.
+    void EndOpenAd(int id, OpenAdState state);
+    /// Logs an app-open success event (`action` an AD_ACTION value); the ad's ID, or -1.
+    int OpenAdSucceeded(const char* logText, int action, const sdk::MaxAdEvent& e);
     // banners and MREC
     void OnBannerLoaded(const sdk::MaxAdEvent& e);
     void OnBannerLoadFailed(const sdk::MaxAdEvent& e);
@@ -155,7 +175,6 @@ private:
     void HandleOnAdOpening(std::weak_ptr<sdk::IBannerView> view);
     void HandleOnPaidEvent(std::weak_ptr<sdk::IBannerView> view, const sdk::AdValue& value);
     void InvokeBannerClick();
-    void RetryBanner(bool viewBanner);
     // revenue
     void OnAdRevenuePaidEvent(const std::string& adUnitId, const sdk::MaxAdInfo& adInfo);
     void OnAdRevenuePaidEvent(const sdk::AdValue& adValue, const std::string& adPlacement, const std::string& adNetWork,
@@ -171,7 +190,6 @@ private:
     void HandleAdFailedToLoad(sdk::IAdLoader* sender, const sdk::LoadAdError& error);
     void HandleNativeAdClicked(sdk::IAdLoader* sender);
     bool CreateNativeAd(int adNativeID);
-    engine::Routine NativeRetryRoutine(int ID, double seconds);
     engine::Task<void> ShowNativeTask(int ID, NativeCallback callBack);
     engine::Task<void> HideNativeTask(int ID, NativeCallback callBack);
     // helpers
@@ -182,9 +200,27 @@ private:
     /// Runs `job` now on the main thread, else hands it to the main-thread queue.
     void OnMain(std::function<void()> job);
     bool OnMainThread() const { return std::this_thread::get_id() == mainThread_; }
-    /// Wraps a handler so it runs only while this component is alive (the SDKs outlive it).
-    template <class... A>
-    std::function<void(A...)> Guard(void (AdMHighFather_AppLovin::*fn)(A...));
+    /// Wraps `f` so it runs only while this mediator is alive (the SDKs outlive it).
+    template <class F>
+    auto WhileAlive(F f);
+    /// A full-screen format failed to load: logs it and loads again after the back-off.
+    void FullscreenLoadFailed(const FullscreenFormat& f, const sdk::MaxAdEvent& e);
+    /// Runs `job` on the main thread after `seconds` of clock time, while this mediator is alive.
+    void RetryAfter(double seconds, std::function<void()> job);
+    /// A full-screen format failed to display: logs it and loads the next one.
+    void FullscreenDisplayFailed(const FullscreenFormat& f, const sdk::MaxAdEvent& e);
+    /// Shows the loaded ad of `f`, its callback kept in `slot`; else answers `none` at once and
+    /// offers the no-ads popup when asked.
+    template <class Callback, class State>
+    void ShowFullscreen(const FullscreenFormat& f, const std::string& unit, bool loaded, Callback& slot, Callback callback,
+                        State none, const char* what, bool showNoAds);
+    /// Runs `job` after `seconds` of game time in a routine of this mediator; an inactive
+    /// mediator writes `skipped` instead.
+    void RetryInRoutine(double seconds, std::string skipped, std::function<void()> job);
+    /// Waits in steps of `stepMs` until `ready()` holds or `*waitedMs` reaches the wait limit
+    /// (no limit when null), calling `onStep` before each step. False when the mediator went away.
+    engine::Task<bool> WaitUntilReady(std::function<bool()> ready, long long stepMs, long long* waitedMs,
+                                      std::function<void()> onStep);
     static double BackoffSeconds(int counter);
 
     sdk::IMediationSdk* max_ = nullptr;

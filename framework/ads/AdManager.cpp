@@ -1,5 +1,6 @@
 #include "framework/ads/AdManager.h"
 
+#include "engine/core/Ref.h"
 #include "framework/ads/AdCallbackRecord.h"
 #include "framework/ads/AdMHighFather.h"
 #include "framework/analytics/FireBaseManager.h"
@@ -88,13 +89,11 @@ void AdManager::ShowRewardVideo(RewardCallback callback, bool showNoAds) {
     auto* m = Mediator("ShowRewardVideo");
     if (!m) return;
     // The caller's part first; when it throws, this invocation's close logger does not run.
-    std::weak_ptr<engine::Object> weak = weak_from_this();
     m->ShowRewardVideo(
-        [weak, this, callback = std::move(callback)](RewardVideoState state) {
+        [self = engine::Ref<AdManager>(this), callback = std::move(callback)](RewardVideoState state) {
             AdCallbackRecord::Append(AD_TYPE::reward, RewardVideoStateName(state));
             if (callback) callback(state);
-            auto keep = weak.lock();
-            if (keep && !IsDestroyed()) LogEventRewardClose(state);
+            if (auto keep = self.Lock()) keep->LogEventRewardClose(state);
         },
         showNoAds);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The one door of the game to advertising.
 #include "framework/ads/AD_TYPE.h"
+#include "framework/ads/AdCallbacks.h"
 #include "framework/ads/InterVideoState.h"
 #include "framework/ads/OpenAdState.h"
 #include "framework/ads/RewardVideoState.h"
@@ -27,15 +28,9 @@ class AdNativeObject;
 /// NativeAdLoaded needs a mediator in the scene; without one it logs an error and does nothing
 /// (answers false).
 /// Setter-style operations return the facade so calls chain.
-class AdManager : public Singleton<AdManager> {
+class AdManager : public Singleton<AdManager>, public AdCallbacks {
     ENGINE_COMPONENT(AdManager)
 public:
-    using ClickCallback = std::function<void()>;
-    using InterCallback = std::function<void(InterVideoState)>;
-    using RewardCallback = std::function<void(RewardVideoState)>;
-    using OpenCallback = std::function<void(int, OpenAdState)>;
-    using NativeLoadCallback = std::function<void(int, bool)>;
-    using NativeCallback = std::function<void(AdNativeObject*)>;
 
     std::string _screenName = "none";
     std::string _rewardName = "none";

@@ -5,13 +5,17 @@
 #include "engine/core/Log.h"
 #include "engine/core/ReadWholeFile.h"
 #include "engine/core/RealClock.h"
+#include "engine/resources/Resources.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <regex>
 
 namespace sdk {
 namespace {
@@ -61,9 +65,13 @@ bool ServicesConfig::LoadText(std::string_view text, std::string_view origin) {
                                        origin, nul));
         return false;
     }
-    auto parsed = engine::ParseJson(text);
+    std::string why;
+    auto parsed = engine::ParseJson(text, &why);
     if (parsed.is_discarded()) {
-        engine::Log::Error(fmt::format("[services] {} is not valid JSON; using defaults", origin));
+        // Name the place as an editor shows it: the parser's "line L, column C".
+        std::smatch at;
+        const std::string where = std::regex_search(why, at, std::regex("line [0-9]+, column [0-9]+")) ? at.str() : why;
+        engine::Log::Error(fmt::format("[services] {} is not valid JSON ({}); using defaults", origin, where));
         return false;
     }
     if (!parsed.is_object()) {
@@ -129,17 +137,54 @@ std::string ServicesConfig::DataDir() {
     return ".";
 }
 
-std::string ServicesConfig::AssetsDir() {
-    if (const char* env = std::getenv("TS_ASSETS"); env && *env) return env;
-    std::error_code ec;
-    if (std::filesystem::is_directory("assets", ec)) return "assets";
-    return TS_SOURCE_ASSETS;
+std::string ServicesConfig::AssetsDir() { return engine::Resources::Root(); }
+
+namespace {
+// "init_latency_ms" -> "initLatencyMs": how the key was spelt before the file went snake_case.
+std::string OldSpelling(std::string_view key) {
+    std::string out;
+    bool upper = false;
+    for (char c : key) {
+        if (c == '_') {
+            upper = true;
+            continue;
+        }
+        out += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+        upper = false;
+    }
+    return out;
+}
+} // namespace
+
+const nlohmann::json* FindMember(const nlohmann::json& section, std::string_view sectionName, const char* key) {
+    if (!section.is_object()) return nullptr;
+    if (auto it = section.find(key); it != section.end()) return &*it;
+    const std::string old = OldSpelling(key);
+    if (old == key) return nullptr;
+    auto it = section.find(old);
+    if (it == section.end()) return nullptr;
+    engine::Log::Warning(fmt::format("[services] {0}.{1} is an old spelling: write {0}.{2}", sectionName, old, key));
+    return &*it;
+}
+
+void WarnMember(std::string_view sectionName, std::string_view key, std::string_view expected) {
+    engine::Log::Warning(fmt::format("[services] {}.{} must be {}; using the default", sectionName, key, expected));
+}
+
+nlohmann::json ReadObject(const nlohmann::json& section, std::string_view sectionName, const char* key) {
+    const nlohmann::json* m = FindMember(section, sectionName, key);
+    if (!m) return nlohmann::json::object();
+    if (!m->is_object()) {
+        WarnMember(sectionName, key, "an object");
+        return nlohmann::json::object();
+    }
+    return *m;
 }
 
 double ReadNumber(const nlohmann::json& section, std::string_view sectionName, const char* key, double def, double min,
                   double max) {
-    auto it = section.find(key);
-    if (it == section.end()) return def;
+    const nlohmann::json* it = FindMember(section, sectionName, key);
+    if (!it) return def;
     if (!it->is_number()) {
         engine::Log::Warning(fmt::format("[services] {}.{} must be a number, found {}; using {}", sectionName, key,
                                          it->type_name(), def));
@@ -155,8 +200,8 @@ double ReadNumber(const nlohmann::json& section, std::string_view sectionName, c
 }
 
 bool ReadBool(const nlohmann::json& section, std::string_view sectionName, const char* key, bool def) {
-    auto it = section.find(key);
-    if (it == section.end()) return def;
+    const nlohmann::json* it = FindMember(section, sectionName, key);
+    if (!it) return def;
     if (!it->is_boolean()) {
         engine::Log::Warning(fmt::format("[services] {}.{} must be true or false, found {}; using {}", sectionName, key,
                                          it->type_name(), def));
@@ -167,8 +212,8 @@ bool ReadBool(const nlohmann::json& section, std::string_view sectionName, const
 
 std::string ReadString(const nlohmann::json& section, std::string_view sectionName, const char* key,
                        const std::string& def) {
-    auto it = section.find(key);
-    if (it == section.end()) return def;
+    const nlohmann::json* it = FindMember(section, sectionName, key);
+    if (!it) return def;
     if (!it->is_string()) {
         engine::Log::Warning(fmt::format("[services] {}.{} must be a string, found {}; using \"{}\"", sectionName, key,
                                          it->type_name(), def));

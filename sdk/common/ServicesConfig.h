@@ -42,10 +42,23 @@ public:
     static void SetDataDir(std::string dir);
     static std::string DataDir();
 
-    /// Folder of the packaged assets: $TS_ASSETS, else the assets folder next to the binary, else
-    /// the source tree's assets folder.
+    /// Folder of the packaged assets: engine::Resources::Root().
     static std::string AssetsDir();
 };
+
+/// The one reader of the services file's members. Keys are snake_case; a member written with the
+/// old camelCase spelling of a key ("initLatencyMs" for "init_latency_ms") is still read, with one
+/// warning naming the new key. `sectionName` is the member's place in the file for the warnings
+/// ("mediation", "mediation.interstitial").
+
+/// The member `key` of `section`, or nullptr when absent.
+const nlohmann::json* FindMember(const nlohmann::json& section, std::string_view sectionName, const char* key);
+/// The one warning form for a member that is not what it must be: "[services] <section>.<key>
+/// must be <expected>; using the default".
+void WarnMember(std::string_view sectionName, std::string_view key, std::string_view expected);
+/// A member that is an object, to read as a section of its own: an empty object when absent, or
+/// when it is not an object (then with a warning).
+nlohmann::json ReadObject(const nlohmann::json& section, std::string_view sectionName, const char* key);
 
 /// Checked readers for section members: a member of the wrong type or out of range logs a warning
 /// naming `section` and `key` and yields the default.
@@ -54,5 +67,19 @@ double ReadNumber(const nlohmann::json& section, std::string_view sectionName, c
 bool ReadBool(const nlohmann::json& section, std::string_view sectionName, const char* key, bool def);
 std::string ReadString(const nlohmann::json& section, std::string_view sectionName, const char* key,
                        const std::string& def);
+
+/// The readers above for a setting held in `out`, whose value is the default: numbers of any type
+/// (checked against min..max), true/false and strings.
+template <class T>
+void ReadInto(const nlohmann::json& section, std::string_view sectionName, const char* key, T& out, double min,
+              double max) {
+    out = static_cast<T>(ReadNumber(section, sectionName, key, static_cast<double>(out), min, max));
+}
+inline void ReadInto(const nlohmann::json& section, std::string_view sectionName, const char* key, bool& out) {
+    out = ReadBool(section, sectionName, key, out);
+}
+inline void ReadInto(const nlohmann::json& section, std::string_view sectionName, const char* key, std::string& out) {
+    out = ReadString(section, sectionName, key, out);
+}
 
 } // namespace sdk

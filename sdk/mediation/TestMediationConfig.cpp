@@ -1,35 +1,45 @@
 #include "sdk/mediation/TestMediationConfig.h"
 
-#include "engine/core/Log.h"
+#include "sdk/common/ServicesConfig.h"
 #include "sdk/mediation/MaxErrorInfo.h"
 #include "sdk/mediation/MaxFormat.h"
-#include "sdk/common/ServicesConfig.h"
 
-#include <fmt/format.h>
+#include <cctype>
 
 namespace sdk {
 
 namespace {
 
-void Warn(const std::string& where, const char* key, const char* expected) {
-    engine::Log::Warning(fmt::format("[mediation] services file: \"{}.{}\" must be {}; default kept", where, key, expected));
-}
-
-template <class T>
-void Number(const nlohmann::json& j, const std::string& where, const char* key, T& out, double min, double max) {
-    if (!j.contains(key)) return;
-    const auto& v = j[key];
-    if (!v.is_number() || v.get<double>() < min || v.get<double>() > max) {
-        Warn(where, key, fmt::format("a number from {} to {}", min, max).c_str());
-        return;
+// The services-file key of a format: its name in snake_case ("appOpen" -> "app_open").
+std::string FormatKey(MaxFormat format) {
+    std::string key;
+    for (const char* c = MaxFormatName(format); *c; ++c) {
+        if (std::isupper(static_cast<unsigned char>(*c))) {
+            key += '_';
+            key += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+        } else {
+            key += *c;
+        }
     }
-    out = static_cast<T>(v.get<double>());
+    return key;
 }
 
-void Text(const nlohmann::json& j, const std::string& where, const char* key, std::string& out) {
-    if (!j.contains(key)) return;
-    if (!j[key].is_string()) return Warn(where, key, "a string");
-    out = j[key].get<std::string>();
+void ReadErrorCodes(const nlohmann::json& f, const std::string& where, std::vector<std::string>& out) {
+    const nlohmann::json* list = FindMember(f, where, "error_codes");
+    if (!list) return;
+    std::vector<std::string> codes;
+    bool ok = list->is_array();
+    if (ok)
+        for (const auto& e : *list) {
+            MaxErrorCode code;
+            if (!e.is_string() || !MaxErrorCodeFromName(e.get<std::string>(), code)) {
+                ok = false;
+                break;
+            }
+            codes.push_back(e.get<std::string>());
+        }
+    if (ok && !codes.empty()) out = codes;
+    else WarnMember(where, "error_codes", "a non-empty list of error code names");
 }
 
 } // namespace
@@ -37,48 +47,26 @@ void Text(const nlohmann::json& j, const std::string& where, const char* key, st
 TestMediationConfig TestMediationConfig::FromJson(const nlohmann::json& section) {
     TestMediationConfig c;
     if (!section.is_object()) return c;
-    Number(section, "mediation", "seed", c.seed, 0, 4294967295.0);
-    Number(section, "mediation", "initLatencyMs", c.initLatencyMs, 0, 1e9);
-    Number(section, "mediation", "clickAwayMs", c.clickAwayMs, 0, 1e9);
-    c.rewardedEarlyCloseMs =
-        static_cast<long long>(ReadNumber(section, "mediation", "rewarded_early_close_ms", -1, -1, 1e9));
-    if (section.contains("deliverOnWorker")) {
-        if (section["deliverOnWorker"].is_boolean()) c.deliverOnWorker = section["deliverOnWorker"].get<bool>();
-        else Warn("mediation", "deliverOnWorker", "true or false");
-    }
+    const std::string n = "mediation";
+    ReadInto(section, n, "seed", c.seed, 0, 4294967295.0);
+    ReadInto(section, n, "init_latency_ms", c.initLatencyMs, 0, 1e9);
+    ReadInto(section, n, "click_away_ms", c.clickAwayMs, 0, 1e9);
+    ReadInto(section, n, "rewarded_early_close_ms", c.rewardedEarlyCloseMs, -1, 1e9);
+    ReadInto(section, n, "deliver_on_worker", c.deliverOnWorker);
     for (int i = 0; i < 5; ++i) {
-        const char* name = MaxFormatName(static_cast<MaxFormat>(i));
-        if (!section.contains(name)) continue;
-        const auto& f = section[name];
-        const std::string where = std::string("mediation.") + name;
-        if (!f.is_object()) {
-            Warn("mediation", name, "an object");
-            continue;
-        }
+        const std::string key = FormatKey(static_cast<MaxFormat>(i));
+        const nlohmann::json f = ReadObject(section, n, key.c_str());
+        const std::string where = n + "." + key;
         auto& out = c.formats[i];
-        Number(f, where, "latencyMs", out.latencyMs, 0, 1e9);
-        Number(f, where, "fillRate", out.fillRate, 0, 1);
-        Number(f, where, "displayFailRate", out.displayFailRate, 0, 1);
-        Number(f, where, "revenue", out.revenue, 0, 1e6);
-        Number(f, where, "watchSeconds", out.watchSeconds, 0, 3600);
-        Number(f, where, "autoCloseMs", out.autoCloseMs, -1, 1e9);
-        Number(f, where, "refreshSeconds", out.refreshSeconds, 1, 3600);
-        Text(f, where, "network", out.network);
-        if (f.contains("errorCodes")) {
-            std::vector<std::string> codes;
-            bool ok = f["errorCodes"].is_array();
-            if (ok)
-                for (auto& e : f["errorCodes"]) {
-                    MaxErrorCode code;
-                    if (!e.is_string() || !MaxErrorCodeFromName(e.get<std::string>(), code)) {
-                        ok = false;
-                        break;
-                    }
-                    codes.push_back(e.get<std::string>());
-                }
-            if (ok && !codes.empty()) out.errorCodes = codes;
-            else Warn(where, "errorCodes", "a non-empty list of error code names");
-        }
+        ReadInto(f, where, "latency_ms", out.latencyMs, 0, 1e9);
+        ReadInto(f, where, "fill_rate", out.fillRate, 0, 1);
+        ReadInto(f, where, "display_fail_rate", out.displayFailRate, 0, 1);
+        ReadInto(f, where, "revenue", out.revenue, 0, 1e6);
+        ReadInto(f, where, "watch_seconds", out.watchSeconds, 0, 3600);
+        ReadInto(f, where, "auto_close_ms", out.autoCloseMs, -1, 1e9);
+        ReadInto(f, where, "refresh_seconds", out.refreshSeconds, 1, 3600);
+        ReadInto(f, where, "network", out.network);
+        ReadErrorCodes(f, where, out.errorCodes);
     }
     return c;
 }

@@ -1,33 +1,12 @@
 #include "sdk/mobileads/TestMobileAdsConfig.h"
 
-#include "engine/core/Log.h"
-
-#include <fmt/format.h>
+#include "sdk/common/ServicesConfig.h"
 
 #include <cstring>
 
 namespace sdk {
 
 namespace {
-
-void Warn(const std::string& key, const char* expected) {
-    engine::Log::Warning(fmt::format("[mobileads] services file: \"mobileads.{}\" must be {}; default kept", key, expected));
-}
-
-template <class T>
-void Number(const nlohmann::json& j, const std::string& prefix, const char* key, T& out, double min, double max) {
-    if (!j.contains(key)) return;
-    const auto& v = j[key];
-    if (!v.is_number() || v.get<double>() < min || v.get<double>() > max)
-        return Warn(prefix + key, fmt::format("a number from {} to {}", min, max).c_str());
-    out = static_cast<T>(v.get<double>());
-}
-
-void Text(const nlohmann::json& j, const std::string& prefix, const char* key, std::string& out) {
-    if (!j.contains(key)) return;
-    if (!j[key].is_string()) return Warn(prefix + key, "a string");
-    out = j[key].get<std::string>();
-}
 
 bool Size(const nlohmann::json& v, int& w, int& h) {
     if (v.is_null()) {
@@ -42,85 +21,96 @@ bool Size(const nlohmann::json& v, int& w, int& h) {
     return true;
 }
 
+void ReadSize(const nlohmann::json& ad, const std::string& where, const char* key, int& w, int& h) {
+    if (const nlohmann::json* v = FindMember(ad, where, key); v && !Size(*v, w, h))
+        WarnMember(where, key, "null or [width, height] from 1 to 4096");
+}
+
+void ReadImages(const nlohmann::json& ad, const std::string& where, std::vector<std::pair<int, int>>& out) {
+    const nlohmann::json* list = FindMember(ad, where, "images");
+    if (!list) return;
+    std::vector<std::pair<int, int>> imgs;
+    bool ok = list->is_array();
+    if (ok)
+        for (const auto& i : *list) {
+            int w = 0, h = 0;
+            if (i.is_null() || !Size(i, w, h)) {
+                ok = false;
+                break;
+            }
+            imgs.emplace_back(w, h);
+        }
+    if (ok) out = imgs;
+    else WarnMember(where, "images", "a list of [width, height] from 1 to 4096");
+}
+
 const std::set<std::string> kAssets{"images", "icon", "adChoices", "headline", "body", "callToAction", "advertiser", "price", "store"};
+
+void ReadRefused(const nlohmann::json& native, const std::string& where, std::set<std::string>& out) {
+    const nlohmann::json* list = FindMember(native, where, "refuse");
+    if (!list) return;
+    if (!list->is_array()) return WarnMember(where, "refuse", "a list of asset names");
+    for (const auto& a : *list) {
+        if (a.is_string() && kAssets.count(a.get<std::string>())) out.insert(a.get<std::string>());
+        else WarnMember(where, "refuse", "a list of asset names (images, icon, adChoices, headline, body, callToAction, advertiser, price, store)");
+    }
+}
+
+void ReadNativeAds(const nlohmann::json& native, const std::string& where, std::vector<TestMobileAdsConfig::NativeAdSpec>& out) {
+    const nlohmann::json* list = FindMember(native, where, "ads");
+    if (!list) return;
+    if (!list->is_array() || list->empty()) return WarnMember(where, "ads", "a non-empty list of ads");
+    const std::string at = where + ".ads";
+    std::vector<TestMobileAdsConfig::NativeAdSpec> ads;
+    for (const auto& a : *list) {
+        if (!a.is_object()) {
+            WarnMember(where, "ads", "a list of objects");
+            continue;
+        }
+        TestMobileAdsConfig::NativeAdSpec spec;
+        ReadInto(a, at, "headline", spec.headline);
+        ReadInto(a, at, "body", spec.body);
+        ReadInto(a, at, "call_to_action", spec.callToAction);
+        ReadInto(a, at, "advertiser", spec.advertiser);
+        ReadInto(a, at, "price", spec.price);
+        ReadInto(a, at, "store", spec.store);
+        ReadSize(a, at, "icon", spec.iconWidth, spec.iconHeight);
+        ReadSize(a, at, "ad_choices", spec.adChoicesWidth, spec.adChoicesHeight);
+        ReadImages(a, at, spec.images);
+        ads.push_back(spec);
+    }
+    if (!ads.empty()) out = ads;
+}
+
+/// What banner and native loads share: how long they take, how often they fill, the failure code.
+void ReadLoads(const nlohmann::json& s, const std::string& where, long long& latencyMs, double& fillRate, int& errorCode) {
+    ReadInto(s, where, "latency_ms", latencyMs, 0, 1e9);
+    ReadInto(s, where, "fill_rate", fillRate, 0, 1);
+    ReadInto(s, where, "error_code", errorCode, 0, 1000);
+}
 
 } // namespace
 
 TestMobileAdsConfig TestMobileAdsConfig::FromJson(const nlohmann::json& s) {
     TestMobileAdsConfig c;
     if (!s.is_object()) return c;
-    Number(s, "", "seed", c.seed, 0, 4294967295.0);
-    Number(s, "", "initLatencyMs", c.initLatencyMs, 0, 1e9);
-    Number(s, "", "clickAwayMs", c.clickAwayMs, 0, 1e9);
-    if (s.contains("deliverOnWorker")) {
-        if (s["deliverOnWorker"].is_boolean()) c.deliverOnWorker = s["deliverOnWorker"].get<bool>();
-        else Warn("deliverOnWorker", "true or false");
-    }
-    if (s.contains("banner") && s["banner"].is_object()) {
-        const auto& b = s["banner"];
-        Number(b, "banner.", "latencyMs", c.bannerLatencyMs, 0, 1e9);
-        Number(b, "banner.", "fillRate", c.bannerFillRate, 0, 1);
-        Number(b, "banner.", "errorCode", c.bannerErrorCode, 0, 1000);
-        Number(b, "banner.", "valueMicros", c.bannerValueMicros, 0, 1e12);
-        Number(b, "banner.", "collapseAfterMs", c.collapseAfterMs, 0, 1e9);
-        Text(b, "banner.", "adapter", c.bannerAdapter);
-    }
-    if (s.contains("native") && s["native"].is_object()) {
-        const auto& n = s["native"];
-        Number(n, "native.", "latencyMs", c.nativeLatencyMs, 0, 1e9);
-        Number(n, "native.", "fillRate", c.nativeFillRate, 0, 1);
-        Number(n, "native.", "errorCode", c.nativeErrorCode, 0, 1000);
-        Text(n, "native.", "errorMessage", c.nativeErrorMessage);
-        if (n.contains("refuse")) {
-            if (!n["refuse"].is_array()) Warn("native.refuse", "a list of asset names");
-            else
-                for (auto& a : n["refuse"]) {
-                    if (a.is_string() && kAssets.count(a.get<std::string>())) c.refuse.insert(a.get<std::string>());
-                    else Warn("native.refuse", "a list of asset names (images, icon, adChoices, headline, body, callToAction, advertiser, price, store)");
-                }
-        }
-        if (n.contains("ads")) {
-            if (!n["ads"].is_array() || n["ads"].empty()) {
-                Warn("native.ads", "a non-empty list of ads");
-            } else {
-                std::vector<NativeAdSpec> ads;
-                for (auto& a : n["ads"]) {
-                    NativeAdSpec spec;
-                    if (!a.is_object()) {
-                        Warn("native.ads", "a list of objects");
-                        continue;
-                    }
-                    Text(a, "native.ads.", "headline", spec.headline);
-                    Text(a, "native.ads.", "body", spec.body);
-                    Text(a, "native.ads.", "callToAction", spec.callToAction);
-                    Text(a, "native.ads.", "advertiser", spec.advertiser);
-                    Text(a, "native.ads.", "price", spec.price);
-                    Text(a, "native.ads.", "store", spec.store);
-                    if (a.contains("icon") && !Size(a["icon"], spec.iconWidth, spec.iconHeight))
-                        Warn("native.ads.icon", "null or [width, height] from 1 to 4096");
-                    if (a.contains("adChoices") && !Size(a["adChoices"], spec.adChoicesWidth, spec.adChoicesHeight))
-                        Warn("native.ads.adChoices", "null or [width, height] from 1 to 4096");
-                    if (a.contains("images")) {
-                        std::vector<std::pair<int, int>> imgs;
-                        bool ok = a["images"].is_array();
-                        if (ok)
-                            for (auto& i : a["images"]) {
-                                int w = 0, h = 0;
-                                if (i.is_null() || !Size(i, w, h)) {
-                                    ok = false;
-                                    break;
-                                }
-                                imgs.emplace_back(w, h);
-                            }
-                        if (ok) spec.images = imgs;
-                        else Warn("native.ads.images", "a list of [width, height] from 1 to 4096");
-                    }
-                    ads.push_back(spec);
-                }
-                if (!ads.empty()) c.nativeAds = ads;
-            }
-        }
-    }
+    const std::string n = "mobileads";
+    ReadInto(s, n, "seed", c.seed, 0, 4294967295.0);
+    ReadInto(s, n, "init_latency_ms", c.initLatencyMs, 0, 1e9);
+    ReadInto(s, n, "click_away_ms", c.clickAwayMs, 0, 1e9);
+    ReadInto(s, n, "deliver_on_worker", c.deliverOnWorker);
+    const nlohmann::json b = ReadObject(s, n, "banner");
+    const std::string bn = n + ".banner";
+    ReadLoads(b, bn, c.bannerLatencyMs, c.bannerFillRate, c.bannerErrorCode);
+    ReadInto(b, bn, "value_micros", c.bannerValueMicros, 0, 1e12);
+    ReadInto(b, bn, "collapse_after_ms", c.collapseAfterMs, 0, 1e9);
+    ReadInto(b, bn, "adapter", c.bannerAdapter);
+    const nlohmann::json native = ReadObject(s, n, "native");
+    const std::string nn = n + ".native";
+    ReadLoads(native, nn, c.nativeLatencyMs, c.nativeFillRate, c.nativeErrorCode);
+    ReadInto(native, nn, "error_message", c.nativeErrorMessage);
+    ReadRefused(native, nn, c.refuse);
+    ReadNativeAds(native, nn, c.nativeAds);
     return c;
 }
 

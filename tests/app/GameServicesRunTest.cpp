@@ -4,6 +4,7 @@
 // on the banner (no resume ad), the live-ops bundle restyling its label, and the records a
 // tester reads: the ad callback states in ads.jsonl and the engine time on every log.txt line.
 #include "GameRun.h"
+#include "engine/resources/Resources.h"
 #include "support/LoopbackServer.h"
 
 #include "engine/core/Engine.h"
@@ -222,7 +223,7 @@ TEST(GameServicesRunTest, AnInterstitialClickedAwayFromShowsNoResumeAdAndTheNext
 
 TEST(GameServicesRunTest, TheLiveOpsBundleFromTheConfiguredHostRestylesTheHomeScreenEventOnceLoadingIsDone) {
     // The documented bundle, packed as bundlemake packs it, from a server on this machine.
-    const std::filesystem::path folder = std::filesystem::path(TS_TEST_ASSETS) / "bundles" / "uievent";
+    const std::filesystem::path folder = std::filesystem::path(engine::Resources::Root()) / "bundles" / "uievent";
     auto read = [](const std::filesystem::path& p) {
         std::ifstream in(p, std::ios::binary);
         std::stringstream ss;

@@ -2,6 +2,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/resources/Resources.h"
 
 #include "support/SceneHarness.h"
 
@@ -21,8 +22,7 @@ using engine::AudioSource;
 namespace {
 
 std::string SoundFile(const std::string& name) {
-    const char* root = std::getenv("TS_ASSETS");
-    return (fs::path(root ? root : TS_SOURCE_ASSETS) / "Sound" / (name + ".wav")).string();
+    return (fs::path(engine::Resources::Root()) / "Sound" / (name + ".wav")).string();
 }
 
 class AudioTest : public ::testing::Test {

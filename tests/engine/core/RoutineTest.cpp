@@ -191,4 +191,64 @@ TEST(TaskTest, DelaysGoOnWhenObjectsAreDeactivated) {
     EXPECT_EQ(out.size(), 2u);
 }
 
+// Sets its flag when the frame holding it is freed.
+struct FrameProbe {
+    bool* freed;
+    ~FrameProbe() { *freed = true; }
+};
+
+Task<int> WaitForever(bool& freed) {
+    FrameProbe probe{&freed};
+    co_await Delay(1'000'000);
+    co_return 1;
+}
+
+Task<int> AwaitInner(bool& innerFreed, bool& freed) {
+    FrameProbe probe{&freed};
+    co_return co_await WaitForever(innerFreed);
+}
+
+Task<> AwaitMiddle(bool& innerFreed, bool& middleFreed, bool& freed) {
+    FrameProbe probe{&freed};
+    co_await AwaitInner(innerFreed, middleFreed);
+}
+
+TEST(TaskTest, DetachedOperationsAwaitingADestroyedDelayAreFreedUpTheChain) {
+    bool inner = false, middle = false, outer = false;
+    {
+        SceneHarness h;
+        AwaitMiddle(inner, middle, outer);   // detached at once: nobody holds it
+        h.Frame(1.0);
+        EXPECT_FALSE(inner || middle || outer);
+    }   // the engine destroys the pending delay, the inner frame with it
+    EXPECT_TRUE(inner);
+    EXPECT_TRUE(middle);
+    EXPECT_TRUE(outer);
+}
+
+TEST(TaskTest, AHeldOperationWhoseAwaitedFrameWentReadsAsDoneWithADefaultValue) {
+    bool inner = false, outer = false;
+    Task<int> held;
+    Task<int> direct;
+    bool directFreed = false;
+    {
+        SceneHarness h;
+        held = AwaitInner(inner, outer);
+        direct = WaitForever(directFreed);
+        h.Frame();
+        EXPECT_FALSE(held.Done());
+        EXPECT_FALSE(direct.Done());
+    }
+    EXPECT_TRUE(inner);
+    EXPECT_TRUE(directFreed);
+    EXPECT_FALSE(outer) << "the holder frees it";
+    EXPECT_TRUE(held.Done());
+    EXPECT_EQ(held.Result(), 0);
+    EXPECT_TRUE(direct.Done());
+    EXPECT_EQ(direct.Result(), 0);
+    held = Task<int>();
+    direct = Task<int>();
+    EXPECT_TRUE(outer);
+}
+
 } // namespace

@@ -1,5 +1,8 @@
 #include "support/SceneHarness.h"
 
+#include "engine/core/ManualClock.h"
+#include "engine/liquid/LiquidParticle.h"
+#include "engine/liquid/LiquidWorld.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
 
@@ -105,9 +108,14 @@ TEST_F(SceneTest, DestroyIsDeferredButHandlesReadEmptyAtOnce) {
     calls.clear();
     Ref<GameObject> ref(g);
     Ref<Recorder> cref(r);
+    std::shared_ptr<Recorder> held = cref.Lock();
+    ASSERT_EQ(held.get(), r);
     Destroy(g);
     EXPECT_FALSE(ref);
     EXPECT_FALSE(cref);
+    EXPECT_EQ(cref.Lock(), nullptr) << "a destroyed object is not locked, even while memory is held";
+    EXPECT_EQ(Ref<Recorder>().Lock(), nullptr);
+    held.reset();
     EXPECT_EQ(calls, (std::vector<std::string>{"r.OnDisable"}));
     EXPECT_EQ(h.scene().Find("A"), nullptr);
     h.Frame(0.001);
@@ -240,6 +248,53 @@ TEST_F(SceneTest, FixedStepsFollowScaledTime) {
     h.Frame(0.1);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "r.FixedUpdate"), 0);
     Time::SetTimeScale(1.0f);
+}
+
+// A system that notes its frames and its end.
+struct NotingSystem : System {
+    NotingSystem(std::vector<std::string>& calls, std::string id) : calls(calls), id(std::move(id)) {}
+    ~NotingSystem() override { calls.push_back(id + ".~System"); }
+    void LateFrame(Engine&, float) override { calls.push_back(id + ".LateFrame"); }
+    std::vector<std::string>& calls;
+    std::string id;
+};
+
+struct EndNoter : Component {
+    ENGINE_COMPONENT(EndNoter)
+    ~EndNoter() override {
+        if (g_calls) g_calls->push_back("component.~Component");
+    }
+};
+
+TEST(EngineTest, EmplacedSystemsRunAndEndAfterTheSceneNewestFirst) {
+    std::vector<std::string> calls;
+    g_calls = &calls;
+    {
+        ManualClock clock;
+        Engine engine(clock);
+        auto& first = engine.Emplace<NotingSystem>(calls, "first");
+        engine.Adopt(std::make_unique<NotingSystem>(calls, "second"));
+        EXPECT_EQ(engine.GetSystem<NotingSystem>(), &first);
+        engine.scene().CreateGameObject("G")->AddComponent<EndNoter>();
+        clock.AdvanceSeconds(0.01);
+        engine.Frame();
+        EXPECT_EQ(calls, (std::vector<std::string>{"first.LateFrame", "second.LateFrame"}));
+        calls.clear();
+    }
+    g_calls = nullptr;
+    EXPECT_EQ(calls, (std::vector<std::string>{"component.~Component", "second.~System", "first.~System"}));
+}
+
+TEST(EngineTest, AnOwnedWorldOutlivesTheParticlesOfTheSceneItEndsWith) {
+    ManualClock clock;
+    auto engine = std::make_unique<Engine>(clock);
+    auto& world = engine->Emplace<LiquidWorld>();
+    for (int i = 0; i < 3; ++i)
+        if (auto* p = world.Acquire(glm::vec4(1), glm::vec4(1), glm::vec2(0))) p->gameObject().SetActive(true);
+    clock.AdvanceSeconds(0.02);
+    engine->Frame();
+    EXPECT_EQ(world.Particles().size(), 3u);
+    engine.reset();   // the particles go with the scene, then the world: neither touches the other freed
 }
 
 TEST(TransformTest, WorldAndLocalConversionsAndSiblings) {

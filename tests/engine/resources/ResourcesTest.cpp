@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -49,6 +50,26 @@ protected:
     testing_support::SceneHarness h;
     fs::path root;
 };
+
+TEST(ResourcesRootTest, SetRootThenTsAssetsThenTheFolderBesideTheBinary) {
+    const char* saved = std::getenv("TS_ASSETS");
+    const std::string savedValue = saved ? saved : "";
+    unsetenv("TS_ASSETS");
+    Resources::SetRoot("");
+    // The build links the assets folder beside every program, this test binary included.
+    const std::string beside = Resources::Root();
+    EXPECT_TRUE(fs::is_directory(beside)) << beside;
+    EXPECT_TRUE(fs::exists(fs::path(beside) / "Languages")) << beside;
+    EXPECT_NE(beside, "assets") << "found beside the binary, not through the working directory";
+    setenv("TS_ASSETS", "/elsewhere/assets/", 1);
+    EXPECT_EQ(Resources::Root(), "/elsewhere/assets");
+    Resources::SetRoot("/chosen");
+    EXPECT_EQ(Resources::Root(), "/chosen");
+    Resources::SetRoot("");
+    unsetenv("TS_ASSETS");
+    EXPECT_EQ(Resources::Root(), beside);
+    if (saved) setenv("TS_ASSETS", savedValue.c_str(), 1);
+}
 
 TEST_F(ResourcesTest, TextAndJsonByPathWithOrWithoutExtension) {
     EXPECT_EQ(Resources::LoadText("Languages/EN"), "key,value\n");

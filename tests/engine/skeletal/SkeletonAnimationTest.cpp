@@ -2,6 +2,7 @@
 #include "engine/skeletal/Skeleton.h"
 #include "engine/skeletal/SkeletonAnimation.h"
 #include "engine/skeletal/SkeletonData.h"
+#include "engine/resources/Resources.h"
 
 #include "support/SceneHarness.h"
 
@@ -261,6 +262,20 @@ TEST(SkeletonAnimationTest, ABadSkeletonFileLeavesAnEmptyRigThatRefusesAnimation
     EXPECT_EQ(rig->AnimationState().SetAnimation(0, "drink", false), nullptr);
     h.RunFrames(3);
     EXPECT_EQ(rig->BoneWorldPosition("cup"), rig->transform().Position());
+}
+
+TEST(SkeletonAnimationTest, SkeletonsComeFromTheResourcesRoot) {
+    const std::string packaged = Resources::Root();
+    for (bool elsewhere : {true, false}) {
+        testing_support::SceneHarness h;
+        if (elsewhere) Resources::SetRoot(h.DataDir());   // a folder without skeletons
+        auto* rig = h.Create("rig")->AddComponent<SkeletonAnimation>();
+        rig->skeletonPath = "Skeleton/drinker";
+        h.Frame();
+        EXPECT_EQ(rig->SkeletonDataAsset()->IsEmpty(), elsewhere) << "root " << Resources::Root();
+        Resources::SetRoot("");
+    }
+    EXPECT_EQ(Resources::Root(), packaged);
 }
 
 } // namespace

@@ -135,11 +135,11 @@ TEST_F(TestMediationSdkTest, ConfigurationRejectsBadMembersWithAWarningAndKeepsD
         const char* json;
         const char* warning;
     };
-    for (const Case& c : {Case{R"({"seed": "x"})", "\"mediation.seed\""},
-                          Case{R"({"interstitial": {"fillRate": 2}})", "\"mediation.interstitial.fillRate\""},
-                          Case{R"({"rewarded": {"errorCodes": ["Nope"]}})", "\"mediation.rewarded.errorCodes\""},
-                          Case{R"({"banner": 5})", "\"mediation.banner\""},
-                          Case{R"({"deliverOnWorker": 1})", "\"mediation.deliverOnWorker\""}}) {
+    for (const Case& c : {Case{R"({"seed": "x"})", "[services] mediation.seed must be a number"},
+                          Case{R"({"interstitial": {"fill_rate": 2}})", "[services] mediation.interstitial.fill_rate = 2 is outside 0..1"},
+                          Case{R"({"rewarded": {"error_codes": ["Nope"]}})", "[services] mediation.rewarded.error_codes must be"},
+                          Case{R"({"banner": 5})", "[services] mediation.banner must be an object"},
+                          Case{R"({"deliver_on_worker": 1})", "[services] mediation.deliver_on_worker must be true or false"}}) {
         SCOPED_TRACE(c.json);
         h.log.Clear();
         auto cfg = sdk::TestMediationConfig::FromJson(nlohmann::json::parse(c.json));
@@ -149,10 +149,36 @@ TEST_F(TestMediationSdkTest, ConfigurationRejectsBadMembersWithAWarningAndKeepsD
         EXPECT_EQ(cfg.formats[1].errorCodes, std::vector<std::string>{"NoFill"});
         EXPECT_FALSE(cfg.deliverOnWorker);
     }
-    auto good = sdk::TestMediationConfig::FromJson(
-        nlohmann::json::parse(R"({"appOpen": {"errorCodes": ["NetworkError", "NoFill"], "latencyMs": 5}})"));
+    h.log.Clear();
+    auto good = sdk::TestMediationConfig::FromJson(nlohmann::json::parse(
+        R"({"app_open": {"error_codes": ["NetworkError", "NoFill"], "latency_ms": 5}, "init_latency_ms": 7})"));
     EXPECT_EQ(good.formats[2].errorCodes, (std::vector<std::string>{"NetworkError", "NoFill"}));
     EXPECT_EQ(good.formats[2].latencyMs, 5);
+    EXPECT_EQ(good.initLatencyMs, 7);
+    EXPECT_EQ(h.log.Count("[services]"), 0) << h.log.Text();
+}
+
+TEST_F(TestMediationSdkTest, OldCamelCaseKeysStillWorkWithOneWarningNamingTheNewKey) {
+    auto old = sdk::TestMediationConfig::FromJson(nlohmann::json::parse(
+        R"({"initLatencyMs": 7, "deliverOnWorker": true, "appOpen": {"errorCodes": ["NetworkError"], "latencyMs": 5},
+            "rewarded": {"watchSeconds": 2, "autoCloseMs": 10}})"));
+    EXPECT_EQ(old.initLatencyMs, 7);
+    EXPECT_TRUE(old.deliverOnWorker);
+    EXPECT_EQ(old.formats[2].errorCodes, std::vector<std::string>{"NetworkError"});
+    EXPECT_EQ(old.formats[2].latencyMs, 5);
+    EXPECT_EQ(old.formats[1].watchSeconds, 2);
+    EXPECT_EQ(old.formats[1].autoCloseMs, 10);
+    for (const char* line : {"mediation.initLatencyMs is an old spelling: write mediation.init_latency_ms",
+                             "mediation.deliverOnWorker is an old spelling: write mediation.deliver_on_worker",
+                             "mediation.appOpen is an old spelling: write mediation.app_open",
+                             "mediation.app_open.errorCodes is an old spelling: write mediation.app_open.error_codes",
+                             "mediation.rewarded.autoCloseMs is an old spelling: write mediation.rewarded.auto_close_ms"})
+        EXPECT_EQ(h.log.Count(line), 1) << line << "\n" << h.log.Text();
+    EXPECT_EQ(h.log.Count("old spelling"), 7) << h.log.Text();
+    h.log.Clear();
+    auto both = sdk::TestMediationConfig::FromJson(nlohmann::json::parse(R"({"init_latency_ms": 3, "initLatencyMs": 9})"));
+    EXPECT_EQ(both.initLatencyMs, 3) << "the new key wins";
+    EXPECT_EQ(h.log.Count("old spelling"), 0);
 }
 
 TEST_F(TestMediationSdkTest, ARewardedAdClosedEarlyGrantsNoRewardAndItsCloseSaysSo) {

@@ -66,7 +66,7 @@ TEST_F(TestMobileAdsTest, NativeImagesHaveTheirRealPixelSizesAndRefusedAssetsAre
 TEST_F(TestMobileAdsTest, MissingAssetsAreEmptyTextsAndNullImages) {
     sdk::TestMobileAdsConfig c;
     auto cfg = sdk::TestMobileAdsConfig::FromJson(nlohmann::json::parse(
-        R"({"native": {"ads": [{"icon": null, "adChoices": null, "body": "", "images": []}]}})"));
+        R"({"native": {"ads": [{"icon": null, "ad_choices": null, "body": "", "images": []}]}})"));
     ASSERT_EQ(cfg.nativeAds.size(), 1u);
     Make(cfg);
     auto ad = LoadNative();
@@ -80,11 +80,11 @@ TEST_F(TestMobileAdsTest, MissingAssetsAreEmptyTextsAndNullImages) {
 
 TEST_F(TestMobileAdsTest, BadNativeConfigurationWarnsAndKeepsTheDefaultAd) {
     for (const char* json : {R"({"native": {"ads": []}})", R"({"native": {"ads": [{"images": [[0, 5]]}]}})",
-                             R"({"native": {"refuse": ["everything"]}})", R"({"banner": {"fillRate": -1}})"}) {
+                             R"({"native": {"refuse": ["everything"]}})", R"({"banner": {"fill_rate": -1}})"}) {
         SCOPED_TRACE(json);
         h.log.Clear();
         auto cfg = sdk::TestMobileAdsConfig::FromJson(nlohmann::json::parse(json));
-        EXPECT_TRUE(h.log.Contains("[mobileads] services file:")) << h.log.Text();
+        EXPECT_TRUE(h.log.Contains("[services] mobileads.")) << h.log.Text();
         EXPECT_EQ(cfg.nativeAds[0].images, (std::vector<std::pair<int, int>>{{1200, 627}}));
         EXPECT_TRUE(cfg.refuse.empty());
         EXPECT_EQ(cfg.bannerFillRate, 1.0);
