@@ -161,7 +161,7 @@ private:
 
         co_await engine::WaitForSeconds(2.0);  // the last analytics events go out
         engine::Log::Info("Ads demo: done");
-        engine::Engine::Current()->app().Quit();
+        engine::Engine::Get()->app().Quit();
     }
 };
 

@@ -39,8 +39,8 @@ GameServices* GameServices::Place(engine::Scene& scene, sdk::IMediationSdk* medi
 }
 
 GameServices::~GameServices() {
-    if (mediation_ && sdk::IMediationSdk::Current() == mediation_) sdk::IMediationSdk::SetCurrent(nullptr);
-    if (mobileAds_ && sdk::IMobileAds::Current() == mobileAds_) sdk::IMobileAds::SetCurrent(nullptr);
+    if (mediation_ && sdk::IMediationSdk::Get() == mediation_) sdk::IMediationSdk::SetCurrent(nullptr);
+    if (mobileAds_ && sdk::IMobileAds::Get() == mobileAds_) sdk::IMobileAds::SetCurrent(nullptr);
 }
 
 void GameServices::PlaceBundleLoaders(engine::Scene& scene, engine::GameObject& parent) {

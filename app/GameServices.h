@@ -17,7 +17,7 @@ class IMobileAds;
 namespace app {
 
 /// Sits on the "GameServices" object of the game scene. While it lives, the SDKs it was placed
-/// with are IMediationSdk::Current() and IMobileAds::Current(): the framework root subscribes
+/// with are IMediationSdk::Get() and IMobileAds::Get(): the framework root subscribes
 /// to the mobile-ads app-state notifier at its creation, so background and foreground reach the
 /// mediator (resume ads, `Interupt`) and analytics ("on_game_out_focus",
 /// "on_game_resume_focus"). Destroying it (with the scene) unregisters them again; the SDKs

@@ -135,7 +135,7 @@ BENCHMARK(BM_UIKitFrame)->Arg(0)->Arg(1)->ArgName("one_label_changing")->Unit(be
 void BM_UIRaycast(benchmark::State& state) {
     Scene s(true);
     s.Run(false);
-    EventSystem* es = EventSystem::current();
+    EventSystem* es = EventSystem::Get();
     std::vector<RaycastResult> hits;
     for (auto _ : state) {
         es->RaycastAll({30, 30}, hits);

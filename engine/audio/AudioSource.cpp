@@ -26,7 +26,7 @@ AudioSource::~AudioSource() {
 }
 
 double AudioSource::Now() const {
-    Engine* e = Engine::Current();
+    Engine* e = Engine::Get();
     return e ? e->realtime : 0.0;
 }
 

@@ -32,7 +32,7 @@ AudioSystem::~AudioSystem() {
 }
 
 AudioSystem* AudioSystem::Get() {
-    Engine* e = Engine::Current();
+    Engine* e = Engine::Get();
     return e ? e->GetSystem<AudioSystem>() : nullptr;
 }
 

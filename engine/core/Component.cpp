@@ -21,7 +21,7 @@ void Component::SetEnabled(bool on) {
 RoutineHandle Component::StartCoroutine(Routine routine) {
     auto state = routine.State();
     if (!state || state->done) return {};
-    Engine* e = Engine::Current();
+    Engine* e = Engine::Get();
     if (!e || !owner_ || IsDestroyed() || !owner_->ActiveInHierarchy()) {
         Log::Warning(std::string("Coroutine couldn't be started because the game object '") +
                          (owner_ ? owner_->name : std::string("?")) + "' is inactive!",
@@ -35,11 +35,11 @@ RoutineHandle Component::StartCoroutine(Routine routine) {
 
 void Component::StopCoroutine(const RoutineHandle& handle) {
     if (auto s = handle.Lock(); s && s->owner == this)
-        if (Engine* e = Engine::Current()) e->StopRoutine(s);
+        if (Engine* e = Engine::Get()) e->StopRoutine(s);
 }
 
 void Component::StopAllCoroutines() {
-    if (Engine* e = Engine::Current()) e->StopRoutinesOf(this);
+    if (Engine* e = Engine::Get()) e->StopRoutinesOf(this);
 }
 
 } // namespace engine

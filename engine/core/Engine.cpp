@@ -37,7 +37,7 @@ Engine::~Engine() {
     if (g_current == this) g_current = previous_;
 }
 
-Engine* Engine::Current() { return g_current; }
+Engine* Engine::Get() { return g_current; }
 
 void Engine::AddSystem(System* s) {
     if (!s || std::find(systems_.begin(), systems_.end(), s) != systems_.end()) return;

@@ -29,7 +29,7 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    static Engine* Current();
+    static Engine* Get();
 
     Clock& clock() const { return clock_; }
     Application& app() const { return *app_; }

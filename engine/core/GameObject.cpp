@@ -14,7 +14,7 @@ GameObject::~GameObject() {
 }
 
 GameObject* GameObject::Create(const std::string& name, Transform* parent) {
-    Engine* e = Engine::Current();
+    Engine* e = Engine::Get();
     if (!e) {
         Log::Error("GameObject.Create: no engine is running");
         return nullptr;

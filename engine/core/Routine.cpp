@@ -29,7 +29,7 @@ void Routine::promise_type::unhandled_exception() {
 
 namespace detail {
 void SuspendCurrentRoutine(std::coroutine_handle<>, RoutineWait wait) {
-    Engine* e = Engine::Current();
+    Engine* e = Engine::Get();
     if (!e || !e->currentRoutine) {
         Log::Error("A routine wait was used outside a routine started with StartCoroutine");
         return;
@@ -39,7 +39,7 @@ void SuspendCurrentRoutine(std::coroutine_handle<>, RoutineWait wait) {
 } // namespace detail
 
 void Routine::await_suspend(std::coroutine_handle<> h) {
-    Engine* e = Engine::Current();
+    Engine* e = Engine::Get();
     RoutineWait w;
     w.kind = RoutineWait::Kind::Child;
     w.child = state_;
@@ -55,7 +55,7 @@ void Routine::await_suspend(std::coroutine_handle<> h) {
 void WaitForSeconds::await_suspend(std::coroutine_handle<> h) const {
     RoutineWait w;
     w.kind = RoutineWait::Kind::Seconds;
-    Engine* e = Engine::Current();
+    Engine* e = Engine::Get();
     w.until = (e ? e->time : 0) + seconds;
     detail::SuspendCurrentRoutine(h, std::move(w));
 }
@@ -63,7 +63,7 @@ void WaitForSeconds::await_suspend(std::coroutine_handle<> h) const {
 void WaitForSecondsRealtime::await_suspend(std::coroutine_handle<> h) const {
     RoutineWait w;
     w.kind = RoutineWait::Kind::RealSeconds;
-    Engine* e = Engine::Current();
+    Engine* e = Engine::Get();
     w.until = (e ? e->realtime : 0) + seconds;
     detail::SuspendCurrentRoutine(h, std::move(w));
 }
@@ -84,7 +84,7 @@ void WaitUntil::await_suspend(std::coroutine_handle<> h) const {
 void NextFrame::await_suspend(std::coroutine_handle<> h) const {
     RoutineWait w;
     w.kind = RoutineWait::Kind::NextFrame;
-    Engine* e = Engine::Current();
+    Engine* e = Engine::Get();
     w.frame = e ? e->frameCount : 0;
     detail::SuspendCurrentRoutine(h, std::move(w));
 }

@@ -171,7 +171,7 @@ void Scene::Refresh(GameObject* g) {
             for (size_t i = 0; i < g->components_.size(); ++i) {
                 Component* c = g->components_[i].get();
                 if (c->live_) SetLive(c, false);
-                if (Engine* e = Engine::Current()) e->StopRoutinesOf(c);
+                if (Engine* e = Engine::Get()) e->StopRoutinesOf(c);
             }
         }
     }
@@ -243,7 +243,7 @@ void Scene::MarkDestroyed(Component* c) {
     if (c->IsDestroyed()) return;
     if (c->live_) SetLive(c, false);
     c->destroyed_ = true;
-    if (Engine* e = Engine::Current()) e->StopRoutinesOf(c);
+    if (Engine* e = Engine::Get()) e->StopRoutinesOf(c);
     needsCollect_ = true;
 }
 
@@ -403,7 +403,7 @@ Scene* InstantiateTarget(const GameObject* original, Transform* parent) {
         Log::Error("Instantiate: the object to copy is empty or destroyed");
         return nullptr;
     }
-    Engine* e = Engine::Current();
+    Engine* e = Engine::Get();
     if (!e) {
         Log::Error("Instantiate: no engine is running");
         return nullptr;

@@ -18,7 +18,7 @@ void LogTaskException(std::exception_ptr e) {
 }
 
 void ScheduleDelay(std::coroutine_handle<> h, long long deadlineMs) {
-    Engine* e = Engine::Current();
+    Engine* e = Engine::Get();
     if (!e) {
         Log::Error("Delay awaited with no engine running; the operation is dropped");
         return;
@@ -42,7 +42,7 @@ void AbandonAwaiter(std::shared_ptr<TaskStateBase> s) {
 }
 
 long long NowMs() {
-    Engine* e = Engine::Current();
+    Engine* e = Engine::Get();
     return e ? e->AsyncNowMs() : 0;
 }
 

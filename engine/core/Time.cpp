@@ -5,31 +5,31 @@
 namespace engine {
 
 float Time::DeltaTime() {
-    Engine* e = Engine::Current();
+    Engine* e = Engine::Get();
     return e ? e->deltaTime : 0.0f;
 }
 float Time::UnscaledDeltaTime() {
-    Engine* e = Engine::Current();
+    Engine* e = Engine::Get();
     return e ? e->unscaledDeltaTime : 0.0f;
 }
 float Time::FixedDeltaTime() { return kFixedStep; }
 float Time::TimeScale() {
-    Engine* e = Engine::Current();
+    Engine* e = Engine::Get();
     return e ? e->timeScale : 1.0f;
 }
 void Time::SetTimeScale(float scale) {
-    if (Engine* e = Engine::Current()) e->timeScale = scale < 0 ? 0 : scale;
+    if (Engine* e = Engine::Get()) e->timeScale = scale < 0 ? 0 : scale;
 }
 double Time::TimeSinceStart() {
-    Engine* e = Engine::Current();
+    Engine* e = Engine::Get();
     return e ? e->time : 0.0;
 }
 double Time::RealtimeSinceStartup() {
-    Engine* e = Engine::Current();
+    Engine* e = Engine::Get();
     return e ? e->clock().Seconds() : 0.0;
 }
 long long Time::FrameCount() {
-    Engine* e = Engine::Current();
+    Engine* e = Engine::Get();
     return e ? e->frameCount : 0;
 }
 

@@ -38,7 +38,7 @@ void Input::CapturePointer() { capturedBy = Backend(); }
 bool Input::PointerCaptured() { return Captured(); }
 
 const InputBackend* Input::Backend() {
-    Engine* e = Engine::Current();
+    Engine* e = Engine::Get();
     return e ? e->GetSystem<InputBackend>() : nullptr;
 }
 

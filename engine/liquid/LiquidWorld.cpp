@@ -57,7 +57,7 @@ LiquidWorld::~LiquidWorld() {
 }
 
 LiquidWorld* LiquidWorld::Get() {
-    Engine* e = Engine::Current();
+    Engine* e = Engine::Get();
     return e ? e->GetSystem<LiquidWorld>() : nullptr;
 }
 

@@ -123,7 +123,7 @@ void WebRequest::SendWebRequest() {
         return;
     }
     sent_ = true;
-    Engine* engine = Engine::Current();
+    Engine* engine = Engine::Get();
     if (!engine) {
         Finish(Result::ConnectionError, "no engine is running to carry the request");
         return;

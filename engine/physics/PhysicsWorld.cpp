@@ -219,7 +219,7 @@ PhysicsWorld::PhysicsWorld()
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    if (Engine* e = Engine::Current()) e->RemoveSystem(this);
+    if (Engine* e = Engine::Get()) e->RemoveSystem(this);
     // The b2World frees every body and fixture; the components only forget them.
     world_.SetContactListener(nullptr);
     for (Collider2D* c : colliders_) {
@@ -243,7 +243,7 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 PhysicsWorld* PhysicsWorld::Get() {
-    Engine* e = Engine::Current();
+    Engine* e = Engine::Get();
     return e ? e->GetSystem<PhysicsWorld>() : nullptr;
 }
 

@@ -6,8 +6,8 @@
 
 namespace engine {
 
-Camera* Camera::main() {
-    Engine* e = Engine::Current();
+Camera* Camera::Get() {
+    Engine* e = Engine::Get();
     if (!e) return nullptr;
     auto cams = e->scene().FindObjectsOfType<Camera>();
     for (auto* c : cams)

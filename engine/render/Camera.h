@@ -28,7 +28,7 @@ public:
 
     /// The camera tagged "MainCamera" that is active and enabled; failing that the first active
     /// camera of the current scene; nullptr when there is none.
-    static Camera* main();
+    static Camera* Get();
 
     int pixelWidth() const;
     int pixelHeight() const;

@@ -31,7 +31,7 @@ RenderSystem::RenderSystem(Renderer& renderer) : renderer_(&renderer) {}
 RenderSystem::~RenderSystem() = default;
 
 RenderSystem* RenderSystem::Get() {
-    Engine* e = Engine::Current();
+    Engine* e = Engine::Get();
     return e ? e->GetSystem<RenderSystem>() : nullptr;
 }
 
@@ -208,7 +208,7 @@ std::string RenderSystem::ResolveCapturePath(const std::string& path) const {
     if (p.is_absolute()) return p.string();
     std::string folder = captureFolder_;
     if (folder.empty()) {
-        Engine* e = Engine::Current();
+        Engine* e = Engine::Get();
         folder = e ? e->app().PersistentDataPath() : std::string(".");
     }
     return (std::filesystem::path(folder) / p).string();

@@ -241,7 +241,7 @@ bool Resources::HasTemplate(const std::string& path) { return S().builders.count
 GameObject* Resources::LoadTemplate(const std::string& rawPath) {
     const std::string path = Normalise(rawPath);
     auto& s = S();
-    Engine* engine = Engine::Current();
+    Engine* engine = Engine::Get();
     if (!engine) {
         Log::Error("Resources: no engine to hold template '" + path + "'");
         return nullptr;

@@ -10,7 +10,7 @@ namespace engine {
 TweenSystem::~TweenSystem() = default;
 
 TweenSystem* TweenSystem::Get() {
-    Engine* e = Engine::Current();
+    Engine* e = Engine::Get();
     return e ? e->GetSystem<TweenSystem>() : nullptr;
 }
 

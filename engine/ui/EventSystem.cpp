@@ -57,8 +57,8 @@ GameObject* HandlerOf(GameObject* g) {
 
 } // namespace
 
-EventSystem* EventSystem::current() {
-    Engine* e = Engine::Current();
+EventSystem* EventSystem::Get() {
+    Engine* e = Engine::Get();
     if (!e) return nullptr;
     if (auto* es = e->scene().FindObjectOfType<EventSystem>()) return es;
     UISystem* ui = e->GetSystem<UISystem>();
@@ -67,7 +67,7 @@ EventSystem* EventSystem::current() {
 
 void EventSystem::RaycastAll(glm::vec2 p, std::vector<RaycastResult>& results) const {
     results.clear();
-    Engine* e = Engine::Current();
+    Engine* e = Engine::Get();
     if (!e) return;
     int depth = 0;
     for (Canvas* canvas : UISystem::RootCanvasesInOrder(*e)) {
@@ -97,12 +97,12 @@ bool EventSystem::IsPointerOverGameObject() const {
 }
 
 void EventSystem::Update() {
-    Engine* e = Engine::Current();
+    Engine* e = Engine::Get();
     if (e && !e->GetSystem<UISystem>()) Process();
 }
 
 void EventSystem::Process() {
-    Engine* e = Engine::Current();
+    Engine* e = Engine::Get();
     long long frame = e ? e->frameCount : 0;
     if (frame == processedFrame_) return;   // once per frame, whoever calls
     processedFrame_ = frame;

@@ -32,7 +32,7 @@ public:
 
     /// The active, enabled EventSystem of the current engine's scene; failing that the current
     /// UISystem's built-in one; nullptr without either.
-    static EventSystem* current();
+    static EventSystem* Get();
 
     /// Every raycast-target graphic whose rectangle contains the screen point (inside its
     /// masks), on screen-space canvases, top-most first.

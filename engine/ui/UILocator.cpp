@@ -24,7 +24,7 @@ bool MatchesPath(const GameObject& g, std::string_view path) {
 } // namespace
 
 RectTransform* UILocator::Find(const std::string& name) {
-    Engine* e = Engine::Current();
+    Engine* e = Engine::Get();
     if (!e || name.empty()) return nullptr;
     for (GameObject* g : e->scene().AllObjects()) {
         if (!g->ActiveInHierarchy() || !MatchesPath(*g, name)) continue;

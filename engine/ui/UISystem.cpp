@@ -18,7 +18,7 @@
 namespace engine {
 
 UISystem* UISystem::Get() {
-    Engine* e = Engine::Current();
+    Engine* e = Engine::Get();
     return e ? e->GetSystem<UISystem>() : nullptr;
 }
 
@@ -106,7 +106,7 @@ void UISystem::BeginFrame(Engine& engine) {
             });
         }
     }
-    if (EventSystem* es = EventSystem::current()) es->Process();
+    if (EventSystem* es = EventSystem::Get()) es->Process();
 }
 
 

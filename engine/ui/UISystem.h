@@ -23,7 +23,7 @@ class UIPainter;
 /// a RenderSystem it registers itself as the UI overlay there (RenderSystem::kOverlayUI), so
 /// the canvases are drawn after the cameras; Draw paints them through any UIPainter.
 /// A scene without an EventSystem of its own uses the UISystem's built-in one (so
-/// EventSystem::current() answers whenever a UISystem is registered). Without a UISystem,
+/// EventSystem::Get() answers whenever a UISystem is registered). Without a UISystem,
 /// canvases measure the screen as 540 × 960 and an EventSystem does its work in its own Update.
 /// Remove it from the engine (or destroy it) before the RenderSystem it draws with goes. One per
 /// engine: a second one registered does nothing.

@@ -116,8 +116,8 @@ void AdMHighFather_AppLovin::UseSdks(sdk::IMediationSdk* mediation, sdk::IMobile
 void AdMHighFather_AppLovin::Awake() {
     AdMHighFather::Awake();
     mainThread_ = std::this_thread::get_id();
-    if (!max_) max_ = sdk::IMediationSdk::Current();
-    if (!mobile_) mobile_ = sdk::IMobileAds::Current();
+    if (!max_) max_ = sdk::IMediationSdk::Get();
+    if (!mobile_) mobile_ = sdk::IMobileAds::Get();
 }
 
 void AdMHighFather_AppLovin::OnMain(std::function<void()> job) {

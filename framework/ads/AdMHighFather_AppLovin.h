@@ -24,7 +24,7 @@ namespace ZOLT {
 /// Whatever must touch the engine from a handler (delayed reloads, routines, asynchronous waits)
 /// is handed to the main thread when the handler is not already on it.
 ///
-/// The SDKs are IMediationSdk::Current() and IMobileAds::Current() unless set with UseSdks; with
+/// The SDKs are IMediationSdk::Get() and IMobileAds::Get() unless set with UseSdks; with
 /// none, Init logs an error and every ad request is answered as "not loaded".
 class AdMHighFather_AppLovin : public AdMHighFather, public IAppStateChange {
     ENGINE_COMPONENT(AdMHighFather_AppLovin)

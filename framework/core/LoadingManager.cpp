@@ -22,7 +22,7 @@ float LoadingManager::BarValue() const {
 
 void LoadingManager::Start() {
     if (auto* label = _versionText.Get()) {
-        auto* e = engine::Engine::Current();
+        auto* e = engine::Engine::Get();
         label->SetText("Version <color=red>" + (e ? e->app().Version() : std::string()) + "</color>");
     }
 }

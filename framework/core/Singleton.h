@@ -21,7 +21,7 @@ public:
     static T* Instant() {
         if (!_instant) {
             Debug::LogWarning("[Kestan3rdLib]==> Singleton doesnt exist!!! <==");
-            engine::Engine* e = engine::Engine::Current();
+            engine::Engine* e = engine::Engine::Get();
             _instant = e ? e->scene().template FindObjectOfType<T>() : nullptr;
         }
         return _instant.Get();

@@ -35,7 +35,7 @@ namespace ZOLT {
 namespace {
 
 engine::Application* App() {
-    auto* e = engine::Engine::Current();
+    auto* e = engine::Engine::Get();
     return e ? &e->app() : nullptr;
 }
 
@@ -63,7 +63,7 @@ int JsonDepth(const std::string& text) {
 void ZOLT3rdLib::Awake() {
     Singleton<ZOLT3rdLib>::Awake();
 
-    if (auto* ads = sdk::IMobileAds::Current()) {
+    if (auto* ads = sdk::IMobileAds::Get()) {
         engine::Ref<ZOLT3rdLib> self(this);
         subscription_ = ads->AppStateNotifier().Subscribe([self](sdk::AppState state) {
             if (auto* root = self.Get()) root->OnAppStateChanged(state);
@@ -101,7 +101,7 @@ void ZOLT3rdLib::Awake() {
 
 void ZOLT3rdLib::OnDestroy() {
     if (subscription_ != 0)
-        if (auto* ads = sdk::IMobileAds::Current()) ads->AppStateNotifier().Unsubscribe(subscription_);
+        if (auto* ads = sdk::IMobileAds::Get()) ads->AppStateNotifier().Unsubscribe(subscription_);
     subscription_ = 0;
 }
 
@@ -231,7 +231,7 @@ void ZOLT3rdLib::CloseApplication() {
 }
 
 void ZOLT3rdLib::OnAppStateChanged(sdk::AppState state) {
-    if (auto* e = engine::Engine::Current()) {
+    if (auto* e = engine::Engine::Get()) {
         for (auto* listener : e->scene().FindObjectsOfType<IAppStateChange>()) {
             auto* c = dynamic_cast<engine::Component*>(listener);
             if (!c || !c->HasOwner() || &c->gameObject() == &gameObject()) continue;

@@ -18,7 +18,7 @@ std::string Lower(std::string s) {
 } // namespace
 
 engine::GameObject* SoundManager::MakeAudioTemplate() {
-    engine::Engine* e = engine::Engine::Current();
+    engine::Engine* e = engine::Engine::Get();
     if (!e) return nullptr;
     engine::GameObject* t = e->templates().CreateGameObject("Audio_Template");
     auto* source = t->AddComponent<engine::AudioSource>();

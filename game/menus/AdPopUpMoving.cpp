@@ -24,7 +24,7 @@ void AdPopUpMoving::Awake() {
     // camera maps the screen point into the world.
     auto* canvas = gameObject().GetComponentInParent<engine::Canvas>(true);
     if (canvas && canvas->IsScreenSpace()) _top = glm::vec2(screenTop);
-    else if (auto* camera = engine::Camera::main()) _top = glm::vec2(camera->ScreenToWorldPoint(screenTop));
+    else if (auto* camera = engine::Camera::Get()) _top = glm::vec2(camera->ScreenToWorldPoint(screenTop));
     else _top = glm::vec2(screenTop);
     _speedFade = 1.0f / _timeMoving;
     _speedMove = glm::length(_top - glm::vec2(transform().Position())) / _timeMoving;

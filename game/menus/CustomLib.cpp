@@ -100,7 +100,7 @@ void CustomLib::OnLanguage(const std::any& value) {
 }
 
 bool CustomLib::IsPointerOverUIObject() const {
-    auto* events = engine::EventSystem::current();
+    auto* events = engine::EventSystem::Get();
     if (!events) return false;
     return !events->RaycastAll(glm::vec2(engine::Input::MousePosition())).empty();
 }

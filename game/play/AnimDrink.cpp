@@ -36,7 +36,7 @@ constexpr glm::vec4 kDrinkColour{0.97f, 0.66f, 0.78f, 1.0f};
 
 void AnimDrink::LateUpdate() {
     auto* rig = skeleton.Get();
-    auto* camera = engine::Camera::main();
+    auto* camera = engine::Camera::Get();
     if (!rig || !camera) return;
     const engine::Transform& t = rig->transform();
     const glm::vec3 lo = t.TransformPoint({kBodyMin, 0}), hi = t.TransformPoint({kBodyMax, 0});

@@ -71,7 +71,7 @@ bool AdShowing() {
 glm::vec3 WorldPositionOf(engine::GameObject& g) {
     auto* rect = g.GetComponent<engine::RectTransform>();
     auto* canvas = rect ? g.GetComponentInParent<engine::Canvas>(true) : nullptr;
-    auto* cam = engine::Camera::main();
+    auto* cam = engine::Camera::Get();
     if (rect && canvas && canvas->IsScreenSpace() && cam) {
         const glm::vec2 c = rect->WorldRect().center();
         glm::vec3 p = cam->ScreenToWorldPoint({c.x, c.y, 0.0f});
@@ -82,7 +82,7 @@ glm::vec3 WorldPositionOf(engine::GameObject& g) {
 }
 
 bool AnyActiveLiquid() {
-    auto* e = engine::Engine::Current();
+    auto* e = engine::Engine::Get();
     return e && e->scene().FindWithTag(kLiquidTag) != nullptr;
 }
 } // namespace
@@ -124,7 +124,7 @@ std::optional<std::chrono::system_clock::time_point> GameManager::ParseUtc(const
 
 void GameManager::Start() {
     InitValueAdsBreak();
-    if (auto* e = engine::Engine::Current()) e->app().SetTargetFrameRate(120);
+    if (auto* e = engine::Engine::Get()) e->app().SetTargetFrameRate(120);
     StartCoroutine(DrinkSound());
     if (titlToDrink && titlToDrink->transform().ChildCount() > 0) {
         auto& wobble = *titlToDrink->transform().GetChild(0);
@@ -232,7 +232,7 @@ void GameManager::HandInteract() {
     }
     if (engine::Input::GetMouseButton(0)) {
         _hand->SetActive(true);
-        if (auto* cam = engine::Camera::main()) {
+        if (auto* cam = engine::Camera::Get()) {
             glm::vec3 p = cam->ScreenToWorldPoint(engine::Input::MousePosition());
             p.z = 0;
             _hand->transform().SetPosition(p);
@@ -447,7 +447,7 @@ bool GameManager::IsEmptyCup() const {
 }
 
 void GameManager::SaveWaterDrop() {
-    auto* e = engine::Engine::Current();
+    auto* e = engine::Engine::Get();
     const auto drops = e ? e->scene().FindGameObjectsWithTag(kLiquidTag) : std::vector<engine::GameObject*>{};
     if (!drops.empty()) savedWaterDrop.assign(drops.begin(), drops.end());
     ZOLT::Debug::Log(fmt::format("vorn water drop: {0}", drops.size()));
@@ -533,7 +533,7 @@ void GameManager::TriggerActive(engine::GameObject* g) {
 }
 
 void GameManager::Quit() {
-    if (auto* e = engine::Engine::Current()) e->app().Quit();
+    if (auto* e = engine::Engine::Get()) e->app().Quit();
 }
 
 void GameManager::ShowShake(bool isActive) {

@@ -100,7 +100,7 @@ std::shared_ptr<LevelData> PlayScene::Level(int id) const {
 }
 
 PlayScene PlayScene::Build() {
-    engine::Scene& scene = engine::Engine::Current()->scene();
+    engine::Scene& scene = engine::Engine::Get()->scene();
     PlayScene s;
     ContentLibrary::RegisterTemplates();
     RegisterUiTemplates();

@@ -116,7 +116,7 @@ engine::Clock& ServicesConfig::GetClock() {
         std::lock_guard lock(s.mutex);
         if (s.clock) return *s.clock;
     }
-    if (auto* e = engine::Engine::Current()) return e->clock();
+    if (auto* e = engine::Engine::Get()) return e->clock();
     static engine::RealClock fallback;
     return fallback;
 }
@@ -133,7 +133,7 @@ std::string ServicesConfig::DataDir() {
         std::lock_guard lock(s.mutex);
         if (!s.dataDir.empty()) return s.dataDir;
     }
-    if (auto* e = engine::Engine::Current()) return e->app().PersistentDataPath();
+    if (auto* e = engine::Engine::Get()) return e->app().PersistentDataPath();
     return ".";
 }
 

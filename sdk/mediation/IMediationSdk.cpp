@@ -8,7 +8,7 @@ namespace {
 std::atomic<IMediationSdk*> gCurrent{nullptr};
 }
 
-IMediationSdk* IMediationSdk::Current() { return gCurrent.load(); }
+IMediationSdk* IMediationSdk::Get() { return gCurrent.load(); }
 void IMediationSdk::SetCurrent(IMediationSdk* sdk) { gCurrent.store(sdk); }
 
 } // namespace sdk

@@ -29,7 +29,7 @@ public:
     virtual ~IMediationSdk() = default;
 
     /// The SDK the framework talks to; set by whoever builds the app (or a test). May be null.
-    static IMediationSdk* Current();
+    static IMediationSdk* Get();
     static void SetCurrent(IMediationSdk* sdk);
 
     /// Called once when the SDK is ready (also for handlers added after that moment: they are

@@ -389,8 +389,8 @@ bool TestMediationSdk::ClickAd(AdSurface::Kind kind) {
 }
 
 void TestMediationSdk::LeaveAndComeBack() {
-    queue_.Post(0, [] { if (auto* e = engine::Engine::Current()) e->SetPaused(true); }, true);
-    queue_.Post(config_.clickAwayMs, [] { if (auto* e = engine::Engine::Current()) e->SetPaused(false); }, true);
+    queue_.Post(0, [] { if (auto* e = engine::Engine::Get()) e->SetPaused(true); }, true);
+    queue_.Post(config_.clickAwayMs, [] { if (auto* e = engine::Engine::Get()) e->SetPaused(false); }, true);
 }
 
 void TestMediationSdk::CreateBanner(const std::string& adUnit, MaxBannerPosition position) {

@@ -5,7 +5,7 @@
 namespace sdk {
 
 void AppStateRelay::OnApplicationPause(bool paused) {
-    if (auto* ads = IMobileAds::Current()) ads->AppStateNotifier().Raise(paused ? AppState::Background : AppState::Foreground);
+    if (auto* ads = IMobileAds::Get()) ads->AppStateNotifier().Raise(paused ? AppState::Background : AppState::Foreground);
 }
 
 } // namespace sdk

@@ -5,7 +5,7 @@
 namespace sdk {
 
 /// Place one in the scene: OnApplicationPause(true) raises Background and (false) Foreground on
-/// IMobileAds::Current()'s notifier, on the main thread. Without a current SDK it does nothing.
+/// IMobileAds::Get()'s notifier, on the main thread. Without a current SDK it does nothing.
 class AppStateRelay final : public engine::Component {
     ENGINE_COMPONENT(AppStateRelay)
 public:

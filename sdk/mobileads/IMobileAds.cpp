@@ -8,7 +8,7 @@ namespace {
 std::atomic<IMobileAds*> gCurrent{nullptr};
 }
 
-IMobileAds* IMobileAds::Current() { return gCurrent.load(); }
+IMobileAds* IMobileAds::Get() { return gCurrent.load(); }
 void IMobileAds::SetCurrent(IMobileAds* sdk) { gCurrent.store(sdk); }
 
 } // namespace sdk

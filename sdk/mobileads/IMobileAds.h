@@ -22,7 +22,7 @@ public:
     virtual ~IMobileAds() = default;
 
     /// The SDK the framework talks to; set by whoever builds the app (or a test). May be null.
-    static IMobileAds* Current();
+    static IMobileAds* Get();
     static void SetCurrent(IMobileAds* sdk);
 
     /// Starts initialisation; `completion` runs once, where the SDK delivers it.

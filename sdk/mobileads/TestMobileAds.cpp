@@ -91,8 +91,8 @@ std::shared_ptr<IAdLoader> TestMobileAds::CreateAdLoader(const std::string& adUn
 void TestMobileAds::BeginFrame(engine::Engine&) { queue_.Drain(); }
 
 void TestMobileAds::LeaveAndComeBack() {
-    queue_.Post(0, [] { if (auto* e = engine::Engine::Current()) e->SetPaused(true); }, true);
-    queue_.Post(config_.clickAwayMs, [] { if (auto* e = engine::Engine::Current()) e->SetPaused(false); }, true);
+    queue_.Post(0, [] { if (auto* e = engine::Engine::Get()) e->SetPaused(true); }, true);
+    queue_.Post(config_.clickAwayMs, [] { if (auto* e = engine::Engine::Get()) e->SetPaused(false); }, true);
 }
 
 bool TestMobileAds::ClickBanner() {

@@ -11,7 +11,7 @@ namespace sdk::review {
 
 ReviewDialog::ReviewDialog(std::function<bool()> visible, std::function<void()> onTap)
     : visible_(std::move(visible)), onTap_(std::move(onTap)) {
-    engine_ = engine::Engine::Current();
+    engine_ = engine::Engine::Get();
     if (!engine_) return;
     engine_->AddSystem(this);
     if (auto* rs = engine_->GetSystem<engine::RenderSystem>())
@@ -19,7 +19,7 @@ ReviewDialog::ReviewDialog(std::function<bool()> visible, std::function<void()> 
 }
 
 ReviewDialog::~ReviewDialog() {
-    if (!engine_ || engine::Engine::Current() != engine_) return;
+    if (!engine_ || engine::Engine::Get() != engine_) return;
     if (overlay_)
         if (auto* rs = engine_->GetSystem<engine::RenderSystem>()) rs->RemoveOverlay(overlay_);
     engine_->RemoveSystem(this);

@@ -282,7 +282,7 @@ TEST(GameServicesRunTest, TheBackControlDestroysTheBannerOfTheLevel) {
     app_test::GameRun run("tiltandsip-services-back", script, R"({"Time_Inter": "1000", "TOPING": "0,1,2"})");
     ASSERT_TRUE(run.Start());
     run.RunUntil(13.0);
-    auto* mobile = dynamic_cast<sdk::TestMobileAds*>(sdk::IMobileAds::Current());
+    auto* mobile = dynamic_cast<sdk::TestMobileAds*>(sdk::IMobileAds::Get());
     ASSERT_NE(mobile, nullptr) << "the scene's mobile-ads SDK is the platform's";
     ASSERT_EQ(Ads(run, {{"sdk", "mobileads"}, {"op", "loaded"}, {"format", "banner_view"}}, 6.1, 7.0).size(), 1u);
     EXPECT_EQ(mobile->Surfaces().size(), 1u) << "the banner is up while playing";

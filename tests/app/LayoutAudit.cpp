@@ -198,7 +198,7 @@ void LayoutAudit::Backdrops() {
 
 std::vector<LayoutAudit::Element> LayoutAudit::Controls() const {
     std::vector<Element> out;
-    auto* events = engine::EventSystem::current();
+    auto* events = engine::EventSystem::Get();
     for (const Element& e : elements_) {
         if (e.hidden || !Interactive(*e.object)) continue;
         if (std::any_of(out.begin(), out.end(), [&](const Element& o) { return o.object == e.object; })) continue;

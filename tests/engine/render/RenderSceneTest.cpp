@@ -88,7 +88,7 @@ TEST_F(RenderScene, SpriteLandsWhereTheCameraProjectsIt) {
     EXPECT_NEAR(w.y, 1.0f, 1e-4f);
     EXPECT_NEAR(w.z, 0.0f, 1e-4f);
     EXPECT_EQ(Screen::Width(), kW);
-    EXPECT_EQ(Camera::main(), cam);
+    EXPECT_EQ(Camera::Get(), cam);
 }
 
 // A run that takes its render system out between drawn frames keeps the screen size it was
@@ -173,7 +173,7 @@ TEST_F(RenderScene, CamerasDrawInDepthOrderEachWithItsLayersAndSize) {
     Draw();
     EXPECT_EQ(At(100, 100).r, 255);
     EXPECT_EQ(At(100, 100).g, 0);
-    EXPECT_EQ(Camera::main(), cam);
+    EXPECT_EQ(Camera::Get(), cam);
 }
 
 TEST_F(RenderScene, SortingOrderDecidesWhatIsOnTop) {

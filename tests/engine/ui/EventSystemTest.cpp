@@ -66,7 +66,7 @@ TEST(EventSystemTest, RaycastReturnsEveryElementHitTopMostFirst) {
     (void)child;
     (void)front;
     s.h.Frame();
-    EventSystem* es = EventSystem::current();
+    EventSystem* es = EventSystem::Get();
     ASSERT_NE(es, nullptr);
     EXPECT_EQ(Names(es->RaycastAll({270, 480})), (std::vector<std::string>{"Front", "Child", "Back"}));
     EXPECT_EQ(Names(es->RaycastAll({120, 480})), (std::vector<std::string>{"Back"}));
@@ -93,7 +93,7 @@ TEST(EventSystemTest, RaycastFollowsRotationScaleAndMasks) {
     viewport->AddComponent<RectMask2D>();
     s.Element("Inside", {0, 0}, {300, 40}, viewport);
     s.h.Frame();
-    EventSystem* es = EventSystem::current();
+    EventSystem* es = EventSystem::Get();
     EXPECT_EQ(Names(es->RaycastAll({100, 140})), (std::vector<std::string>{"Turned"}));
     EXPECT_TRUE(es->RaycastAll({140, 100}).empty());
     EXPECT_TRUE(es->RaycastAll({400, 100}).empty());   // squashed to nothing
@@ -202,7 +202,7 @@ TEST(EventSystemTest, WithoutAnEventSystemInTheSceneTheUISystemRoutesThePointer)
     int clicks = 0;
     button->onClick.AddListener([&] { ++clicks; });
     s.h.Frame();
-    EXPECT_EQ(EventSystem::current(), &s.ui.FallbackEventSystem());
+    EXPECT_EQ(EventSystem::Get(), &s.ui.FallbackEventSystem());
     s.Press({270, 480});
     s.Release({270, 480});
     EXPECT_EQ(clicks, 1);
@@ -254,7 +254,7 @@ TEST(EventSystemTest, AHandlerThatDestroysItsObjectEndsTheRoutingCleanly) {
     s.Release({270, 480});
     s.h.Frame();
     EXPECT_EQ(s.h.scene().Find("Close"), nullptr);
-    EXPECT_EQ(Names(EventSystem::current()->RaycastAll({270, 480})), (std::vector<std::string>{"Under"}));
+    EXPECT_EQ(Names(EventSystem::Get()->RaycastAll({270, 480})), (std::vector<std::string>{"Under"}));
 }
 
 TEST(EventSystemTest, CopiesOfATemplateAreWiredToThemselves) {
@@ -287,7 +287,7 @@ TEST(EventSystemTest, CopiesOfATemplateAreWiredToThemselves) {
     EXPECT_EQ(image->Tint(), button->normalColor) << "the template is untouched";
     s.Release({370, 480});
     EXPECT_EQ(clicked, 1);
-    EXPECT_EQ(Names(EventSystem::current()->RaycastAll({370, 480})), (std::vector<std::string>{"Lock", "Tile", "Grid"}));
+    EXPECT_EQ(Names(EventSystem::Get()->RaycastAll({370, 480})), (std::vector<std::string>{"Lock", "Tile", "Grid"}));
 }
 
 namespace {
