@@ -230,7 +230,6 @@ private:
     long long debuggerWaitMs_ = 0;
     long long bannerWaitMs_ = 0;
     long long nativeShowWaitMs_ = 0;
-    long long nativeHideWaitMs_ = 0;
     bool lastBannerCollapsible_ = false;
 };
 

@@ -258,7 +258,9 @@ TEST(GameScreensRunTest, ForceUpdateOpensTheStoreAndQuitsOnRefuseWhenForced) {
         ASSERT_TRUE(run.Start());
         run.RunUntil(5.5);
         EXPECT_TRUE(Showing(run, "ForceUpdatePopup"));
-        if (c.force) EXPECT_FALSE(run.Capture("force-update.png").empty());
+        if (c.force) {
+            EXPECT_FALSE(run.Capture("force-update.png").empty());
+        }
         run.RunUntil(5.9);
         const auto& urls = run.shell().app().OpenedURLs();
         ASSERT_FALSE(urls.empty());
@@ -396,7 +398,9 @@ TEST(GameScreensRunTest, DeveloperModeFromTheServicesFileOpensTheDebuggerAndTheN
         EXPECT_EQ(gm->debug_ads_break->gameObject().ActiveSelf(), developer) << "the ad-break read-out";
         EXPECT_EQ(Showing(run, "NoticePanel"), developer) << "the gesture opens the notice panel";
         EXPECT_EQ(AdRecords(run, "", "debugger"), developer ? 1 : 0) << "and the mediation debugger";
-        if (developer) EXPECT_FALSE(run.Capture("notice-panel.png").empty());
+        if (developer) {
+            EXPECT_FALSE(run.Capture("notice-panel.png").empty());
+        }
     }
 }
 

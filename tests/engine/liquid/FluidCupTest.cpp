@@ -85,7 +85,9 @@ TEST_P(FluidCupTest, IsCalmAfterTheSettleStepsAndFillsWhatItsVolumeFills) {
     // overflows after the 200 steps) reach about 1.45 for now, where they used to reach the speed
     // limit of 15.
     EXPECT_LT(calm, GetParam() < 2000 ? 1.0f : 1.5f) << "after 200 settle steps";
-    if (volume < 9.5f) EXPECT_NEAR(level, volume, 0.1f * volume);   // (2,000 overflow the cup)
+    if (volume < 9.5f) {   // (2,000 overflow the cup)
+        EXPECT_NEAR(level, volume, 0.1f * volume);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Particles, FluidCupTest, ::testing::Values(250, 1000, 2000));

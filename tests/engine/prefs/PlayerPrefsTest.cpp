@@ -142,9 +142,13 @@ TEST_F(PlayerPrefsTest, ABadFileIsSetAsideAndAFreshStoreTakesItsPlace) {
         EXPECT_TRUE(log.Contains(file));
         EXPECT_EQ(ReadFile(file + ".corrupt-1"), bytes);
         // What can still be read of a cut store comes along unchanged; the others hold nothing.
-        if (std::string(what) != "truncated") EXPECT_FALSE(PlayerPrefs::HasKey("k1"));
+        if (std::string(what) != "truncated") {
+            EXPECT_FALSE(PlayerPrefs::HasKey("k1"));
+        }
         for (int i = 0; i < 200; ++i)
-            if (PlayerPrefs::HasKey(fmt::format("k{}", i))) EXPECT_EQ(PlayerPrefs::GetString(fmt::format("k{}", i)), std::string(100, 'v'));
+            if (PlayerPrefs::HasKey(fmt::format("k{}", i))) {
+                EXPECT_EQ(PlayerPrefs::GetString(fmt::format("k{}", i)), std::string(100, 'v'));
+            }
         PlayerPrefs::SetInt("SOUND", 0);
         PlayerPrefs::Close();
 

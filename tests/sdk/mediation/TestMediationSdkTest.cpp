@@ -219,7 +219,9 @@ TEST_F(TestMediationSdkTest, ARewardedAdClosedEarlyGrantsNoRewardAndItsCloseSays
             auto r = nlohmann::json::parse(line);
             if (r["op"] != "close" || r["format"] != "rewarded") continue;
             ++closes;
-            if (closes == 1) EXPECT_EQ(r.value("early", false), !c.rewarded) << line;
+            if (closes == 1) {
+                EXPECT_EQ(r.value("early", false), !c.rewarded) << line;
+            }
         }
         EXPECT_EQ(closes, 1);
         std::filesystem::remove(std::filesystem::path(h.DataDir()) / "ads.jsonl");
