@@ -8,6 +8,8 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "game/items/CupManager.h"
+#include "game/menus/BuffetControler.h"
+#include "game/menus/MenuBuffet.h"
 #include "game/menus/MenuSelection.h"
 #include "game/play/GameManager.h"
 #include "game/play/GameMode.h"
@@ -104,10 +106,11 @@ HomeScreen* HomeScreen::Build(const game::PlayScene& play, game::MenuSelection& 
             if (homeRef) homeRef->gameObject().SetActive(false);
             showMenu();
         });
-    // OpenBuffet is a const member working on the scene's objects; the copy stays valid.
-    buffetButton->onClick.AddListener([homeRef, play] {
+    engine::Ref<game::BuffetControler> buffetRef(play.buffet);
+    engine::Ref<game::MenuBuffet> menuBuffetRef(play.menuBuffet);
+    buffetButton->onClick.AddListener([homeRef, gmRef, buffetRef, menuBuffetRef] {
         if (homeRef) homeRef->gameObject().SetActive(false);
-        play.OpenBuffet();
+        game::PlayScene::OpenBuffet(gmRef.Get(), buffetRef.Get(), menuBuffetRef.Get());
     });
     menuHome.onClick.AddListener([homeRef, menuRef] {
         if (menuRef) menuRef->gameObject().SetActive(false);

@@ -76,50 +76,22 @@ void RegisterUiTemplates() {
         });
 }
 
-} // namespace
-
-void PlayScene::OpenBuffet() const {
-    if (!gameManager || !buffet || !menuBuffet) return;
-    gameManager->SetGameMode(static_cast<int>(GameMode::Buffet));
-    buffet->SetZoomInCam();
-    if (gameManager->canvaValve) gameManager->canvaValve->SetActive(true);
-    // Enabling the menu starts the flow; a menu left open restarts it.
-    menuBuffet->gameObject().SetActive(false);
-    menuBuffet->gameObject().SetActive(true);
-}
-
-float PlayScene::CameraSizeFor(float aspect) {
-    if (!(aspect > 0.0f)) return kCameraSize;
-    return std::max(kCameraSize, kPlayWidth / (2.0f * aspect));
-}
-
-std::shared_ptr<LevelData> PlayScene::Level(int id) const {
-    for (const auto& l : levels)
-        if (l->ID == id) return l;
-    return nullptr;
-}
-
-PlayScene PlayScene::Build() {
-    engine::Scene& scene = engine::Engine::Get()->scene();
-    PlayScene s;
-    ContentLibrary::RegisterTemplates();
-    RegisterUiTemplates();
-    s.levels = ContentLibrary::LoadLevels();
-    s.cups = ContentLibrary::LoadCups();
-
-    // --- world ---
+/// The play view's camera; answers its height, which the valves are placed from.
+float BuildCamera(engine::Scene& scene, PlayScene& s) {
     auto* cameraObject = UiBuild::Node(scene, "Main Camera");
     cameraObject->tag = "MainCamera";
     s.camera = cameraObject->AddComponent<engine::Camera>();
     s.camera->orthographicSize =
-        CameraSizeFor(static_cast<float>(engine::Screen::Width()) / static_cast<float>(engine::Screen::Height()));
+        PlayScene::CameraSizeFor(static_cast<float>(engine::Screen::Width()) / static_cast<float>(engine::Screen::Height()));
     // Raised or lowered so that the cup's floor stands on the table drawn in the background.
-    const float cameraY = kCupFloorY + s.camera->orthographicSize * (1.0f - 2.0f * kTableLine);
+    const float cameraY = PlayScene::kCupFloorY + s.camera->orthographicSize * (1.0f - 2.0f * PlayScene::kTableLine);
     cameraObject->transform().SetPosition({0, cameraY, -10});
     s.camera->backgroundColor = {1.0f, 0.91f, 0.94f, 1.0f};
+    return cameraY;
+}
 
-    UiBuild::Node(scene, "ObjectPooling")->AddComponent<ZOLT::ObjectPooling>();
-
+/// The game manager with its drinking area and gauges, and the liquid spawner.
+void BuildGameManager(engine::Scene& scene, PlayScene& s) {
     auto* gmObject = UiBuild::Node(scene, "GameManager");
     // The drinking area: beside the cup on both sides and high above the spawner, so tilted or
     // upturned liquid is drunk while a pour passes untouched.
@@ -134,7 +106,7 @@ PlayScene PlayScene::Build() {
 
     for (float x : {-1.4f, 0.0f, 1.4f}) {
         auto* water = UiBuild::Node(scene, "Water");
-        water->transform().SetPosition({x, kCupFloorY, 0});
+        water->transform().SetPosition({x, PlayScene::kCupFloorY, 0});
         auto* area = water->AddComponent<engine::BoxCollider2D>();
         area->isTrigger = true;
         area->size = {1.4f, 9.0f};
@@ -145,16 +117,20 @@ PlayScene PlayScene::Build() {
 
     auto* spawnerObject = UiBuild::Node(scene, "LiquidSpawner");
     spawnerObject->layer = ContentLibrary::kLiquidLayer;
-    spawnerObject->transform().SetPosition({0, kSpawnerY, 0});
+    spawnerObject->transform().SetPosition({0, PlayScene::kSpawnerY, 0});
     s.spawner = spawnerObject->AddComponent<engine::LiquidSpawner>();
     // Four particles per emission side by side at the liquid's rest spacing (0.2), so the stream
     // leaves the valve as a calm column instead of bursting apart.
     s.spawner->amount = 4;
     s.spawner->width = 0.8f;
     gm._waterSpawner = s.spawner;
+}
 
+/// The cup, topping and straw managers.
+void BuildItemManagers(engine::Scene& scene, PlayScene& s) {
+    GameManager& gm = *s.gameManager;
     auto* cupSpot = UiBuild::Node(scene, "CupSpot");
-    cupSpot->transform().SetPosition({0, kCupFloorY, 0});
+    cupSpot->transform().SetPosition({0, PlayScene::kCupFloorY, 0});
     s.cupManager = UiBuild::Node(scene, "CupManager")->AddComponent<CupManager>();
     s.cupManager->_cupSpot = cupSpot;
     s.cupManager->scaleCup = glm::vec3(1.0f);
@@ -168,12 +144,16 @@ PlayScene PlayScene::Build() {
     s.topingManager->_topingBtnTemplate = engine::Resources::LoadTemplate("UI/TopingButton");
 
     auto* strawPos = UiBuild::Node(scene, "StrawPos");
-    strawPos->transform().SetPosition({1.2f, kCupFloorY + 5.0f, 0});
+    strawPos->transform().SetPosition({1.2f, PlayScene::kCupFloorY + 5.0f, 0});
     s.strawManager = UiBuild::Node(scene, "StrawManager")->AddComponent<StrawManager>();
     s.strawManager->strawPos = strawPos;
+}
 
+/// The buffet table with its drinking character and the buffet controller; answers the table.
+engine::GameObject* BuildBuffetTable(engine::Scene& scene, PlayScene& s) {
+    GameManager& gm = *s.gameManager;
     auto* table = UiBuild::Node(scene, "BuffetTable");
-    table->transform().SetPosition({0, kCupFloorY - 1.6f, 0});
+    table->transform().SetPosition({0, PlayScene::kCupFloorY - 1.6f, 0});
     table->AddComponent<engine::SpriteRenderer>()->sprite = engine::Resources::LoadSprite("Sprites/UI/table", kPpu);
 
     // The drinking character stands beside the buffet table, part of its scenery: shown with it
@@ -210,19 +190,26 @@ PlayScene PlayScene::Build() {
     s.buffet->defaultCamera = s.camera;
     s.buffet->sizeIn = s.camera->orthographicSize;
     // The wide view of the table keeps its width on narrow phones: the character stays in it.
-    s.buffet->sizeOut = std::max(s.buffet->sizeOut, kWideWidth * static_cast<float>(engine::Screen::Height()) /
+    s.buffet->sizeOut = std::max(s.buffet->sizeOut, PlayScene::kWideWidth * static_cast<float>(engine::Screen::Height()) /
                                                         (2.0f * static_cast<float>(engine::Screen::Width())));
     s.buffet->animDrink = animDrink;
+    return table;
+}
 
+/// The hand that shows where to tap.
+void BuildHand(engine::Scene& scene, PlayScene& s) {
+    GameManager& gm = *s.gameManager;
     auto* hand = UiBuild::Node(scene, "Hand");
     auto* handSprite = hand->AddComponent<engine::SpriteRenderer>();
     handSprite->sprite = engine::Resources::LoadSprite("Sprites/UI/hand", kPpu);
     handSprite->sortingOrder = 50;
     hand->SetActive(false);
     gm._hand = hand;
+}
 
-
-    // --- screen ---
+/// The event system and the background canvas drawn behind the world.
+void BuildBackground(engine::Scene& scene, PlayScene& s) {
+    GameManager& gm = *s.gameManager;
     UiBuild::Node(scene, "EventSystem")->AddComponent<engine::EventSystem>();
 
     auto* backCanvasObject = UiBuild::Node(scene, "BackgroundCanvas");
@@ -246,13 +233,21 @@ PlayScene PlayScene::Build() {
     rear->BackGround->raycastTarget = false;
     rear->fit = camBg->AddComponent<engine::AspectRatioFitter>();
     gm._cameraRenderer = rear;
+}
 
+/// The screen canvas every screen of the game hangs on.
+engine::GameObject* BuildCanvas(engine::Scene& scene, PlayScene& s) {
     auto* canvasObject = UiBuild::Node(scene, "Canvas");
     s.canvas = canvasObject->AddComponent<engine::Canvas>();
     s.canvas->referenceResolution = {1080, 1920};
     s.canvas->matchWidthOrHeight = 0.5f;
     UiBuild::Fill(canvasObject);
+    return canvasObject;
+}
 
+/// The in-level controls: toppings, cups, Finish and the ad-break panel; answers their parent.
+engine::GameObject* BuildLevelControls(engine::Scene& scene, PlayScene& s, engine::GameObject* canvasObject) {
+    GameManager& gm = *s.gameManager;
     // In-level controls.
     auto* controls = UiBuild::Node(scene, "GameControls", canvasObject);
     UiBuild::Fill(controls);
@@ -295,16 +290,21 @@ PlayScene PlayScene::Build() {
     gm.ads_break_countDown = UiBuild::Label(adsBreak, "Ads break: 5", 64);
     adsBreak->SetActive(false);
     gm.Ads_break = adsBreak;
+    return controls;
+}
 
+void BuildValves(engine::Scene& scene, PlayScene& s, engine::GameObject* canvasObject, float cameraY,
+                 engine::GameObject* table) {
+    GameManager& gm = *s.gameManager;
     // Valves.
     auto* valves = UiBuild::Node(scene, "ValveControls", canvasObject);
     UiBuild::Fill(valves);
     gm.canvaValve = valves;
     // The valves hang where their taps pour from the same height above the cup on every phone
-    // (world y kTapY): the stream, the drinking band above it and the gauges keep their geometry.
+    // (world y PlayScene::kTapY): the stream, the drinking band above it and the gauges keep their geometry.
     auto* valveRow = UiBuild::Node(scene, "ValveRow", valves);
     const float screenH = static_cast<float>(engine::Screen::Height());
-    const float tapFromTop = (cameraY + s.camera->orthographicSize - kTapY) * screenH / (2.0f * s.camera->orthographicSize);
+    const float tapFromTop = (cameraY + s.camera->orthographicSize - PlayScene::kTapY) * screenH / (2.0f * s.camera->orthographicSize);
     const float canvasScale = s.canvas->ScaleFactor() > 0 ? s.canvas->ScaleFactor() : 1.0f;
     UiBuild::Rect(valveRow, {0.5f, 1.0f}, {0, -tapFromTop / canvasScale}, {900, 200});
     UiBuild::CentredLine(valveRow, true, 40);
@@ -313,7 +313,16 @@ PlayScene PlayScene::Build() {
     s.uiManager->_valveManager = valveRow;
     s.uiManager->objectTable = table;
     gm._UIManager = s.uiManager;
+}
 
+/// What the drinking phase shows: the back control, the title and the shake prompt.
+struct DrinkingParts {
+    engine::GameObject* title = nullptr;
+    engine::GameObject* prompt = nullptr;
+};
+
+DrinkingParts BuildDrinkingPhase(engine::Scene& scene, PlayScene& s, engine::GameObject* canvasObject) {
+    GameManager& gm = *s.gameManager;
     // Drinking phase.
     s.backButton = UiBuild::ButtonOf(canvasObject, "Back", "Sprites/UI/button_round", {0, 1}, {90, -90}, {120, 120}, "");
     s.backButton->gameObject().SetActive(false);
@@ -345,7 +354,13 @@ PlayScene PlayScene::Build() {
     gm.debug_ads_break = debug->AddComponent<engine::Text>();
     gm.debug_ads_break->fontSize = 22;
     gm.debug_ads_break->raycastTarget = false;
+    return {title, prompt};
+}
 
+void WireDrinkingControls(PlayScene& s, const DrinkingParts& parts) {
+    GameManager& gm = *s.gameManager;
+    engine::GameObject* title = parts.title;
+    engine::GameObject* prompt = parts.prompt;
     // Wiring of the drinking controls.
     engine::Ref<GameManager> gmRef(&gm);
     engine::Ref<engine::GameObject> titleRef(title);
@@ -367,9 +382,10 @@ PlayScene PlayScene::Build() {
         if (gmRef->ButtonBack) gmRef->ButtonBack->SetActive(false);
         if (gmRef->canvaValve) gmRef->canvaValve->SetActive(true);
     });
+}
 
-    controls->SetActive(false);
-
+void BuildBuffetMenu(PlayScene& s) {
+    engine::Ref<GameManager> gmRef(s.gameManager);
     // Buffet mode.
     auto buffetParts = BuffetMenuBuilder::Build(*s.canvas, *s.buffet);
     s.menuBuffet = buffetParts.menu;
@@ -383,6 +399,57 @@ PlayScene PlayScene::Build() {
         if (cupsRef) cupsRef->DestroyCup();
         gmRef->SetGameMode(static_cast<int>(GameMode::Play));
     });
+}
+
+} // namespace
+
+void PlayScene::OpenBuffet() const { OpenBuffet(gameManager, buffet, menuBuffet); }
+
+void PlayScene::OpenBuffet(GameManager* gameManager, BuffetControler* buffet, MenuBuffet* menuBuffet) {
+    if (!gameManager || !buffet || !menuBuffet) return;
+    gameManager->SetGameMode(static_cast<int>(GameMode::Buffet));
+    buffet->SetZoomInCam();
+    if (gameManager->canvaValve) gameManager->canvaValve->SetActive(true);
+    // Enabling the menu starts the flow; a menu left open restarts it.
+    menuBuffet->gameObject().SetActive(false);
+    menuBuffet->gameObject().SetActive(true);
+}
+
+float PlayScene::CameraSizeFor(float aspect) {
+    if (!(aspect > 0.0f)) return kCameraSize;
+    return std::max(kCameraSize, kPlayWidth / (2.0f * aspect));
+}
+
+std::shared_ptr<LevelData> PlayScene::Level(int id) const {
+    for (const auto& l : levels)
+        if (l->ID == id) return l;
+    return nullptr;
+}
+
+PlayScene PlayScene::Build() {
+    engine::Scene& scene = engine::Engine::Get()->scene();
+    PlayScene s;
+    ContentLibrary::RegisterTemplates();
+    RegisterUiTemplates();
+    s.levels = ContentLibrary::LoadLevels();
+    s.cups = ContentLibrary::LoadCups();
+
+    // --- world ---
+    const float cameraY = BuildCamera(scene, s);
+    UiBuild::Node(scene, "ObjectPooling")->AddComponent<ZOLT::ObjectPooling>();
+    BuildGameManager(scene, s);
+    BuildItemManagers(scene, s);
+    auto* table = BuildBuffetTable(scene, s);
+    BuildHand(scene, s);
+
+    // --- screen ---
+    BuildBackground(scene, s);
+    auto* canvasObject = BuildCanvas(scene, s);
+    auto* controls = BuildLevelControls(scene, s, canvasObject);
+    BuildValves(scene, s, canvasObject, cameraY, table);
+    WireDrinkingControls(s, BuildDrinkingPhase(scene, s, canvasObject));
+    controls->SetActive(false);
+    BuildBuffetMenu(s);
     return s;
 }
 

@@ -66,6 +66,8 @@ struct PlayScene {
     static PlayScene Build();
     /// Enters buffet mode: the mode switch, the wide view of the table and the step menu at step 0.
     void OpenBuffet() const;
+    /// The same on the given objects (null ones: nothing happens), for callers that hold handles.
+    static void OpenBuffet(GameManager* gameManager, BuffetControler* buffet, MenuBuffet* menuBuffet);
     /// The drink with this ID, or null.
     std::shared_ptr<LevelData> Level(int id) const;
 };
