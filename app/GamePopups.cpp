@@ -8,7 +8,7 @@
 #include "framework/core/NotiManager.h"
 #include "framework/core/ZOLT3rdLib.h"
 #include "framework/rating/RateController.h"
-#include "game/play/UiBuild.h"
+#include "game/scene/UiBuild.h"
 
 #include <string>
 

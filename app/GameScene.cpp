@@ -3,7 +3,7 @@
 #include "app/BackKey.h"
 #include "app/GamePopups.h"
 #include "app/GameServices.h"
-#include "app/HomeScreen.h"
+#include "game/scene/HomeScreen.h"
 #include "app/SettingsScreen.h"
 
 #include "engine/audio/AudioSystem.h"
@@ -43,13 +43,13 @@
 #include "game/play/CameraRenderer.h"
 #include "game/menus/AdPopUpMoving.h"
 #include "game/menus/CustomLib.h"
-#include "game/menus/DrinkMenuBuilder.h"
+#include "game/scene/DrinkMenuBuilder.h"
 #include "game/menus/MenuBuffet.h"
 #include "game/menus/MenuSelection.h"
 #include "game/menus/screenshot.h"
 #include "game/play/GameManager.h"
-#include "game/play/PlayScene.h"
-#include "game/play/UiBuild.h"
+#include "game/scene/PlayScene.h"
+#include "game/scene/UiBuild.h"
 
 #include <memory>
 #include <vector>
@@ -181,7 +181,7 @@ void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
     scene.CreateGameObject("Screenshot")->AddComponent<game::screenshot>();
     game::PlayScene play = game::PlayScene::Build();
     auto drinkMenu = game::DrinkMenuBuilder::Build(*play.canvas, play.levels);
-    auto* home = HomeScreen::Build(play, *drinkMenu.menu, *drinkMenu.home);
+    auto* home = game::HomeScreen::Build(play, *drinkMenu.menu, *drinkMenu.home);
     if (home) {
         loading->_loadingPopUp = home->loading;
         loading->_loading = home->loadingBar;

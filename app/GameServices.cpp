@@ -9,7 +9,7 @@
 #include "game/bundles/BundleColorLoader.h"
 #include "game/bundles/BundleWebLoader.h"
 #include "game/play/CONSTANTS.h"
-#include "game/play/UiBuild.h"
+#include "game/scene/UiBuild.h"
 #include "sdk/common/ServicesConfig.h"
 #include "sdk/mediation/IMediationSdk.h"
 #include "sdk/mobileads/AppStateRelay.h"

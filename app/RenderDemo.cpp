@@ -1,6 +1,6 @@
 #include "app/RenderDemo.h"
 
-#include "game/play/UiBuild.h"
+#include "game/scene/UiBuild.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"

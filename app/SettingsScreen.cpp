@@ -8,9 +8,9 @@
 #include "engine/ui/Text.h"
 #include "framework/localisation/LanguageManager.h"
 #include "framework/localisation/LanguageName.h"
-#include "game/play/ContentLibrary.h"
+#include "game/scene/ContentLibrary.h"
 #include "game/play/UIManager.h"
-#include "game/play/UiBuild.h"
+#include "game/scene/UiBuild.h"
 
 #include <array>
 

@@ -13,7 +13,7 @@
 #include "engine/skeletal/SkeletonData.h"
 #include "framework/localisation/LanguageManager.h"
 #include "game/menus/BuffetContent.h"
-#include "game/play/ContentLibrary.h"
+#include "game/scene/ContentLibrary.h"
 #include "game/play/LevelData.h"
 #include "sdk/analytics/LocalAnalytics.h"
 #include "sdk/common/ServicesConfig.h"

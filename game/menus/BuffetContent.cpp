@@ -5,8 +5,8 @@
 #include "engine/resources/Resources.h"
 #include "engine/skeletal/SkeletonAnimation.h"
 #include "framework/core/Debug.h"
-#include "game/play/ContentLibrary.h"
-#include "game/play/ContentMembers.h"
+#include "game/scene/ContentLibrary.h"
+#include "game/scene/ContentMembers.h"
 #include "game/play/LevelData.h"
 
 #include <fmt/format.h>

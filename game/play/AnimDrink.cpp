@@ -12,7 +12,7 @@
 #include "game/menus/BuffetControler.h"
 #include "game/menus/MenuBuffet.h"
 #include "game/play/GameManager.h"
-#include "game/play/ContentLibrary.h"
+#include "game/scene/ContentLibrary.h"
 #include "game/play/GameRandom.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "engine/core/JsonInput.h"
 #include "engine/math/Color.h"
 #include "framework/core/Debug.h"
-#include "game/play/ContentMembers.h"
+#include "game/scene/ContentMembers.h"
 
 #include <nlohmann/json.hpp>
 

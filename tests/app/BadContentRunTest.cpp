@@ -3,7 +3,7 @@
 #include "GameRun.h"
 
 #include "engine/resources/Resources.h"
-#include "game/play/ContentLibrary.h"
+#include "game/scene/ContentLibrary.h"
 #include "game/play/GameManager.h"
 
 #include <gtest/gtest.h>

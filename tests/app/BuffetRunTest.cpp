@@ -15,7 +15,7 @@
 #include "game/menus/MenuBuffet.h"
 #include "game/menus/MenuSelection.h"
 #include "game/play/GameManager.h"
-#include "game/play/PlayScene.h"
+#include "game/scene/PlayScene.h"
 #include "engine/liquid/LiquidWorld.h"
 #include "engine/physics/BuoyancyEffector2D.h"
 

@@ -11,7 +11,7 @@
 #include "game/items/StrawManager.h"
 #include "game/items/TopingItemBtn.h"
 #include "game/items/TopingManager.h"
-#include "game/play/ContentLibrary.h"
+#include "game/scene/ContentLibrary.h"
 #include "game/play/GameManager.h"
 #include "game/play/BuffetSO.h"
 #include "game/play/GameRandom.h"

@@ -20,7 +20,7 @@
 #include "game/menus/ItemControl.h"
 #include "game/menus/ItemMove.h"
 #include "game/menus/MenuBuffet.h"
-#include "game/play/ContentLibrary.h"
+#include "game/scene/ContentLibrary.h"
 #include "game/play/GameManager.h"
 #include "game/play/UIManager.h"
 

@@ -10,7 +10,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "framework/ads/AdNativeObject.h"
 #include "framework/ads/ItemAdTemplate.h"
-#include "game/menus/DrinkMenuBuilder.h"
+#include "game/scene/DrinkMenuBuilder.h"
 #include "game/menus/MenuSelection.h"
 #include "game/play/GameManager.h"
 

@@ -19,13 +19,13 @@
 #include "game/menus/AdPopUpMoving.h"
 #include "game/menus/BlurController.h"
 #include "game/menus/CustomLib.h"
-#include "game/menus/DrinkMenuBuilder.h"
+#include "game/scene/DrinkMenuBuilder.h"
 #include "game/menus/FelexiableLayoutGroup.h"
 #include "game/menus/MenuSelection.h"
 #include "game/menus/RotateEffect.h"
 #include "game/menus/screenshot.h"
 #include "game/play/GameManager.h"
-#include "game/play/UiBuild.h"
+#include "game/scene/UiBuild.h"
 
 #include <glm/gtc/quaternion.hpp>
 

@@ -12,7 +12,7 @@
 #include "engine/render/Camera.h"
 #include "game/play/UIManager.h"
 #include "game/play/LevelData.h"
-#include "game/play/PlayScene.h"
+#include "game/scene/PlayScene.h"
 #include "game/pouring/ValveItem.h"
 
 #include <fmt/format.h>
@@ -134,7 +134,7 @@ TEST_P(PourTest, TheStreamFallsAndTheValvesTurnWhiteOnTheSettledDrink) {
 
 std::vector<Case> AllCases() {
     std::vector<Case> out;
-    // The catalogue's drinks and their valves (tests/game/play/ContentLibraryTest checks the
+    // The catalogue's drinks and their valves (tests/game/scene/ContentLibraryTest checks the
     // catalogue itself).
     const int valves[] = {1, 1, 1, 2, 2, 2, 2, 1, 2, 2};
     for (int d = 0; d < 10; ++d)

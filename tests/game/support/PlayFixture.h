@@ -6,7 +6,7 @@
 #include "game/support/FakeMediator.h"
 
 #include "engine/input/InputBackend.h"
-#include "game/play/PlayScene.h"
+#include "game/scene/PlayScene.h"
 
 #include <glm/vec3.hpp>
 

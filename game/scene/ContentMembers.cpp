@@ -1,4 +1,4 @@
-#include "game/play/ContentMembers.h"
+#include "game/scene/ContentMembers.h"
 
 #include "framework/core/Debug.h"
 

@@ -1,4 +1,4 @@
-#include "game/menus/DrinkMenuBuilder.h"
+#include "game/scene/DrinkMenuBuilder.h"
 
 #include "engine/core/Scene.h"
 #include "engine/resources/Resources.h"
@@ -14,7 +14,7 @@
 #include "game/menus/FelexiableLayoutGroup.h"
 #include "game/menus/MenuSelection.h"
 #include "game/menus/RotateEffect.h"
-#include "game/play/UiBuild.h"
+#include "game/scene/UiBuild.h"
 
 namespace game {
 

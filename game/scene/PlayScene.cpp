@@ -1,4 +1,4 @@
-#include "game/play/PlayScene.h"
+#include "game/scene/PlayScene.h"
 
 #include "engine/core/Engine.h"
 #include "engine/liquid/LiquidSpawner.h"
@@ -26,13 +26,13 @@
 #include "game/items/TopingItemBtn.h"
 #include "game/items/TopingManager.h"
 #include "game/menus/BuffetControler.h"
-#include "game/menus/BuffetMenuBuilder.h"
+#include "game/scene/BuffetMenuBuilder.h"
 #include "game/menus/MenuBuffet.h"
 #include "game/play/AnimDrink.h"
 #include "game/play/CameraRenderer.h"
 #include "game/play/GameManager.h"
 #include "game/play/UIManager.h"
-#include "game/play/UiBuild.h"
+#include "game/scene/UiBuild.h"
 #include "game/pouring/ValveItem.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "game/play/UiBuild.h"
+#include "game/scene/UiBuild.h"
 
 #include "framework/localisation/LanguageChild.h"
 
@@ -12,7 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/play/ContentLibrary.h"
+#include "game/scene/ContentLibrary.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "game/menus/BuffetMenuBuilder.h"
+#include "game/scene/BuffetMenuBuilder.h"
 
 #include "engine/core/Scene.h"
 #include "engine/resources/Resources.h"
@@ -15,7 +15,7 @@
 #include "game/menus/ItemControl.h"
 #include "game/menus/ItemMove.h"
 #include "game/menus/MenuBuffet.h"
-#include "game/play/UiBuild.h"
+#include "game/scene/UiBuild.h"
 
 namespace game {
 

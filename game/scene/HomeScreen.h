@@ -13,11 +13,9 @@ class Text;
 }
 
 namespace game {
+
 struct PlayScene;
 class MenuSelection;
-}
-
-namespace app {
 
 /// Sits on the home screen's root, drawn over the drink menu. Its controls stay hidden while the
 /// game loads and come up once loading is done and the drink menu, built by then, has been
@@ -48,4 +46,4 @@ public:
     unsigned FrameCalls() const override { return kUpdate; }
 };
 
-} // namespace app
+} // namespace game

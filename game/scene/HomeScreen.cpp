@@ -1,4 +1,4 @@
-#include "app/HomeScreen.h"
+#include "game/scene/HomeScreen.h"
 
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
@@ -13,12 +13,11 @@
 #include "game/menus/MenuSelection.h"
 #include "game/play/GameManager.h"
 #include "game/play/GameMode.h"
-#include "game/play/PlayScene.h"
-#include "game/play/UiBuild.h"
+#include "game/scene/PlayScene.h"
+#include "game/scene/UiBuild.h"
 
-namespace app {
+namespace game {
 
-using game::UiBuild;
 
 void HomeScreen::Show() {
     gameObject().SetActive(true);
@@ -128,4 +127,4 @@ HomeScreen* HomeScreen::Build(const game::PlayScene& play, game::MenuSelection& 
     return home;
 }
 
-} // namespace app
+} // namespace game
