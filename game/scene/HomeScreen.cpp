@@ -99,12 +99,15 @@ HomeScreen* HomeScreen::Build(const game::PlayScene& play, game::MenuSelection& 
     };
     engine::Ref<game::GameManager> gmRef(play.gameManager);
     // The mode is switched before the menu opens: the menu's tiles start the level in it.
-    for (auto [button, mode] : {std::pair{playButton, game::GameMode::Play}, std::pair{drinkButton, game::GameMode::Drink}})
+    for (const auto& [button, choice] :
+         {std::pair{playButton, game::GameMode::Play}, std::pair{drinkButton, game::GameMode::Drink}}) {
+        const game::GameMode mode = choice;   // a copy: lambdas cannot capture a structured binding everywhere
         button->onClick.AddListener([homeRef, gmRef, showMenu, mode] {
             if (gmRef) gmRef->SetGameMode(static_cast<int>(mode));
             if (homeRef) homeRef->gameObject().SetActive(false);
             showMenu();
         });
+    }
     engine::Ref<game::BuffetControler> buffetRef(play.buffet);
     engine::Ref<game::MenuBuffet> menuBuffetRef(play.menuBuffet);
     buffetButton->onClick.AddListener([homeRef, gmRef, buffetRef, menuBuffetRef] {
