@@ -160,7 +160,7 @@ def main():
         status, _ = get_json(port, "/api/state", host="attacker.example:%d" % port)
         assert status == 403, "a foreign Host got %s" % status
         page = Page("http://127.0.0.1:%d/" % port, os.path.join(work, "profile"))
-        wait_for("the page to go live", lambda: page.js("document.body.dataset.ready === '1'"))
+        wait_for("the page to go live", lambda: page.js("!!document.body && document.body.dataset.ready === '1'"))
         # Until the remote configuration answers, the game's events wait: the page shows them queued.
         wait_for("queued events on the page",
                  lambda: page.js("document.getElementById('an-queued').textContent.includes('queued')"))
