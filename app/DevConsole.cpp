@@ -69,11 +69,11 @@ nlohmann::json Screens(engine::Scene& scene) {
     return out;
 }
 
-/// An unlock list as the game holds it, without the empty entries of blank stored text.
+/// An unlock list as the game holds it, once each, without the empty entries of blank stored text.
 nlohmann::json Ids(const std::vector<std::string>& ids) {
     nlohmann::json out = nlohmann::json::array();
     for (const auto& id : ids)
-        if (!id.empty()) out.push_back(id);
+        if (!id.empty() && std::find(out.begin(), out.end(), id) == out.end()) out.push_back(id);
     return out;
 }
 
