@@ -6,6 +6,8 @@
 #include "game/scene/ContentLibrary.h"
 #include "game/play/GameManager.h"
 
+#include "support/StalledServer.h"
+
 #include <gtest/gtest.h>
 #include <httplib.h>
 
@@ -68,55 +70,27 @@ TEST(BadContentRunTest, WronglyTypedMembersSkipTheirEntriesAndTheGameStillStarts
 }
 
 TEST(BadContentRunTest, QuittingDoesNotWaitForAStalledRemoteConfigFetch) {
-    struct Gate {
-        std::mutex mutex;
-        std::condition_variable cv;
-        bool arrived = false, released = false;
-    };
-    auto gate = std::make_shared<Gate>();
-    httplib::Server server;
-    server.Get("/stalled", [gate](const httplib::Request&, httplib::Response& res) {
-        std::unique_lock lock(gate->mutex);
-        gate->arrived = true;
-        gate->cv.notify_all();
-        gate->cv.wait(lock, [&] { return gate->released; });
-        res.status = 503;
-    });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port, 0);
-    std::thread serving([&] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::yield();
+    test_support::StalledServer server;
+    ASSERT_GT(server.Port(), 0);
     // Should quitting wait on the server, this lets it go after a while so the test ends.
     bool watchdogReleased = false;
     std::thread watchdog([&] {
-        std::unique_lock lock(gate->mutex);
-        if (!gate->cv.wait_for(lock, std::chrono::seconds(30), [&] { return gate->released; })) {
+        if (!server.WaitForRelease(std::chrono::seconds(30))) {
             watchdogReleased = true;
-            gate->released = true;
-            gate->cv.notify_all();
+            server.Release();
         }
     });
 
     {
         app_test::GameRun run("tiltandsip-stalled-fetch/data", "", "{}");
-        run.AddServices({{"remoteconfig",
-                          {{"source", "http://127.0.0.1:" + std::to_string(port) + "/stalled"},
-                           {"http_timeout_ms", 600000}}}});
+        run.AddServices({{"remoteconfig", {{"source", server.Url()}, {"http_timeout_ms", 600000}}}});
         ASSERT_TRUE(run.Start());
         run.RunUntil(2.0);
-        std::unique_lock lock(gate->mutex);
-        EXPECT_TRUE(gate->cv.wait_for(lock, std::chrono::seconds(10), [&] { return gate->arrived; }))
-            << "the fetch reached the server";
+        EXPECT_TRUE(server.WaitForRequest(std::chrono::seconds(10))) << "the fetch reached the server";
     }  // the run ends here, the fetch still unanswered
-    {
-        std::lock_guard lock(gate->mutex);
-        gate->released = true;
-    }
-    gate->cv.notify_all();
+    server.Release();
     watchdog.join();
     EXPECT_FALSE(watchdogReleased) << "quitting waited for the stalled fetch";
-    server.stop();
-    serving.join();
 }
 
 } // namespace

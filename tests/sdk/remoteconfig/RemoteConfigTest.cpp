@@ -2,6 +2,7 @@
 #include "sdk/remoteconfig/RemoteConfig.h"
 
 #include "sdk/StandInTestBase.h"
+#include "support/StalledServer.h"
 
 #include <httplib.h>
 
@@ -165,36 +166,16 @@ TEST_F(RemoteConfigTest, FetchesFromAnHttpServer) {
 
 TEST_F(RemoteConfigTest, ShuttingDownDoesNotWaitForAStalledHttpFetch) {
     // A server that takes the request and never answers while the test holds it.
-    struct Gate {
-        std::mutex mutex;
-        std::condition_variable cv;
-        bool arrived = false, released = false;
-    };
-    auto gate = std::make_shared<Gate>();
-    httplib::Server server;
-    server.Get("/stalled", [gate](const httplib::Request&, httplib::Response& res) {
-        std::unique_lock lock(gate->mutex);
-        gate->arrived = true;
-        gate->cv.notify_all();
-        gate->cv.wait(lock, [&] { return gate->released; });
-        res.status = 503;
-    });
-    const int port = server.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port, 0);
-    std::thread serving([&] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::yield();
-
+    test_support::StalledServer server;
+    ASSERT_GT(server.Port(), 0);
     LocalRemoteConfigSettings settings;
-    settings.source = "http://127.0.0.1:" + std::to_string(port) + "/stalled";
+    settings.source = server.Url();
     settings.fetchLatencyMs = 0;
     settings.httpTimeoutMs = 600000;  // the longest the services file allows
     auto config = std::make_unique<LocalRemoteConfig>(settings, clock);
     std::atomic<bool> completed{false};
     config->FetchAsync(0, [&](TaskStatus) { completed = true; });
-    {
-        std::unique_lock lock(gate->mutex);
-        ASSERT_TRUE(gate->cv.wait_for(lock, std::chrono::seconds(10), [&] { return gate->arrived; }));
-    }
+    ASSERT_TRUE(server.WaitForRequest(std::chrono::seconds(10)));
     // Shutting down on another thread, so a wait on the network shows as a bounded failure.
     std::promise<void> shut;
     auto shutDown = shut.get_future();
@@ -203,16 +184,10 @@ TEST_F(RemoteConfigTest, ShuttingDownDoesNotWaitForAStalledHttpFetch) {
         shut.set_value();
     });
     const bool quick = shutDown.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
-    {
-        std::lock_guard lock(gate->mutex);
-        gate->released = true;
-    }
-    gate->cv.notify_all();
+    server.Release();
     quitting.join();
     EXPECT_TRUE(quick) << "the service waited for the stalled fetch";
     EXPECT_FALSE(completed.load()) << "a completion dropped at shut-down is not reported";
-    server.stop();
-    serving.join();
 }
 
 TEST(ConfigValueTest, NumberReadingOfBadTextIsZeroWithAWarning) {
