@@ -104,7 +104,8 @@ std::map<std::string, std::string> RemoteDefaults() {
 
 } // namespace
 
-DevConsole::DevConsole(engine::AppShell& shell) : shell_(shell), dataDir_(shell.app().PersistentDataPath()) {
+DevConsole::DevConsole(engine::AppShell& shell)
+    : shell_(shell), dataDir_(shell.app().PersistentDataPath()), remoteDefaults_(RemoteDefaults()) {
     analytics_.file = (std::filesystem::path(dataDir_) / "analytics.jsonl").string();
     ads_.file = (std::filesystem::path(dataDir_) / "ads.jsonl").string();
     engine::Clock* clock = &shell.clock();
@@ -284,7 +285,7 @@ nlohmann::json DevConsole::Snapshot(engine::Engine& e) {
     auto* local = LocalRemote();
     if (local) fetched = local->Fetched();
     std::map<std::string, nlohmann::json> rows;
-    for (const auto& [k, v] : RemoteDefaults()) rows[k]["default"] = v;
+    for (const auto& [k, v] : remoteDefaults_) rows[k]["default"] = v;
     for (const auto& [k, v] : fetched) rows[k]["fetched"] = v;
     auto& rc = sdk::remoteconfig::RemoteConfig::Get();
     for (const auto& k : rc.GetKeys()) rows[k]["active"] = rc.GetValue(k).StringValue();
@@ -419,7 +420,7 @@ DevConsole::Result DevConsole::ApplyRemote(const nlohmann::json& c) {
     if (!local) return {false, "the remote configuration is not the local stand-in"};
     const std::string key = c.value("key", "");
     if (!c.contains("value")) return {false, fmt::format("remote '{}' needs a value", key)};
-    auto known = RemoteDefaults();
+    auto known = remoteDefaults_;
     for (const auto& k : sdk::remoteconfig::RemoteConfig::Get().GetKeys()) known[k];
     if (!known.count(key)) return {false, fmt::format("unknown remote key '{}'", key)};
     const std::string value = Text(c["value"]);

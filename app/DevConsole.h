@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -106,6 +107,7 @@ private:
 
     engine::AppShell& shell_;
     std::string dataDir_;
+    std::map<std::string, std::string> remoteDefaults_;  // the packaged defaults, read once
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     int port_ = 0;
