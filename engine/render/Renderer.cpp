@@ -19,9 +19,6 @@
 #include <cstring>
 #include <filesystem>
 #include <bit>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace engine {
 namespace {
@@ -83,101 +80,91 @@ void ForEachSpan(const std::array<glm::vec2, 4>& p, int cx0, int cy0, int cx1, i
     }
 }
 
-// The inner loop of a textured span, specialised on what it has to do per texel.
+// How a textured span walks its texture: pixel i shows texel ((u + i·du) >> 16, (v + i·dv) >> 16)
+// (16.16 fixed point), every one of them inside the texture.
+struct TexelWalk {
+    const std::uint8_t* texels;  // rows of `stride` texels, R G B A bytes
+    int stride;
+    int u, du, v, dv;
+    std::uint32_t tr, tg, tb, ta;  // tint and fade, 0..255
+};
+
+// The modes of a textured span, or-ed together.
+constexpr int kTinted = 1, kFaded = 2, kFlatV = 4;
+
+// Texels tinted, faded and blended over `out`. No branch per pixel, so that the loop runs in
+// vector lanes: Blend is exact at coverage 0 (the pixel stays) and 255 (the texel replaces it).
+template <bool Tinted, bool Faded, bool FlatV>
+[[gnu::always_inline]] inline void TexturedPixels(std::uint32_t* __restrict out, int n, const TexelWalk& w) {
+    const std::uint8_t* __restrict line = w.texels + (FlatV ? static_cast<size_t>(w.v >> 16) * w.stride * 4 : 0);
+    for (int i = 0; i < n; ++i) {
+        const int tx = (w.u + i * w.du) >> 16;
+        const int at = FlatV ? tx : ((w.v + i * w.dv) >> 16) * w.stride + tx;
+        std::uint32_t s;
+        std::memcpy(&s, line + static_cast<size_t>(at) * 4, 4);
+        std::uint32_t a = s >> 24;
+        if constexpr (Faded) a = Mul8(a, w.ta);
+        if constexpr (Tinted)
+            s = Mul8(s & 0xFFu, w.tr) | (Mul8((s >> 8) & 0xFFu, w.tg) << 8) | (Mul8((s >> 16) & 0xFFu, w.tb) << 16);
+        out[i] = Blend(out[i], s, a);
+    }
+}
+
+// Built for the plain instruction set and, on x86-64, also for AVX2 (eight pixels a step), the
+// one to run picked once by the processor the game runs on.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
+void TexturedSpan(int mode, std::uint32_t* __restrict out, int n, const TexelWalk& w) {
+    switch (mode) {
+    case 0: TexturedPixels<false, false, false>(out, n, w); break;
+    case kTinted: TexturedPixels<true, false, false>(out, n, w); break;
+    case kFaded: TexturedPixels<false, true, false>(out, n, w); break;
+    case kTinted | kFaded: TexturedPixels<true, true, false>(out, n, w); break;
+    case kFlatV: TexturedPixels<false, false, true>(out, n, w); break;
+    case kFlatV | kTinted: TexturedPixels<true, false, true>(out, n, w); break;
+    case kFlatV | kFaded: TexturedPixels<false, true, true>(out, n, w); break;
+    default: TexturedPixels<true, true, true>(out, n, w); break;
+    }
+}
+
+// Pixels of a span near a texture's edge clamped into a buffer at a time.
+constexpr int kClampedRun = 128;
+
+// A textured span: texel coordinates from (u, v) by (du, dv) a pixel, 16.16 fixed point.
 struct SpanSampler {
     const std::uint8_t* texels;
     int tw, th;
     std::uint32_t tr, tg, tb, ta;
     long long du, dv;
-
-    template <bool FlatV, bool Inside>
-    std::uint32_t Fetch(const std::uint8_t* line, long long u, long long v) const {
-        const int tx = Inside ? static_cast<int>(u >> 16) : std::clamp(static_cast<int>(u >> 16), 0, tw - 1);
-        std::uint32_t t;
-        if constexpr (FlatV) {
-            std::memcpy(&t, line + static_cast<size_t>(tx) * 4, 4);
-        } else {
-            const int ty = Inside ? static_cast<int>(v >> 16) : std::clamp(static_cast<int>(v >> 16), 0, th - 1);
-            std::memcpy(&t, texels + (static_cast<size_t>(ty) * tw + tx) * 4, 4);
-        }
-        return t;
-    }
+    int mode;
 
     bool InTexture(long long u, long long v) const {
         return u >= 0 && v >= 0 && (u >> 16) < tw && (v >> 16) < th;
     }
 
-    template <bool Tinted, bool Faded>
-    void One(std::uint32_t& out, std::uint32_t t) const {
-        std::uint32_t a = t >> 24;
-        if constexpr (Faded) a = Mul8(a, ta);
-        if (a == 0) return;
-        if constexpr (Tinted)
-            t = Mul8(t & 0xFFu, tr) | (Mul8((t >> 8) & 0xFFu, tg) << 8) | (Mul8((t >> 16) & 0xFFu, tb) << 16);
-        out = a == 255 ? (t | 0xFF000000u) : Blend(out, t, a);
-    }
-
-    template <bool Tinted, bool Faded, bool FlatV>
     void Run(std::uint32_t* row, int x0, int x1, long long u, long long v) const {
         // Texel coordinates move linearly along the span: when both ends are inside the texture
-        // every pixel between is, and the per-pixel clamping can go.
-        const long long n = x1 - x0 - 1;
-        if (InTexture(u, v) && InTexture(u + du * n, v + dv * n))
-            Span<Tinted, Faded, FlatV, true>(row, x0, x1, u, v);
-        else
-            Span<Tinted, Faded, FlatV, false>(row, x0, x1, u, v);
-    }
-
-    template <bool Tinted, bool Faded, bool FlatV, bool Inside>
-    void Span(std::uint32_t* row, int x0, int x1, long long u, long long v) const {
-        const std::uint8_t* line = texels + static_cast<size_t>(std::clamp(static_cast<int>(v >> 16), 0, th - 1)) * tw * 4;
-        int x = x0;
-#if defined(__SSE2__)
-        // Four pixels at a time: texels are fetched one by one, the arithmetic runs on 16-bit lanes.
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i c128 = _mm_set1_epi16(128), c255 = _mm_set1_epi16(255);
-        const __m128i rgbMask = _mm_set_epi16(0, -1, -1, -1, 0, -1, -1, -1);
-        const __m128i alphaFull = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
-        const __m128i tint = _mm_set_epi16(255, static_cast<short>(tb), static_cast<short>(tg), static_cast<short>(tr), 255,
-                                           static_cast<short>(tb), static_cast<short>(tg), static_cast<short>(tr));
-        const __m128i fade = _mm_set1_epi16(static_cast<short>(ta));
-        auto div255 = [&](__m128i m) {
-            const __m128i t = _mm_add_epi16(m, c128);
-            return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-        };
-        auto half = [&](__m128i s16, __m128i d16) {
-            __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
-            if constexpr (Faded) a = div255(_mm_mullo_epi16(a, fade));
-            if constexpr (Tinted) s16 = div255(_mm_mullo_epi16(s16, tint));
-            s16 = _mm_or_si128(_mm_and_si128(s16, rgbMask), alphaFull);
-            const __m128i m = _mm_add_epi16(_mm_mullo_epi16(s16, a), _mm_mullo_epi16(d16, _mm_sub_epi16(c255, a)));
-            return div255(m);
-        };
-        for (; x + 4 <= x1; x += 4) {
-            std::uint32_t t[4];
-            for (int k = 0; k < 4; ++k, u += du) {
-                t[k] = Fetch<FlatV, Inside>(line, u, v);
-                if constexpr (!FlatV) v += dv;
-            }
-            const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t));
-            const __m128i alpha = _mm_srli_epi32(src, 24);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xFFFF) continue;  // all four transparent
-            __m128i* dst = reinterpret_cast<__m128i*>(row + x);
-            if constexpr (!Tinted && !Faded) {
-                if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))) == 0xFFFF) {
-                    _mm_storeu_si128(dst, src);  // all four opaque
-                    continue;
-                }
-            }
-            const __m128i d = _mm_loadu_si128(dst);
-            const __m128i lo = half(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(d, zero));
-            const __m128i hi = half(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(d, zero));
-            _mm_storeu_si128(dst, _mm_packus_epi16(lo, hi));
+        // every pixel between is, and the positions fit the 32-bit lanes.
+        const long long last = x1 - x0 - 1;
+        if (tw < 32768 && th < 32768 && InTexture(u, v) && InTexture(u + du * last, v + dv * last)) {
+            const TexelWalk w{texels, tw, static_cast<int>(u), last > 0 ? static_cast<int>(du) : 0,
+                              static_cast<int>(v), last > 0 ? static_cast<int>(dv) : 0, tr, tg, tb, ta};
+            TexturedSpan(mode, row + x0, x1 - x0, w);
+            return;
         }
-#endif
-        for (; x < x1; ++x, u += du) {
-            One<Tinted, Faded>(row[x], Fetch<FlatV, Inside>(line, u, v));
-            if constexpr (!FlatV) v += dv;
+        // Near an edge: the texels are clamped into a buffer one by one, then drawn from it as
+        // from a texture of one row.
+        std::uint32_t clamped[kClampedRun];
+        const TexelWalk w{reinterpret_cast<const std::uint8_t*>(clamped), 0, 0, 1 << 16, 0, 0, tr, tg, tb, ta};
+        for (int x = x0; x < x1; x += kClampedRun) {
+            const int n = std::min(kClampedRun, x1 - x);
+            for (int i = 0; i < n; ++i, u += du, v += dv) {
+                const int tx = std::clamp(static_cast<int>(std::clamp(u >> 16, -1LL, static_cast<long long>(tw))), 0, tw - 1);
+                const int ty = std::clamp(static_cast<int>(std::clamp(v >> 16, -1LL, static_cast<long long>(th))), 0, th - 1);
+                std::memcpy(&clamped[i], texels + (static_cast<size_t>(ty) * tw + tx) * 4, 4);
+            }
+            TexturedSpan(mode | kFlatV, row + x, n, w);
         }
     }
 };
@@ -191,9 +178,6 @@ void SolidSpan(std::uint32_t* __restrict row, int x0, int x1, std::uint32_t colo
     }
     for (int x = x0; x < x1; ++x) row[x] = Blend(row[x], color, a);
 }
-
-// Rows per band of the threaded CPU backend.
-constexpr int kBandRows = 64;
 
 } // namespace
 
@@ -221,6 +205,7 @@ bool Renderer::Allocate(int realW, int realH) {
     ClearClip();
     if (gpu_) return gpu_->Resize(realW, realH);
     frame_.assign(static_cast<size_t>(realW) * realH, 0xFF000000u);
+    bandCost_.assign(static_cast<size_t>(Bands()), 0.0f);
     return true;
 }
 
@@ -297,7 +282,10 @@ void Renderer::Clear(const glm::vec4& color) {
     }
     // Everything drawn so far is covered: it need not be rasterised at all.
     commands_.clear();
+    std::fill(bandCost_.begin(), bandCost_.end(), 0.0f);
     clearColor_ = Pack(color);
+    // The draws of a frame follow: the workers that will rasterise them get ready.
+    if (threads_ > 1) WorkerPool::Shared().Expect();
 }
 
 void Renderer::DrawQuad(Texture* texture, const std::array<glm::vec2, 4>& corners,
@@ -333,20 +321,43 @@ void Renderer::DrawQuad(Texture* texture, const std::array<glm::vec2, 4>& corner
     const int rowY1 = std::min(clipY1_, static_cast<int>(std::ceil(maxY - 0.5f)));
     if (rowY0 >= rowY1) return;
     commands_.push_back({p, uv, plain ? nullptr : texture->SharedPixels(), tint, c, clipX0_, rowY0, clipX1_, rowY1});
+    // What the quad adds to each band's work: the width of its bounds over the rows it covers.
+    float minX = p[0].x, maxX = p[0].x;
+    for (const auto& q : p) {
+        minX = std::min(minX, q.x);
+        maxX = std::max(maxX, q.x);
+    }
+    const float width = std::clamp(maxX, static_cast<float>(clipX0_), static_cast<float>(clipX1_)) -
+                        std::clamp(minX, static_cast<float>(clipX0_), static_cast<float>(clipX1_));
+    for (int b = rowY0 / kBandRows; b * kBandRows < rowY1; ++b)
+        bandCost_[static_cast<size_t>(b)] +=
+            width * static_cast<float>(std::min(rowY1, (b + 1) * kBandRows) - std::max(rowY0, b * kBandRows));
 }
 
 void Renderer::Flush() {
     if (gpu_ || (commands_.empty() && !clearColor_)) return;
     // On one thread too: a band stays in the cache while every draw passes over it.
-    const int bands = (realH_ + kBandRows - 1) / kBandRows;
+    const int bands = Bands();
     if (threads_ <= 1 || bands <= 1) {
         for (int b = 0; b < bands; ++b) DrawBand(b * kBandRows, std::min(realH_, (b + 1) * kBandRows));
     } else {
+        // The costliest bands first, so that no thread is left with a big one at the end.
+        bandOrder_.resize(static_cast<size_t>(bands));
+        for (int b = 0; b < bands; ++b) bandOrder_[static_cast<size_t>(b)] = b;
+        std::stable_sort(bandOrder_.begin(), bandOrder_.end(), [this](int a, int b) {
+            return bandCost_[static_cast<size_t>(a)] > bandCost_[static_cast<size_t>(b)];
+        });
         WorkerPool::Shared().Run(
-            bands, [this](int b) { DrawBand(b * kBandRows, std::min(realH_, (b + 1) * kBandRows)); }, threads_ - 1);
+            bands,
+            [this](int i) {
+                const int b = bandOrder_[static_cast<size_t>(i)];
+                DrawBand(b * kBandRows, std::min(realH_, (b + 1) * kBandRows));
+            },
+            threads_ - 1);
     }
     commands_.clear();
     clearColor_.reset();
+    std::fill(bandCost_.begin(), bandCost_.end(), 0.0f);
 }
 
 void Renderer::DrawBand(int y0, int y1) {
@@ -387,24 +398,14 @@ void Renderer::Execute(const Command& cmd, int y0, int y1) {
     const std::uint8_t* texels = px.rgba.data();
     const long long step = static_cast<long long>(std::clamp(dUdx * 65536.0f, -1e12f, 1e12f));
     const long long stepV = static_cast<long long>(std::clamp(dVdx * 65536.0f, -1e12f, 1e12f));
-    const SpanSampler sampler{texels, tw, th, tr, tg, tb, ta, step, stepV};
-    const int mode = (tinted ? 1 : 0) | (ta != 255 ? 2 : 0) | (stepV == 0 ? 4 : 0);
+    const int mode = (tinted ? kTinted : 0) | (ta != 255 ? kFaded : 0) | (stepV == 0 ? kFlatV : 0);
+    const SpanSampler sampler{texels, tw, th, tr, tg, tb, ta, step, stepV, mode};
     ForEachSpan(p, cmd.clipX0, cy0, cmd.clipX1, cy1, [&](int y, int x0, int x1) {
         const float cx = static_cast<float>(x0) + 0.5f - p[0].x, cy = static_cast<float>(y) + 0.5f - p[0].y;
         // Truncation is close enough at 1/65536 of a texel, and far cheaper than llround.
         const long long u = static_cast<long long>(std::clamp((U0 + dUdx * cx + dUdy * cy) * 65536.0f, -1e15f, 1e15f));
         const long long v = static_cast<long long>(std::clamp((V0 + dVdx * cx + dVdy * cy) * 65536.0f, -1e15f, 1e15f));
-        std::uint32_t* row = frame_.data() + static_cast<size_t>(y) * realW_;
-        switch (mode) {
-        case 0: sampler.Run<false, false, false>(row, x0, x1, u, v); break;
-        case 1: sampler.Run<true, false, false>(row, x0, x1, u, v); break;
-        case 2: sampler.Run<false, true, false>(row, x0, x1, u, v); break;
-        case 3: sampler.Run<true, true, false>(row, x0, x1, u, v); break;
-        case 4: sampler.Run<false, false, true>(row, x0, x1, u, v); break;
-        case 5: sampler.Run<true, false, true>(row, x0, x1, u, v); break;
-        case 6: sampler.Run<false, true, true>(row, x0, x1, u, v); break;
-        default: sampler.Run<true, true, true>(row, x0, x1, u, v); break;
-        }
+        sampler.Run(frame_.data() + static_cast<size_t>(y) * realW_, x0, x1, u, v);
     });
 }
 
@@ -516,6 +517,7 @@ void Renderer::WritePixels(const PixelBuffer& pixels) {
     }
     commands_.clear();
     clearColor_.reset();
+    std::fill(bandCost_.begin(), bandCost_.end(), 0.0f);
     std::memcpy(frame_.data(), pixels.rgba.data(), frame_.size() * 4);
 }
 

@@ -128,6 +128,9 @@ private:
         std::uint32_t color;
         int clipX0, clipY0, clipX1, clipY1;
     };
+    // Rows per band of the CPU backend.
+    static constexpr int kBandRows = 32;
+    int Bands() const { return (realH_ + kBandRows - 1) / kBandRows; }
     void Flush();
     void SetClipReal(const Rect& r);
     void DrawBand(int y0, int y1);
@@ -146,6 +149,8 @@ private:
     int drawCalls_ = 0;
     std::vector<Command> commands_;
     std::optional<std::uint32_t> clearColor_;  // a Clear not yet rasterised
+    std::vector<float> bandCost_;  // pixels the recorded draws touch in each band, roughly
+    std::vector<int> bandOrder_;   // the bands in the order they are handed out
     int threads_ = 0;
     std::unique_ptr<GpuBackend> gpu_;
     TextRasterizer text_;

@@ -1,8 +1,16 @@
 #include "engine/render/WorkerPool.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace engine {
+namespace {
+
+// How long a waiting thread stays awake: longer than the main thread's work between two jobs
+// of a busy frame, short enough that an idle game does not keep the cores busy.
+constexpr auto kAwake = std::chrono::microseconds(300);
+
+} // namespace
 
 WorkerPool::WorkerPool(int workers) {
     for (int i = 0; i < std::max(0, workers); ++i) threads_.emplace_back([this, i] { Loop(i); });
@@ -12,6 +20,7 @@ WorkerPool::~WorkerPool() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
+        published_.fetch_add(1, std::memory_order_release);  // ends the spinning
     }
     wake_.notify_all();
     for (auto& t : threads_) t.join();
@@ -24,6 +33,15 @@ WorkerPool& WorkerPool::Shared() {
     return pool;
 }
 
+template <class F> bool WorkerPool::SpinUntil(F&& ready) {
+    const auto until = std::chrono::steady_clock::now() + kAwake;
+    while (!ready()) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 // Takes parts until none is left; called with the lock held, returns with it held.
 void WorkerPool::Work(std::unique_lock<std::mutex>& lock) {
     const auto* job = job_;
@@ -32,19 +50,38 @@ void WorkerPool::Work(std::unique_lock<std::mutex>& lock) {
         lock.unlock();
         (*job)(part);
         lock.lock();
-        if (--unfinished_ == 0) done_.notify_all();
+        left_.store(--unfinished_, std::memory_order_release);
+        if (unfinished_ == 0 && callerAsleep_) done_.notify_all();
     }
 }
 
 void WorkerPool::Loop(int index) {
-    std::uint64_t seen = 0;
+    std::uint64_t seen = 0, expectation = 0;
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return stop_ || (generation_ != seen && index < helpers_); });
+        // Awake for a while (after a job, or told one is coming), then asleep.
+        lock.unlock();
+        SpinUntil([&] { return published_.load(std::memory_order_acquire) != seen; });
+        lock.lock();
+        if (!stop_ && generation_ == seen) {
+            ++sleeping_;
+            wake_.wait(lock, [&] { return stop_ || generation_ != seen || expected_ != expectation; });
+            --sleeping_;
+            expectation = expected_;
+        }
         if (stop_) return;
-        seen = generation_;
-        Work(lock);
+        if (generation_ != seen) {
+            seen = generation_;
+            if (index < helpers_) Work(lock);
+        }
     }
+}
+
+void WorkerPool::Expect() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (sleeping_ == 0) return;
+    ++expected_;
+    wake_.notify_all();
 }
 
 void WorkerPool::Run(int parts, const std::function<void(int)>& fn, int helpers) {
@@ -59,11 +96,21 @@ void WorkerPool::Run(int parts, const std::function<void(int)>& fn, int helpers)
     parts_ = parts;
     next_ = 0;
     unfinished_ = parts;
+    left_.store(parts, std::memory_order_relaxed);
     helpers_ = helpers;
     ++generation_;
-    wake_.notify_all();
+    published_.store(generation_, std::memory_order_release);
+    if (sleeping_ > 0) wake_.notify_all();
     Work(lock);
-    done_.wait(lock, [&] { return unfinished_ == 0; });
+    if (unfinished_ > 0) {
+        // The last parts are being drawn: wait for them awake first.
+        lock.unlock();
+        SpinUntil([&] { return left_.load(std::memory_order_acquire) == 0; });
+        lock.lock();
+        callerAsleep_ = true;
+        done_.wait(lock, [&] { return unfinished_ == 0; });
+        callerAsleep_ = false;
+    }
     job_ = nullptr;
     parts_ = 0;
 }

@@ -65,12 +65,29 @@ TEST(RendererConcurrency, ThePoolRunsEveryPartOnceAndIsReusable) {
     engine::WorkerPool pool(3);
     EXPECT_EQ(pool.Workers(), 3);
     for (int round = 0; round < 50; ++round) {
+        // Some jobs announced first (as a frame announces its draws), some twice, some not.
+        for (int k = 0; k < round % 3; ++k) pool.Expect();
         const int parts = 1 + round * 7 % 40;
         std::vector<std::atomic<int>> hits(static_cast<size_t>(parts));
         pool.Run(parts, [&](int i) { hits[static_cast<size_t>(i)].fetch_add(1); }, round % 4);
         for (int i = 0; i < parts; ++i) EXPECT_EQ(hits[static_cast<size_t>(i)].load(), 1) << "part " << i;
     }
     pool.Run(0, [](int) { FAIL() << "no parts, no calls"; });
+}
+
+TEST(RendererConcurrency, APoolStopsWithItsWorkersAwakeOrAnnounced) {
+    // Right after a job the workers wait for the next one awake; the pool must still stop.
+    for (int workers : {1, 4}) {
+        std::atomic<int> calls{0};
+        {
+            engine::WorkerPool pool(workers);
+            pool.Run(16, [&](int) { calls.fetch_add(1); });
+            pool.Expect();
+        }
+        EXPECT_EQ(calls.load(), 16) << workers << " workers";
+    }
+    engine::WorkerPool idle(2);
+    idle.Expect();  // announced, never run
 }
 
 TEST(RendererConcurrency, ThreadsStayWithinTheCores) {
