@@ -7,6 +7,7 @@
 #include <SDL_mixer.h>
 #include <fmt/format.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace engine {
@@ -27,7 +28,20 @@ bool WavLength(const std::string& path, float& seconds) {
 }
 } // namespace
 
-std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
+// The background thread of LoadInBackground; the last clip it decoded for joins it.
+struct AudioClip::Loader {
+    std::thread thread;
+    ~Loader() {
+        if (thread.joinable()) thread.join();
+    }
+};
+
+AudioClip::Format AudioClip::Format::OfDevice() {
+    const bool open = AudioDevice::Open();
+    return {open, AudioDevice::FrameBytes(), AudioDevice::Frequency()};
+}
+
+std::shared_ptr<AudioClip> AudioClip::Make(const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
         Log::Error(fmt::format("Audio clip '{}' cannot be loaded: no such file", path));
@@ -36,28 +50,87 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
     std::shared_ptr<AudioClip> clip(new AudioClip());
     clip->name_ = NameOf(path);
     clip->path_ = path;
-    if (!AudioDevice::Open()) {
+    return clip;
+}
+
+bool AudioClip::Decode(const Format& device) {
+    decodedOn_ = std::this_thread::get_id();
+    if (!device.open) {
         // Without a device the clip can still tell how long it lasts, so scenes run as usual.
-        if (!WavLength(path, clip->length_)) {
-            Log::Error(fmt::format("Audio clip '{}' cannot be loaded: {}", path, SDL_GetError()));
-            return nullptr;
+        if (!WavLength(path_, length_)) {
+            Log::Error(fmt::format("Audio clip '{}' cannot be loaded: {}", path_, SDL_GetError()));
+            return false;
         }
-        return clip;
+        return true;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    Mix_Chunk* chunk = Mix_LoadWAV(path_.c_str());
     if (!chunk) {
-        Log::Error(fmt::format("Audio clip '{}' cannot be loaded: {}", path, Mix_GetError()));
-        return nullptr;
+        Log::Error(fmt::format("Audio clip '{}' cannot be loaded: {}", path_, Mix_GetError()));
+        return false;
     }
-    const int frame = AudioDevice::FrameBytes(), freq = AudioDevice::Frequency();
+    const int frame = device.frameBytes, freq = device.frequency;
     if (chunk->alen == 0 || frame <= 0 || freq <= 0) {
         Mix_FreeChunk(chunk);
-        Log::Error(fmt::format("Audio clip '{}' cannot be loaded: it holds no sound", path));
-        return nullptr;
+        Log::Error(fmt::format("Audio clip '{}' cannot be loaded: it holds no sound", path_));
+        return false;
     }
-    clip->chunk_ = chunk;
-    clip->length_ = static_cast<float>(chunk->alen) / static_cast<float>(frame * freq);
+    chunk_ = chunk;
+    length_ = static_cast<float>(chunk->alen) / static_cast<float>(frame * freq);
+    return true;
+}
+
+std::shared_ptr<AudioClip> AudioClip::Load(const std::string& path) {
+    auto clip = Make(path);
+    if (!clip || !clip->Decode(Format::OfDevice())) return nullptr;
     return clip;
+}
+
+std::vector<std::shared_ptr<AudioClip>> AudioClip::LoadInBackground(const std::vector<std::string>& paths) {
+    std::vector<std::shared_ptr<AudioClip>> clips;
+    for (const auto& path : paths)
+        if (auto clip = Make(path)) clips.push_back(std::move(clip));
+    if (clips.empty()) return clips;
+    const Format device = Format::OfDevice();
+    // Each clip waits for its own samples; the thread holds plain pointers, because a clip's
+    // destructor waits for them too, so none goes away while it is decoded.
+    auto promises = std::make_shared<std::vector<std::promise<void>>>(clips.size());
+    std::vector<AudioClip*> work;
+    for (size_t i = 0; i < clips.size(); ++i) {
+        clips[i]->decoded_ = (*promises)[i].get_future().share();
+        work.push_back(clips[i].get());
+    }
+    auto loader = std::make_shared<Loader>();
+    loader->thread = std::thread([work, promises, device] {
+        for (size_t i = 0; i < work.size(); ++i) {
+            work[i]->Decode(device);
+            (*promises)[i].set_value();
+        }
+    });
+    for (auto& clip : clips) clip->loader_ = loader;
+    return clips;
+}
+
+void AudioClip::Wait() const {
+    if (decoded_.valid()) decoded_.wait();
+}
+
+bool AudioClip::Ready() const {
+    return !decoded_.valid() || decoded_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+float AudioClip::length() const {
+    Wait();
+    return length_;
+}
+
+Mix_Chunk* AudioClip::Chunk() const {
+    Wait();
+    return chunk_;
+}
+
+std::thread::id AudioClip::DecodedOn() const {
+    Wait();
+    return decodedOn_;
 }
 
 std::shared_ptr<AudioClip> AudioClip::Silent(const std::string& name, float lengthSeconds) {
@@ -68,6 +141,7 @@ std::shared_ptr<AudioClip> AudioClip::Silent(const std::string& name, float leng
 }
 
 AudioClip::~AudioClip() {
+    Wait();
     if (chunk_) Mix_FreeChunk(chunk_);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/render/TextRasterizer.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/ReadWholeFile.h"
 #include "engine/resources/Resources.h"
 
 #include <SDL.h>
@@ -154,9 +155,14 @@ TTF_Font* TextRasterizer::FontFor(bool devanagari, int size) {
     const std::uint64_t key = (static_cast<std::uint64_t>(devanagari) << 32) | static_cast<std::uint32_t>(size);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     const std::string& path = devanagari ? devaPath_ : latinPath_;
-    TTF_Font* font = TTF_OpenFont(path.c_str(), size);
+    // The file is read once and every size opened from memory: FreeType reads a glyph's outline
+    // when it first draws it, and from a file that is a seek and a read for each glyph.
+    std::optional<std::string>& bytes = devanagari ? devaBytes_ : latinBytes_;
+    if (!bytes) bytes = ReadWholeFile(path);
+    SDL_RWops* source = bytes ? SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())) : nullptr;
+    TTF_Font* font = source ? TTF_OpenFontRW(source, 1, size) : nullptr;
     if (!font) {
-        Log::Error(fmt::format("Text: cannot open font file {}: {}", path, TTF_GetError()));
+        Log::Error(fmt::format("Text: cannot open font file {}: {}", path, bytes ? TTF_GetError() : "it cannot be read"));
         (devanagari ? devaBad_ : latinBad_) = true;
         fonts_[key] = nullptr;
         return FontFor(!devanagari, size);

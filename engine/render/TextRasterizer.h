@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -81,6 +82,7 @@ private:
     std::shared_ptr<RenderedText> Rasterize(const TextRequest& request);
 
     std::string latinPath_, devaPath_;
+    std::optional<std::string> latinBytes_, devaBytes_;  // the font files, read at first use
     bool opened_ = false, latinBad_ = false, devaBad_ = false;
     std::unordered_map<std::uint64_t, TTF_Font*> fonts_;   // (devanagari, size) → font
     struct Entry {

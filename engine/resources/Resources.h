@@ -53,7 +53,8 @@ public:
                                               glm::vec2 pivot = {0.5f, 0.5f});
     /// An audio clip (.wav, .ogg, .mp3, .flac), loaded by the audio layer; null when missing.
     static std::shared_ptr<AudioClip> LoadAudioClip(const std::string& path);
-    /// Every audio clip directly in `folder` ("Sound"), sorted by name.
+    /// Every audio clip directly in `folder` ("Sound"), sorted by name, decoded in the
+    /// background (AudioClip::LoadInBackground): a game loads its sounds without stalling a frame.
     static std::vector<std::shared_ptr<AudioClip>> LoadAllAudioClips(const std::string& folder);
     /// Asset paths (folder/name, no extension) of the files directly in `folder` with one of the
     /// extensions (all files when empty), sorted by name.

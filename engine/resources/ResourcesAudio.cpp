@@ -18,10 +18,13 @@ std::shared_ptr<AudioClip> Resources::LoadAudioClip(const std::string& path) {
 }
 
 std::vector<std::shared_ptr<AudioClip>> Resources::LoadAllAudioClips(const std::string& folder) {
-    std::vector<std::shared_ptr<AudioClip>> out;
-    for (const auto& path : List(folder, kAudioExt))
-        if (auto clip = LoadAudioClip(path)) out.push_back(std::move(clip));
-    return out;
+    std::vector<std::string> files;
+    for (const auto& path : List(folder, kAudioExt)) {
+        const std::string file = ResolveFile(path, kAudioExt);
+        if (file.empty()) ReportMissing("audio clip", path);
+        else files.push_back(file);
+    }
+    return AudioClip::LoadInBackground(files);
 }
 
 } // namespace engine

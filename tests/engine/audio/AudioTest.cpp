@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 namespace fs = std::filesystem;
 using engine::AudioClip;
@@ -102,6 +103,68 @@ TEST_F(AudioTest, MissingOrCorruptFilesGiveAnErrorLineAndSilence) {
     }
     EXPECT_TRUE(audio.PlayedClips().empty());
     EXPECT_EQ(audio.Voices(), 0);
+}
+
+// Clips decoded on a thread of their own: what Load gives, without the caller waiting for it.
+using AudioConcurrency = AudioTest;
+
+TEST_F(AudioConcurrency, ClipsLoadedInTheBackgroundMatchTheirLoadAndPlay) {
+    const std::vector<std::string> names = {"water_pour", "human_swallow_gulp_drink", "btn_click"};
+    std::vector<std::string> paths;
+    for (const auto& n : names) paths.push_back(SoundFile(n));
+    // Let go of at once, while still being decoded.
+    AudioClip::LoadInBackground(paths);
+    auto clips = AudioClip::LoadInBackground(paths);
+    ASSERT_EQ(clips.size(), names.size());
+    std::vector<AudioSource*> sources;
+    for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(clips[i]->name(), names[i]);  // known before the samples are
+        auto loaded = AudioClip::Load(paths[i]);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(clips[i]->length(), loaded->length());
+        EXPECT_TRUE(clips[i]->Ready());
+        ASSERT_NE(clips[i]->Chunk(), nullptr);
+        EXPECT_EQ(clips[i]->Chunk()->alen, loaded->Chunk()->alen);
+        EXPECT_NE(clips[i]->DecodedOn(), std::this_thread::get_id());
+        EXPECT_EQ(loaded->DecodedOn(), std::this_thread::get_id());
+        sources.push_back(MakeSource(names[i], clips[i]));
+    }
+    for (auto* s : sources) s->gameObject().SetActive(true);
+    ASSERT_EQ(audio.PlayedClips().size(), 3u);
+    for (const auto& p : audio.PlayedClips()) EXPECT_TRUE(p.mixed) << p.clip;
+    EXPECT_EQ(h.log.Count("", engine::LogLevel::Error), 0) << h.log.Text();
+}
+
+TEST_F(AudioConcurrency, BadFilesInTheBackgroundGiveAnErrorLineAndASilentClip) {
+    const fs::path dir = h.DataDir();
+    auto write = [&](const char* file, const std::string& bytes) {
+        std::ofstream((dir / file).string(), std::ios::binary) << bytes;
+        return (dir / file).string();
+    };
+    const std::string missing = (dir / "missing.wav").string();
+    const std::vector<std::string> broken = {write("garbage.wav", "RIFF but then nothing a WAV would hold"),
+                                             write("zero.wav", "")};
+    auto clips = AudioClip::LoadInBackground({missing, broken[0], SoundFile("btn_click"), broken[1]});
+    // The missing file is known at once and gives no clip; the others are found out by decoding.
+    EXPECT_EQ(h.log.Count(missing, engine::LogLevel::Error), 1) << h.log.Text();
+    ASSERT_EQ(clips.size(), 3u);
+    EXPECT_EQ(clips[0]->name(), "garbage");
+    EXPECT_EQ(clips[1]->name(), "btn_click");
+    EXPECT_EQ(clips[2]->name(), "zero");
+    for (const auto& clip : {clips[0], clips[2]}) {
+        SCOPED_TRACE(clip->path());
+        EXPECT_EQ(clip->Chunk(), nullptr);
+        EXPECT_EQ(clip->length(), 0.0f);
+        EXPECT_EQ(h.log.Count(clip->path(), engine::LogLevel::Error), 1) << h.log.Text();
+        AudioSource* s = MakeSource("broken", clip);
+        s->gameObject().SetActive(true);
+        EXPECT_FALSE(s->isPlaying());
+    }
+    EXPECT_NE(clips[1]->Chunk(), nullptr);
+    ASSERT_EQ(audio.PlayedClips().size(), 2u);
+    for (const auto& p : audio.PlayedClips()) EXPECT_FALSE(p.mixed) << p.clip;
+    EXPECT_TRUE(AudioClip::LoadInBackground({}).empty());
 }
 
 TEST_F(AudioTest, OneShotsEndOnTheGameClockAndLoopsPlayUntilStopped) {

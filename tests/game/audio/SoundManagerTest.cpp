@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using engine::PlayerPrefs;
 using game::SoundManager;
 
@@ -53,6 +55,15 @@ TEST_F(SoundManagerTest, AHeadlessRunPlaysTheThreeClipsOfTheGame) {
     EXPECT_EQ(manager->AudioS.size(), 3u);
     for (const auto& s : manager->AudioS) EXPECT_EQ(&s->transform().Parent()->gameObject(), &manager->gameObject());
     EXPECT_EQ(h.log.Count("", engine::LogLevel::Error), 0) << h.log.Text();
+}
+
+TEST_F(SoundManagerTest, TheFirstFrameLeavesDecodingTheClipsToAThreadOfTheirOwn) {
+    // Converting the sounds to the device's format took a third of the game's first frame.
+    ASSERT_GE(manager->SoundFiles.size(), 3u);
+    for (const auto& clip : manager->SoundFiles) {
+        EXPECT_NE(clip->DecodedOn(), std::this_thread::get_id()) << clip->name();
+        EXPECT_GT(clip->length(), 0.0f) << clip->name();
+    }
 }
 
 TEST_F(SoundManagerTest, NamesCompareLowerCasedAndUnknownNamesLogTheirFailure) {
