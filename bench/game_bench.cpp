@@ -1,7 +1,10 @@
-// Wall time per frame of the whole game, headless on the virtual clock, played by a script: the
-// loading, the home screen, the drink menu, a drink poured with its valve held, toppings and the
-// finish — at a phone's 1080×2400 on the CPU backend, one thread and every core. One run per
-// case; counters give the frame times' p50, p99 and maximum, and the frame of the maximum.
+// Wall time per frame of the whole game, headless on the virtual clock, played by a script for
+// 60 s: the loading, the home screen, the drink menu, a drink poured with its valve held,
+// toppings, the finish, drunk upside down, the shake, the refill after a rewarded ad, finished
+// and drunk again — at 540×960 and at a phone's 1080×2400 on the CPU backend, one thread and
+// every core (for one core, run it under `taskset -c 0`). One run per case; counters give the
+// frame times' p50, p99 and maximum, the frame of the maximum, and the first frame, which starts
+// every object of the scene.
 #include "app/GameScene.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -13,6 +16,7 @@
 #include "sdk/common/ServicesConfig.h"
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,31 +27,50 @@
 
 namespace {
 
-const char* kScript = R"(5.4   tap   492,912
+// The ads' close control is at the same place of every screen size (AdOverlay::CloseRect).
+std::string Script(int w, int h) {
+    const float u = static_cast<float>(w) / 360.0f;
+    const std::string close = fmt::format("{},{}", static_cast<int>(w - 36 * u), static_cast<int>(h - 32 * u));
+    return fmt::format(R"(5.4   tap   {0}
 5.6   tap   "Play"
 6.2   tap   "Drink 0"
 7.0   hold  "Valve 0" 11
 18.5  tap   "Topping 1"
+18.8  tap   "Topping 1"
 19.1  tap   "Topping 3"
 21    tap   "Finish"
-)";
+26.5  tilt  180 0.5
+31    tilt  0
+36    shake 0.5
+38    tilt  180 0.5
+42.5  tilt  0
+43    tap   {0}
+44    tap   "Finish"
+49    tilt  180 0.5
+53.5  tilt  0
+56    shake 0.5
+58    tilt  180 0.5
+)",
+                       close);
+}
 
 void BM_ScriptedDrink(benchmark::State& state) {
     const auto dir = std::filesystem::temp_directory_path() / ("tiltandsip-game-bench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    std::ofstream(dir / "script.txt") << kScript;
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    std::ofstream(dir / "script.txt") << Script(w, h);
     std::vector<double> ms;
     long long slowest = 0;
     for (auto _ : state) {
         engine::AppShellOptions o;
         o.headless = true;
         o.virtualClock = true;
-        o.width = static_cast<int>(state.range(0));
-        o.height = static_cast<int>(state.range(1));
+        o.width = w;
+        o.height = h;
         o.renderThreads = static_cast<int>(state.range(2));
         o.dataDir = (dir / "data").string();
-        o.maxSeconds = 24;
+        o.maxSeconds = 60;
         engine::Log::SetStderr(false);
         engine::AppShell shell(o);
         if (!shell.Init()) {
@@ -83,6 +106,7 @@ void BM_ScriptedDrink(benchmark::State& state) {
     state.counters["p99_ms"] = at(0.99);
     state.counters["max_ms"] = sorted.back();
     state.counters["max_at_frame"] = static_cast<double>(slowest);
+    state.counters["first_frame_ms"] = ms.front();
     // The first frame starts every object of the scene; the slowest of the others.
     if (ms.size() > 1) {
         const auto rest = std::max_element(ms.begin() + 1, ms.end());
