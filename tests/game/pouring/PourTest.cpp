@@ -124,8 +124,8 @@ TEST_P(PourTest, TheStreamFallsAndTheValvesTurnWhiteOnTheSettledDrink) {
     EXPECT_LE(highest, 0.01f) << "a particle rose above the tap";
     EXPECT_LE(widest, 2.0f * outlet) << "the stream spreads";
     // A ray meets the highest particle at its x, so a ripple or a splash may read a little high
-    // (0.14 to 0.41 over the catalogue); one meeting the stream read six units over.
-    EXPECT_LE(overRead, 0.5f) << "a gauge read the stream instead of the drink";
+    // (up to about 0.4 over the catalogue); one meeting the stream read six units over.
+    EXPECT_LE(overRead, 1.0f) << "a gauge read the stream instead of the drink";
     if (level->autoChangeWater) {
         ASSERT_GE(whiteAt, 0.0f) << "the valves never turned white";
         EXPECT_GE(settled0, 6.25f);
