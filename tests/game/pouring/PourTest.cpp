@@ -150,7 +150,7 @@ std::vector<Case> AllCases() {
 INSTANTIATE_TEST_SUITE_P(EveryDrinkAndValve, PourTest, ::testing::ValuesIn(AllCases()),
                          [](const auto& info) { return fmt::format("drink{}_valve{}", info.param.drink, info.param.valve); });
 
-TEST_F(PlayFixture, TheGlassIsDrawnBehindTheDrink) {
+TEST_F(PlayFixture, TheGlassIsDrawnBehindTheDrinkAndItsOutlineOverIt) {
     // The glass's tinted inside would wash the drink's colour out if it were drawn over it (in
     // the game run's capture drink 0 reads (200, 159, 122), its colour exactly).
     Start();
@@ -161,6 +161,13 @@ TEST_F(PlayFixture, TheGlassIsDrawnBehindTheDrink) {
         auto* sr = glass->transform().GetChild(0)->gameObject().GetComponent<engine::SpriteRenderer>();
         ASSERT_NE(sr, nullptr);
         EXPECT_LT(sr->sortingOrder, liquid->Def().sortingOrder) << cup.name;
+        // Its outline is drawn over the drink, which reaches into the walls' line.
+        engine::SpriteRenderer* front = nullptr;
+        for (engine::Transform* c : glass->transform().Children())
+            if (c->gameObject().name == "Front") front = c->gameObject().GetComponent<engine::SpriteRenderer>();
+        ASSERT_NE(front, nullptr) << cup.name;
+        ASSERT_NE(front->sprite, nullptr) << cup.name;
+        EXPECT_GT(front->sortingOrder, liquid->Def().sortingOrder) << cup.name;
     }
 }
 
