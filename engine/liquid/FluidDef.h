@@ -40,6 +40,20 @@ struct FluidDef {
     /// neighbours, so at 1 they stood 12% below their volume; at 0.8, N particles stand at the
     /// height N × restSpacing² fills (measured in the benchmark cup: within 2% for 250 to 1,000).
     float restDensityScale = 0.8f;
+    /// Extra velocity lost per second by particles squeezed above the rest density. In a deep
+    /// column the relaxation cannot hold the rest density, and the squeezed particles jitter
+    /// about (at 1 to 1.5 units/s in a brim-full cup); this quiets them. A stream, a splash and
+    /// the free surface stay below the rest density and are not slowed. It takes full effect a
+    /// quarter over the rest density.
+    float bulkDamping = 4.0f;
+    /// Extra viscosity per unit of density over the rest density, on top of `viscosity` (the
+    /// sum is kept below 0.9): the squeezed bottom of a deep column moves as one.
+    float compressionViscosity = 0.8f;
+    /// Distance beyond the particle radius within which a particle's speed towards a shape is
+    /// taken away, more the closer it is, all of it at contact. A particle its neighbours nudge
+    /// off a wall comes back to rest against it instead of striking it again at the relaxation's
+    /// speed. 0 turns it off.
+    float contactSkin = 0.1f;
     /// Particles never move faster than this (keeps the neighbour search and collisions sound).
     float maxSpeed = 15.0f;
     /// Tangential damping on contact with a shape (0 = slides freely, 1 = sticks).

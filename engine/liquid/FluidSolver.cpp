@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 
 #include <fmt/format.h>
+#include <glm/geometric.hpp>
 
 #include <algorithm>
 #include <bit>
@@ -53,6 +54,9 @@ FluidSolver::FluidSolver(const FluidDef& in) : def_(in) {
     def_.overRelaxation = std::clamp(Positive("overRelaxation", def_.overRelaxation, d.overRelaxation), 0.1f, 1.9f);
     def_.damping = NonNegative("damping", def_.damping, d.damping);
     def_.viscosity = std::clamp(NonNegative("viscosity", def_.viscosity, d.viscosity), 0.0f, 1.0f);
+    def_.bulkDamping = NonNegative("bulkDamping", def_.bulkDamping, d.bulkDamping);
+    def_.compressionViscosity = NonNegative("compressionViscosity", def_.compressionViscosity, d.compressionViscosity);
+    def_.contactSkin = std::min(NonNegative("contactSkin", def_.contactSkin, d.contactSkin), def_.restSpacing);
     def_.maxSpeed = Positive("maxSpeed", def_.maxSpeed, d.maxSpeed);
     def_.maxCorrectionSpeed = Positive("maxCorrectionSpeed", def_.maxCorrectionSpeed, d.maxCorrectionSpeed);
     def_.restDensityScale = std::clamp(Positive("restDensityScale", def_.restDensityScale, d.restDensityScale), 0.25f, 2.0f);
@@ -252,8 +256,9 @@ void FluidSolver::Step(float dt, std::span<FluidShape> shapes) {
         vx_[k] = vx;
         vy_[k] = vy;
     }
-    ApplyViscosity();
+    ApplyViscosity(dt);
     Collide(dt, shapes);
+    SoftenApproach(dt, shapes);
     DropNonFinite();
 }
 
@@ -496,20 +501,29 @@ void FluidSolver::Relax() {
     }
 }
 
-void FluidSolver::ApplyViscosity() {
+void FluidSolver::ApplyViscosity(float dt) {
     // XSPH-style smoothing: each particle moves part of the way towards the weighted mean
-    // velocity of its neighbours (weights from the last relaxation pass).
-    const float c = def_.viscosity;
-    if (c <= 0.0f) return;
+    // velocity of its neighbours (weights from the last relaxation pass). Particles squeezed
+    // over the rest density (by the last pass's density) get more of it, and are damped.
+    const float c = def_.viscosity, cs = def_.compressionViscosity, bulk = def_.bulkDamping * dt;
+    if (c <= 0.0f && cs <= 0.0f && bulk <= 0.0f) return;
     const size_t n = live_;
     float* __restrict vx = vx_.data();
     float* __restrict vy = vy_.data();
-    float* __restrict sw = rho_.data();  // scratch: weight sums
+    float* __restrict sw = rho_.data();  // the densities, then scratch: weight sums
+    float* __restrict share = lambda_.data();  // scratch: each particle's viscosity
+    float* __restrict keep = sgx_.data();      // scratch: each particle's damping factor
     float* __restrict svx = dx_.data();
     float* __restrict svy = dy_.data();
     const float* __restrict wq = w_.data();
     const uint32_t* __restrict nbr = nbr_.data();
     const uint32_t* __restrict first = first_.data();
+    const float invRho0 = 1.0f / restDensity_;
+    for (size_t i = 0; i < n; ++i) {
+        const float over = std::max(sw[i] * invRho0 - 1.0f, 0.0f);
+        share[i] = std::min(c + cs * over, 0.9f);
+        keep[i] = 1.0f / (1.0f + bulk * std::min(4.0f * over, 1.0f));
+    }
     std::fill_n(sw, n, 0.0f);
     std::fill_n(svx, n, 0.0f);
     std::fill_n(svy, n, 0.0f);
@@ -532,9 +546,9 @@ void FluidSolver::ApplyViscosity() {
     }
     for (size_t i = 0; i < n; ++i) {
         if (sw[i] <= 0.0f) continue;
-        const float f = c * std::min(sw[i], 1.0f);
-        vx[i] += f * (svx[i] / sw[i] - vx[i]);
-        vy[i] += f * (svy[i] / sw[i] - vy[i]);
+        const float f = share[i] * std::min(sw[i], 1.0f);
+        vx[i] = (vx[i] + f * (svx[i] / sw[i] - vx[i])) * keep[i];
+        vy[i] = (vy[i] + f * (svy[i] / sw[i] - vy[i])) * keep[i];
     }
 }
 
@@ -613,6 +627,38 @@ void FluidSolver::Collide(float dt, std::span<FluidShape> shapes) {
             if (!bs) break;
             Respond(k, *bs, best.c, best.n, p1);
         }
+    }
+}
+
+void FluidSolver::SoftenApproach(float dt, std::span<FluidShape> shapes) {
+    // Within contactSkin of a shape, the speed towards it is taken away in proportion to how far
+    // into the skin the particle is (all of it at contact), relative to the shape's own motion.
+    // Moving shapes take the momentum, as on contact.
+    const float skin = def_.contactSkin;
+    if (skin <= 0.0f || shapes.empty()) return;
+    const float r = def_.particleRadius, outer = r + skin, invSkin = 1.0f / skin;
+    // Particles are binned by their start-of-step position; they moved at most this far since.
+    const float reach = outer + def_.maxSpeed * dt + 2.0f * def_.maxCorrection * def_.restSpacing * def_.iterations;
+    for (auto& s : shapes) {
+        ForCellsIn(s.lower - glm::vec2(reach), s.upper + glm::vec2(reach), [&](size_t k) {
+            const glm::vec2 p{x_[k], y_[k]}, v{vx_[k], vy_[k]};
+            if (p.x + outer < s.lower.x || p.x - outer > s.upper.x || p.y + outer < s.lower.y || p.y - outer > s.upper.y)
+                return;
+            glm::vec2 touch, n;
+            if (!s.PushOut(p, outer, -v, touch, n)) return;
+            const float vn = glm::dot(v - s.VelocityAt(p), n);
+            if (vn >= 0.0f) return;
+            const float depth = glm::length(touch - p);
+            const glm::vec2 dv = -std::min(depth * invSkin, 1.0f) * vn * n;
+            vx_[k] = v.x + dv.x;
+            vy_[k] = v.y + dv.y;
+            if (s.dynamic) {
+                const glm::vec2 j = -mass_ * dv;
+                s.impulse += j;
+                const glm::vec2 arm = p - s.bodyCenter;
+                s.angularImpulse += arm.x * j.y - arm.y * j.x;
+            }
+        });
     }
 }
 

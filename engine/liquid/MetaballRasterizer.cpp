@@ -119,6 +119,30 @@ void MetaballRasterizer::Rasterize(PixelBuffer& out, const MetaballParticle* par
             const glm::vec4 c00 = colourAt(fill_, n00, fb), c10 = colourAt(fill_, n10, fb),
                             c01 = colourAt(fill_, n01, fb), c11 = colourAt(fill_, n11, fb);
             if (fmin >= T + fw) {
+#if defined(__SSE2__)
+                if (step == 4 && x1 - x0 == 4) {
+                    // Wholly inside, the usual cell: a row of four pixels in one store, the
+                    // channels interpolated in the four lanes.
+                    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), k255 = _mm_set1_ps(255.0f),
+                                 quarter = _mm_set1_ps(0.25f);
+                    auto lanes = [&](const glm::vec4& c) {
+                        return _mm_mul_ps(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(&c.x), zero), one), k255);
+                    };
+                    __m128 left = lanes(c00), right = lanes(c10);
+                    const __m128 dl = _mm_mul_ps(_mm_sub_ps(lanes(c01), left), quarter);
+                    const __m128 dr = _mm_mul_ps(_mm_sub_ps(lanes(c11), right), quarter);
+                    for (int y = y0; y < y1; ++y) {
+                        const __m128 d = _mm_mul_ps(_mm_sub_ps(right, left), quarter);
+                        const __m128 p1 = _mm_add_ps(left, d), p2 = _mm_add_ps(p1, d), p3 = _mm_add_ps(p2, d);
+                        const __m128i lo = _mm_packs_epi32(_mm_cvtps_epi32(left), _mm_cvtps_epi32(p1));
+                        const __m128i hi = _mm_packs_epi32(_mm_cvtps_epi32(p2), _mm_cvtps_epi32(p3));
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(px + size_t(y) * W + x0), _mm_packus_epi16(lo, hi));
+                        left = _mm_add_ps(left, dl);
+                        right = _mm_add_ps(right, dr);
+                    }
+                    continue;
+                }
+#endif
                 // Wholly inside: only the fill colour, interpolated in 16.16 fixed point.
                 int32_t cur[4], dl[4], dr[4], right[4];
                 for (int ch = 0; ch < 4; ++ch) {

@@ -61,6 +61,10 @@ void CupManager::SpawnCupAnim(engine::GameObject* go, engine::Transform* tf) {
     auto* sr = copy->transform().GetChild(0)->gameObject().GetComponent<engine::SpriteRenderer>();
     if (!sr) throw std::runtime_error("first child of cup template " + go->name + " has no sprite renderer");
     sr->sortingOrder = -1;
+    // The held copy is drawn as one picture over what it holds: its outline goes with the glass.
+    for (engine::Transform* c : copy->transform().Children())
+        if (c->gameObject().name == "Front")
+            if (auto* front = c->gameObject().GetComponent<engine::SpriteRenderer>()) front->sortingOrder = -1;
     RecordCup(go);
 }
 

@@ -111,14 +111,21 @@ void ContentLibrary::RegisterTemplates() {
             // Behind the liquid (sorting order 0): the glass's tinted inside would wash the
             // drink's colour out if it were drawn over it; its walls stay outside the drink.
             sr->sortingOrder = -1;
-            // Art printed behind the drink (an optional "back" picture of the glass's size) goes
-            // under the liquid and behind the glass itself.
-            if (entry.contains("back") && entry["back"].is_string()) {
-                auto* back = root.scene()->CreateGameObject("Back", &root.transform());
-                back->transform().SetLocalPosition({0.0f, height / 2.0f, 0.0f});
-                auto* br = back->AddComponent<engine::SpriteRenderer>();
-                br->sprite = engine::Resources::LoadSprite(entry["back"].get<std::string>(), kPixelsPerUnit);
-                br->sortingOrder = kBackOrder;
+            // Optional pictures of the glass's size: art printed behind the drink ("back") goes
+            // under the liquid and the glass; the outline and shine ("front") over the drink,
+            // whose particles reach into the walls' line.
+            struct Layer {
+                const char* key;
+                const char* object;
+                int order;
+            };
+            for (const Layer& l : {Layer{"back", "Back", kBackOrder}, Layer{"front", "Front", kFrontOrder}}) {
+                if (!entry.contains(l.key) || !entry[l.key].is_string()) continue;
+                auto* layer = root.scene()->CreateGameObject(l.object, &root.transform());
+                layer->transform().SetLocalPosition({0.0f, height / 2.0f, 0.0f});
+                auto* lr = layer->AddComponent<engine::SpriteRenderer>();
+                lr->sprite = engine::Resources::LoadSprite(entry[l.key].get<std::string>(), kPixelsPerUnit);
+                lr->sortingOrder = l.order;
             }
             // Walls and floor as convex pieces: they hold the liquid's particles as well as
             // the toppings.

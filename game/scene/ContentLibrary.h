@@ -37,6 +37,9 @@ public:
     /// Sorting order of a cup's "back" picture: under the liquid (0), the toppings (1) and the
     /// glass (-1).
     static constexpr int kBackOrder = -2;
+    /// Sorting order of a cup's "front" picture (its outline and shine): over the liquid (0) and
+    /// the toppings (1) inside it, under the straw (3).
+    static constexpr int kFrontOrder = 2;
     /// Layers of the play area: the liquid particles ("Water", what the gauges see), cups and
     /// toppings.
     static constexpr int kLiquidLayer = 4;

@@ -104,12 +104,16 @@ void BuildGameManager(engine::Scene& scene, PlayScene& s) {
     s.gameManager = gmObject->AddComponent<GameManager>();
     GameManager& gm = *s.gameManager;
 
-    for (float x : {-1.4f, 0.0f, 1.4f}) {
+    // The gauges (the first and last area) read the surface straight down from the spawner's
+    // height, so they stand clear of every stream: a two-valve drink pours from x = +-1.05 in a
+    // column 0.8 wide (its particles reach +-1.55), one valve from the middle. The areas
+    // together span the cup, so a topping floats wherever it lands.
+    for (float x : {-PlayScene::kGaugeX, 0.0f, PlayScene::kGaugeX}) {
         auto* water = UiBuild::Node(scene, "Water");
         water->transform().SetPosition({x, PlayScene::kCupFloorY, 0});
         auto* area = water->AddComponent<engine::BoxCollider2D>();
         area->isTrigger = true;
-        area->size = {1.4f, 9.0f};
+        area->size = {x == 0.0f ? 1.4f : 2.3f, 9.0f};
         area->offset = {0.0f, 4.5f};
         gm._waterEffector.emplace_back(water->AddComponent<engine::BuoyancyEffector2D>());
     }

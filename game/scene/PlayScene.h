@@ -32,6 +32,7 @@ struct PlayScene {
     // Placement of the play area in world units (camera size 8: 16 units high).
     static constexpr float kCupFloorY = -6.5f;    ///< the cup's floor; the gauges measure from here
     static constexpr float kSpawnerY = 5.0f;      ///< height of the liquid spawner (ray origin)
+    static constexpr float kGaugeX = 1.85f;       ///< the level gauges stand at x = -kGaugeX and kGaugeX
     static constexpr float kTapY = 6.5f;          ///< height of the valves' centres: where a pour starts
     static constexpr float kCameraSize = 8.0f;    ///< the least orthographic size of the play view
     /// World width the play view always shows: the cups (one body width, ContentLibrary) with the

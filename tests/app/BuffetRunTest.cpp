@@ -141,7 +141,9 @@ TEST(BuffetRunTest, ACupPouredToppedStrawedDrunkReplayedAndLeft) {
         int liquids = 0, toppings = 0, straws = 0;
         for (engine::Transform* c : held->transform().Children()) {
             auto* sr = c->gameObject().GetComponent<engine::SpriteRenderer>();
-            if (!sr || !c->gameObject().ActiveSelf() || c->GetSiblingIndex() == 0) continue;
+            // The glass (its first child) and its outline ("Front") are the glass itself.
+            if (!sr || !c->gameObject().ActiveSelf() || c->GetSiblingIndex() == 0 || c->gameObject().name == "Front")
+                continue;
             EXPECT_LT(sr->sortingOrder, glassOrder) << c->gameObject().name << " is inside the glass";
             if (c->gameObject().name == "HeldLiquid") {
                 ++liquids;

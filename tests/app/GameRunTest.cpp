@@ -10,9 +10,13 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/liquid/LiquidSpawner.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "game/items/TopingManager.h"
 #include "game/menus/MenuSelection.h"
 #include "game/play/GameManager.h"
+#include "game/play/LevelData.h"
+#include "game/scene/PlayScene.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -80,6 +84,23 @@ TEST(GameRunTest, AScriptedDrinkFromTheMenuBackToTheMenu) {
             if (run.Now() > 18.2 && run.Now() < 26.0) pourAfterRelease = pourAfterRelease || pourSounding();
         }
         EXPECT_FALSE(run.Capture(file).empty()) << file;
+        if (file == "2-poured.png") {
+            // The drink seen through the glass is the drink's own colour: a patch low in the cup,
+            // clear of the stream and of the glass's shine.
+            const engine::PixelBuffer px = run.shell().renderer().ReadPixels();
+            auto* camera = engine::Camera::Get();
+            ASSERT_NE(camera, nullptr);
+            const glm::vec2 at = camera->WorldToScreen({1.0f, game::PlayScene::kCupFloorY + 1.5f, 0.0f},
+                                                       float(px.width), float(px.height));
+            glm::vec3 sum(0.0f);
+            for (int dy = -3; dy <= 3; ++dy)
+                for (int dx = -3; dx <= 3; ++dx) {
+                    const std::uint8_t* p = px.At(int(at.x) + dx, px.height - 1 - int(at.y) + dy);  // rows from the top
+                    sum += glm::vec3(p[0], p[1], p[2]);
+                }
+            const glm::vec3 seen = sum / 49.0f, poured = glm::vec3(gm->_currentData->Colors.at(0)) * 255.0f;
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(seen[c], poured[c], 8.0f) << "channel " << c;
+        }
     }
     EXPECT_TRUE(white) << "the valves turned white when the cup was full";
     EXPECT_TRUE(shakePrompt);

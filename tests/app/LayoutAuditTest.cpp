@@ -113,7 +113,10 @@ bool Meet(const engine::Rect& a, const engine::Rect& b) {
 class Auditor {
 public:
     Auditor(app_test::GameRun& run, Size size) : run_(run), size_(size) {
-        if (const char* dir = std::getenv("TS_LAYOUT_CAPTURES")) captures_ = dir;
+        if (const char* dir = std::getenv("TS_LAYOUT_CAPTURES")) {
+            captures_ = dir;
+            std::filesystem::create_directories(captures_);
+        }
     }
     /// Whatever was found is reported, also when the test stops early.
     ~Auditor() {

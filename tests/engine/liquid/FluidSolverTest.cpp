@@ -72,6 +72,38 @@ TEST(FluidSolver, ReferenceCupSettlesKeepsEveryParticleAndHoldsItsVolume) {
     EXPECT_EQ(log.Count("", engine::LogLevel::Error), 0) << log.Text();
 }
 
+TEST(FluidSolver, NearAShapeOnlyTheSpeedTowardsItIsTakenAway) {
+    // One particle, no gravity, 0.06 off a floor (inside the contact skin of 0.1, not touching).
+    // After a step it is 0.05 off, half-way into the skin: half its speed towards the floor is
+    // gone, across it stays; moving away it keeps everything. A body takes the momentum.
+    struct Case {
+        const char* name;
+        glm::vec2 velocity;
+        bool dynamic;
+        glm::vec2 expected;
+    };
+    const Case cases[] = {
+        {"towards", {0.3f, -0.5f}, false, {0.3f, -0.25f}},
+        {"away", {0.3f, 0.5f}, false, {0.3f, 0.5f}},
+        {"towards a body", {0.0f, -0.5f}, true, {0.0f, -0.25f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FluidDef def;
+        def.gravity = {0.0f, 0.0f};
+        def.damping = 0.0f;
+        FluidSolver s(def);
+        std::vector<FluidShape> floor{FluidShape::Box({0.0f, -1.0f}, {5.0f, 1.0f})};
+        floor[0].dynamic = c.dynamic;
+        const int id = s.Add({0.0f, def.particleRadius + 0.06f}, c.velocity);
+        s.Step(kDt, floor);
+        const glm::vec2 v = s.Velocity(id);
+        EXPECT_NEAR(v.x, c.expected.x, 0.02f);
+        EXPECT_NEAR(v.y, c.expected.y, 0.02f);
+        if (c.dynamic) EXPECT_LT(floor[0].impulse.y, 0.0f) << "the body is pushed down";
+    }
+}
+
 TEST(FluidSolver, SidewaysGravityEmptiesTheCupOverItsRim) {
     FluidSolver s;
     auto cup = Cup();
@@ -215,6 +247,10 @@ TEST(FluidSolver, ClampsBrokenSettingsWithAWarning) {
          [](const FluidDef& d) { return d.maxSpeed > 0; }},
         {"iterations", [](FluidDef& d) { d.iterations = -3; }, [](const FluidDef& d) { return d.iterations >= 1; }},
         {"viscosity", [](FluidDef& d) { d.viscosity = -0.5f; }, [](const FluidDef& d) { return d.viscosity >= 0; }},
+        {"bulkDamping", [](FluidDef& d) { d.bulkDamping = -2.0f; }, [](const FluidDef& d) { return d.bulkDamping >= 0; }},
+        {"compressionViscosity", [](FluidDef& d) { d.compressionViscosity = std::numeric_limits<float>::infinity(); },
+         [](const FluidDef& d) { return std::isfinite(d.compressionViscosity) && d.compressionViscosity >= 0; }},
+        {"contactSkin", [](FluidDef& d) { d.contactSkin = -0.1f; }, [](const FluidDef& d) { return d.contactSkin >= 0; }},
     };
     for (const auto& c : cases) {
         engine::LogCapture log;

@@ -1,3 +1,4 @@
+#include "support/ClosedPort.h"
 #include "support/LoopbackServer.h"
 #include "support/SceneHarness.h"
 
@@ -110,18 +111,14 @@ TEST_F(RequestBaseTest, EmptyOkBodyIsStillSuccess) {
 }
 
 TEST_F(RequestBaseTest, FailuresWriteTheFailureLineThenCallOnFail) {
-    // A port that nobody listens on: bind one, then let it go.
-    int closedPort = 0;
-    {
-        testing_support::LoopbackServer gone;
-        closedPort = gone.port;
-    }
+    testing_support::ClosedPort closed;
+    ASSERT_NE(closed.port, 0);
     struct Case {
         std::string url, kind, error;
     };
     const Case cases[] = {
         {server.Url("/missing"), "ProtocolError", "HTTP/1.1 404 Not Found"},
-        {"http://127.0.0.1:" + std::to_string(closedPort) + "/user", "ConnectionError", "Couldn't connect to server"},
+        {closed.Url("/user"), "ConnectionError", "Couldn't connect to server"},
         {"ftp://127.0.0.1/user", "ConnectionError", "ftp"},  // only http and https are spoken
     };
     for (const Case& c : cases) {

@@ -1,3 +1,4 @@
+#include "support/ClosedPort.h"
 #include "support/LoopbackServer.h"
 #include "support/SceneHarness.h"
 
@@ -153,12 +154,9 @@ TEST_F(BundleLoaderTest, SpriteGoesIntoTheImageAndIsKeptWithoutOne) {
 }
 
 TEST_F(BundleLoaderTest, FailuresAreLoggedAndEndTheAttempt) {
-    int closedPort = 0;
-    {
-        testing_support::LoopbackServer gone;
-        closedPort = gone.port;
-    }
-    auto* down = ColorLoader("http://127.0.0.1:" + std::to_string(closedPort) + kPath, "color");
+    testing_support::ClosedPort closed;
+    ASSERT_NE(closed.port, 0);
+    auto* down = ColorLoader(closed.Url(kPath), "color");
     auto* missing = ColorLoader(server.Url("/missing"), "color");
     auto* web = h.Create("Picture")->AddComponent<BundleWebLoader>();
     web->bundleUrl = server.Url("/missing");

@@ -80,7 +80,7 @@ TEST_P(PourTest, TheStreamFallsAndTheValvesTurnWhiteOnTheSettledDrink) {
     const float outlet = play.spawner->width;
     const auto& s = liquid->Solver();
     const float g0x = GaugeX(0), g2x = GaugeX(2);
-    float highest = -1e9f, widest = 0.0f;
+    float highest = -1e9f, widest = 0.0f, overRead = 0.0f;
     float whiteAt = -1.0f, settled0 = 0.0f, settled2 = 0.0f;
     for (float t = 0; t < 14.0f; t += 0.1f) {
         Run(0.1);
@@ -96,6 +96,9 @@ TEST_P(PourTest, TheStreamFallsAndTheValvesTurnWhiteOnTheSettledDrink) {
             }
         }
         if (hi >= lo) widest = std::max(widest, hi - lo);
+        // The gauges read the drink below them, never the stream or its splash.
+        overRead = std::max({overRead, gm->_waterEffector.at(0)->surfaceLevel - SurfaceAt(g0x),
+                             gm->_waterEffector.at(2)->surfaceLevel - SurfaceAt(g2x)});
         // 2. White only on a settled drink of 6.25 at both gauges.
         if (gm->canChange) {
             whiteAt = t;
@@ -115,10 +118,14 @@ TEST_P(PourTest, TheStreamFallsAndTheValvesTurnWhiteOnTheSettledDrink) {
     }
     std::printf("drink %d valve %d: tap (%.2f, %.2f); highest %.2f from the outlet; stream %.2f wide for an "
                 "outlet of %.2f; white at %.1f s on a settled %.2f / %.2f; 1 s after: level %.2f, highest "
-                "particle %.2f above it\n",
-                c.drink, c.valve, tap.x, tap.y, highest, widest, outlet, whiteAt, settled0, settled2, settled, above);
+                "particle %.2f above it; the gauges read at most %.2f over the drink\n",
+                c.drink, c.valve, tap.x, tap.y, highest, widest, outlet, whiteAt, settled0, settled2, settled, above,
+                overRead);
     EXPECT_LE(highest, 0.01f) << "a particle rose above the tap";
     EXPECT_LE(widest, 2.0f * outlet) << "the stream spreads";
+    // A ray meets the highest particle at its x, so a ripple or a splash may read a little high
+    // (up to about 0.4 over the catalogue); one meeting the stream read six units over.
+    EXPECT_LE(overRead, 1.0f) << "a gauge read the stream instead of the drink";
     if (level->autoChangeWater) {
         ASSERT_GE(whiteAt, 0.0f) << "the valves never turned white";
         EXPECT_GE(settled0, 6.25f);
@@ -127,9 +134,7 @@ TEST_P(PourTest, TheStreamFallsAndTheValvesTurnWhiteOnTheSettledDrink) {
         EXPECT_FALSE(gm->canChange);
     }
     EXPECT_GT(settled, 6.0f);
-    // The aim is 0.3; the catalogue measures 0.13 to 0.32 (the goblet of drink 6, poured from its
-    // right valve, is the one over).
-    EXPECT_LE(above, 0.35f) << "a particle stands above the settled surface";
+    EXPECT_LE(above, 0.3f) << "a particle stands above the settled surface";
 }
 
 std::vector<Case> AllCases() {
@@ -145,7 +150,7 @@ std::vector<Case> AllCases() {
 INSTANTIATE_TEST_SUITE_P(EveryDrinkAndValve, PourTest, ::testing::ValuesIn(AllCases()),
                          [](const auto& info) { return fmt::format("drink{}_valve{}", info.param.drink, info.param.valve); });
 
-TEST_F(PlayFixture, TheGlassIsDrawnBehindTheDrink) {
+TEST_F(PlayFixture, TheGlassIsDrawnBehindTheDrinkAndItsOutlineOverIt) {
     // The glass's tinted inside would wash the drink's colour out if it were drawn over it (in
     // the game run's capture drink 0 reads (200, 159, 122), its colour exactly).
     Start();
@@ -156,6 +161,13 @@ TEST_F(PlayFixture, TheGlassIsDrawnBehindTheDrink) {
         auto* sr = glass->transform().GetChild(0)->gameObject().GetComponent<engine::SpriteRenderer>();
         ASSERT_NE(sr, nullptr);
         EXPECT_LT(sr->sortingOrder, liquid->Def().sortingOrder) << cup.name;
+        // Its outline is drawn over the drink, which reaches into the walls' line.
+        engine::SpriteRenderer* front = nullptr;
+        for (engine::Transform* c : glass->transform().Children())
+            if (c->gameObject().name == "Front") front = c->gameObject().GetComponent<engine::SpriteRenderer>();
+        ASSERT_NE(front, nullptr) << cup.name;
+        ASSERT_NE(front->sprite, nullptr) << cup.name;
+        EXPECT_GT(front->sortingOrder, liquid->Def().sortingOrder) << cup.name;
     }
 }
 
