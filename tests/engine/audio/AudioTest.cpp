@@ -42,6 +42,12 @@ protected:
         s->loop = loop;
         return s;
     }
+    // A file of `bytes` in the data folder; its path.
+    std::string write(const char* file, const std::string& bytes) {
+        const std::string path = (fs::path(h.DataDir()) / file).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
 
     testing_support::SceneHarness h;
     engine::AudioSystem audio;
@@ -77,10 +83,6 @@ TEST_F(AudioTest, TheShippedClipsLoadAndPlayThroughTheDevice) {
 
 TEST_F(AudioTest, MissingOrCorruptFilesGiveAnErrorLineAndSilence) {
     const fs::path dir = h.DataDir();
-    auto write = [&](const char* file, const std::string& bytes) {
-        std::ofstream((dir / file).string(), std::ios::binary) << bytes;
-        return (dir / file).string();
-    };
     // A WAV header whose data chunk is empty.
     std::string emptyWav("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x22\x56\0\0\x44\xac\0\0\x02\0\x10\0data\0\0\0\0", 44);
     const std::vector<std::string> paths = {
@@ -138,10 +140,6 @@ TEST_F(AudioConcurrency, ClipsLoadedInTheBackgroundMatchTheirLoadAndPlay) {
 
 TEST_F(AudioConcurrency, BadFilesInTheBackgroundGiveAnErrorLineAndASilentClip) {
     const fs::path dir = h.DataDir();
-    auto write = [&](const char* file, const std::string& bytes) {
-        std::ofstream((dir / file).string(), std::ios::binary) << bytes;
-        return (dir / file).string();
-    };
     const std::string missing = (dir / "missing.wav").string();
     const std::vector<std::string> broken = {write("garbage.wav", "RIFF but then nothing a WAV would hold"),
                                              write("zero.wav", "")};
