@@ -344,8 +344,9 @@ void Renderer::Flush() {
         // The costliest bands first, so that no thread is left with a big one at the end.
         bandOrder_.resize(static_cast<size_t>(bands));
         for (int b = 0; b < bands; ++b) bandOrder_[static_cast<size_t>(b)] = b;
-        std::stable_sort(bandOrder_.begin(), bandOrder_.end(), [this](int a, int b) {
-            return bandCost_[static_cast<size_t>(a)] > bandCost_[static_cast<size_t>(b)];
+        std::sort(bandOrder_.begin(), bandOrder_.end(), [this](int a, int b) {
+            const float ca = bandCost_[static_cast<size_t>(a)], cb = bandCost_[static_cast<size_t>(b)];
+            return ca != cb ? ca > cb : a < b;
         });
         WorkerPool::Shared().Run(
             bands,
