@@ -105,6 +105,9 @@ std::vector<std::shared_ptr<AudioClip>> AudioClip::LoadInBackground(const std::v
             work[i]->Decode(device);
             (*promises)[i].set_value();
         }
+        // SDL keeps an error message for each thread that had one; a thread it did not start
+        // must free it itself.
+        SDL_TLSCleanup();
     });
     for (auto& clip : clips) clip->loader_ = loader;
     return clips;
