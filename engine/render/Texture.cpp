@@ -24,6 +24,17 @@ void Texture::Replace(PixelBuffer&& pixels) {
     version_ = NextVersion();
 }
 
+bool Texture::Opaque() const {
+    if (opaqueVersion_ != version_) {
+        const auto& rgba = pixels_->rgba;
+        std::uint8_t all = 255;
+        for (size_t i = 3; i < rgba.size(); i += 4) all &= rgba[i];
+        opaque_ = !pixels_->Empty() && all == 255;
+        opaqueVersion_ = version_;
+    }
+    return opaque_;
+}
+
 std::shared_ptr<Texture> Texture::FromPixels(const PixelBuffer& pixels, std::string name) {
     auto t = std::shared_ptr<Texture>(new Texture());
     t->name_ = std::move(name);

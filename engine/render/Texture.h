@@ -53,6 +53,9 @@ public:
     void SetSmooth(bool on) { smooth_ = on; }
     bool Smooth() const { return smooth_; }
 
+    /// Every pixel at full alpha (worked out at the first ask after a change of the pixels).
+    bool Opaque() const;
+
     /// Changes each time the pixels change, and no two textures share one; lets caches notice.
     std::uint64_t Version() const { return version_; }
 
@@ -64,6 +67,8 @@ private:
     bool placeholder_ = false;
     bool smooth_ = true;
     std::uint64_t version_ = 0;
+    mutable std::uint64_t opaqueVersion_ = ~0ull;  // the version opaque_ was worked out for
+    mutable bool opaque_ = false;
 };
 
 } // namespace engine

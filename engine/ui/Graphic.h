@@ -31,6 +31,13 @@ public:
 
     /// Draws the element; called by the UI system in draw order.
     virtual void Draw(UIPainter& painter) = 0;
+    /// Whether what Draw paints is opaque over the whole screen of `screen` pixels, so that
+    /// nothing drawn before it can be seen (the UI system then skips those). False unless a
+    /// kind of element says otherwise.
+    virtual bool CoversScreen(glm::vec2 screen) const {
+        (void)screen;
+        return false;
+    }
 
     unsigned FrameCalls() const override { return 0; }
 

@@ -23,6 +23,12 @@ public:
     void SetNativeSize();
 
     void Draw(UIPainter& painter) override;
+    /// An opaque sprite (or colour) at full alpha, unturned, over the whole screen.
+    bool CoversScreen(glm::vec2 screen) const override;
+
+private:
+    // Where the sprite lands on the screen, letterboxed when it preserves its aspect.
+    UIPainter::Corners SpriteCorners() const;
 };
 
 } // namespace engine

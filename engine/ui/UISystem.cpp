@@ -150,16 +150,45 @@ void UISystem::Refresh(Engine& engine) {
 
 void UISystem::Draw(Engine& engine, UIPainter& painter) {
     CollectRootCanvases(engine, drawList_);
+    // What lies under an opaque element over the whole screen (a screen built over another,
+    // the loading screen over the menus) is not drawn at all, its labels not even rasterised.
+    // (One reference in each callback: a std::function keeps that small a capture without
+    // allocating.)
+    struct Count {
+        glm::vec2 screen;
+        int visits = 0, firstShown = 0;
+    } count{ScreenSize()};
     for (Canvas* c : drawList_) {
         if (!c->IsScreenSpace() || c->DrawnByCamera()) continue;
-        DrawCanvas(*c, painter);
+        UIWalker::Walk(*c, [&count](const UIWalker::Visit& v) {
+            if (v.clips->empty() && v.graphic->CoversScreen(count.screen)) count.firstShown = count.visits;
+            ++count.visits;
+        });
+    }
+    int visits = 0;
+    for (Canvas* c : drawList_) {
+        if (!c->IsScreenSpace() || c->DrawnByCamera()) continue;
+        DrawCanvas(*c, painter, count.firstShown, visits);
     }
 }
 
 void UISystem::DrawCanvas(Canvas& canvas, UIPainter& painter) {
+    int visits = 0;
+    DrawCanvas(canvas, painter, 0, visits);
+}
+
+void UISystem::DrawCanvas(Canvas& canvas, UIPainter& painter, int firstShown, int& visits) {
+    struct Pass {
+        UIPainter& painter;
+        int firstShown;
+        int& visits;
+    } pass{painter, firstShown, visits};
     UIWalker::Walk(
-        canvas, [&](const UIWalker::Visit& v) { v.graphic->Draw(painter); },
-        [&](glm::vec4 clip) { painter.PushClip(clip); }, [&] { painter.PopClip(); });
+        canvas,
+        [&pass](const UIWalker::Visit& v) {
+            if (pass.visits++ >= pass.firstShown) v.graphic->Draw(pass.painter);
+        },
+        [&painter](glm::vec4 clip) { painter.PushClip(clip); }, [&painter] { painter.PopClip(); });
 }
 
 } // namespace engine

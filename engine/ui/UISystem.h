@@ -54,7 +54,8 @@ public:
     /// Fits the canvases, rebuilds every layout and applies the tints (LateFrame does this).
     void Refresh(Engine& engine);
     /// Draws every screen-space root canvas of the engine's scene, lowest sorting order first,
-    /// except those their camera draws (Canvas::DrawnByCamera).
+    /// except those their camera draws (Canvas::DrawnByCamera). What an element covering the
+    /// whole screen hides (Graphic::CoversScreen) is left out.
     void Draw(Engine& engine, UIPainter& painter);
     /// Draws one canvas and everything below it.
     static void DrawCanvas(Canvas& canvas, UIPainter& painter);
@@ -68,6 +69,8 @@ public:
     static void CollectRootCanvases(Engine& engine, std::vector<Canvas*>& out);
 
 private:
+    // The same, counting the graphics visited in `visits` and drawing those from `firstShown` on.
+    static void DrawCanvas(Canvas& canvas, UIPainter& painter, int firstShown, int& visits);
     static void CollectCanvases(GameObject& g, std::vector<Canvas*>& out);
     /// Keeps one world drawable per camera-drawn root canvas, at its sorting order.
     void SyncCameraCanvases(const std::vector<Canvas*>& roots, RenderSystem& rs);

@@ -102,6 +102,86 @@ TEST(UIDrawTest, TextIsRenderedAgainOnlyWhenItsPictureChanges) {
     EXPECT_EQ(p.rasterized, text->RenderCount());
 }
 
+TEST(UIDrawTest, WhatAnOpaqueElementOverTheWholeScreenHidesIsNotDrawnNorRasterised) {
+    // A lower canvas with a label, then on the main canvas an image, a label, the cover and a
+    // label over it: with a real cover only the cover and what follows it are drawn.
+    PixelBuffer holed(4, 4);
+    for (size_t i = 0; i < holed.rgba.size(); ++i) holed.rgba[i] = 255;
+    holed.rgba[3] = 254;  // one texel not quite opaque
+    struct Case {
+        const char* what;
+        std::function<void(GameObject& cover, Image& image)> make;
+        bool hides;
+    } cases[] = {
+        {"a plain colour", [](GameObject&, Image&) {}, true},
+        {"an opaque sprite", [](GameObject&, Image& i) { i.sprite = Sprite::Create(Texture::Solid(4, 4, 1, 0, 0, 1)); }, true},
+        {"larger than the screen", [](GameObject& g, Image&) { g.GetComponent<RectTransform>()->SetSizeDelta({600, 1000}); }, true},
+        {"a sprite with a translucent texel", [&](GameObject&, Image& i) { i.sprite = Sprite::Create(Texture::FromPixels(holed)); }, false},
+        {"a faded colour", [](GameObject&, Image& i) { i.color.a = 0.99f; }, false},
+        {"a pixel short", [](GameObject& g, Image&) { g.GetComponent<RectTransform>()->SetSizeDelta({540, 959}); }, false},
+        {"turned", [](GameObject& g, Image&) {
+             g.GetComponent<RectTransform>()->SetSizeDelta({2000, 2000});
+             g.transform().SetLocalEulerAngles({0, 0, 10});
+         }, false},
+        {"letterboxed", [](GameObject&, Image& i) {
+             i.sprite = Sprite::Create(Texture::Solid(4, 2, 1, 0, 0, 1));
+             i.preserveAspect = true;
+         }, false},
+        {"disabled", [](GameObject&, Image& i) { i.SetEnabled(false); }, false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UITestScene s;
+        s.canvas->sortingOrder = 1;
+        GameObject* low = s.h.Create("Low");
+        low->AddComponent<RectTransform>();
+        low->AddComponent<Canvas>()->scaleMode = Canvas::ScaleMode::ConstantPixelSize;
+        auto label = [&](const char* name, GameObject* parent) {
+            GameObject* g = s.h.Create(name, &parent->transform());
+            g->AddComponent<RectTransform>()->SetSizeDelta({300, 60});
+            g->AddComponent<Text>()->SetText(name);
+        };
+        label("Low label", low);
+        s.Element("Under", {100, 100}, {50, 50})->GetComponent<Image>()->color = {0, 1, 0, 1};
+        label("Under label", s.root);
+        GameObject* cover = s.Element("Cover", {270, 480}, {540, 960});
+        auto* image = cover->GetComponent<Image>();
+        image->color = {0, 0, 1, 1};
+        c.make(*cover, *image);
+        label("Over label", s.root);
+        s.h.Frame();
+        RecordingPainter p;
+        s.ui.Draw(s.h.engine, p);
+        const size_t coverQuads = image->Enabled() ? 1 : 0;
+        EXPECT_EQ(p.quads.size(), c.hides ? coverQuads : 1 + coverQuads);
+        EXPECT_EQ(p.rasterized, c.hides ? 1 : 3) << "labels rasterised";
+        if (c.hides) EXPECT_EQ(p.quads[0].color.b, 1.0f);
+    }
+}
+
+TEST(UIDrawTest, ACoverInsideAMaskOrOnALowerCanvasHidesNothingAbove) {
+    UITestScene s;
+    GameObject* view = s.Element("View", {270, 480}, {540, 960});
+    view->AddComponent<RectMask2D>();
+    view->GetComponent<Image>()->color = {1, 1, 1, 0.5f};
+    s.Element("Masked cover", {0, 0}, {540, 960}, view)->GetComponent<Image>()->color = {0, 0, 1, 1};
+    s.Element("Top", {100, 100}, {10, 10})->GetComponent<Image>()->color = {0, 1, 0, 1};
+    GameObject* high = s.h.Create("High");
+    high->AddComponent<RectTransform>();
+    auto* highCanvas = high->AddComponent<Canvas>();
+    highCanvas->scaleMode = Canvas::ScaleMode::ConstantPixelSize;
+    highCanvas->sortingOrder = 5;
+    s.Element("Dot", {0, 0}, {10, 10}, high)->GetComponent<Image>()->color = {1, 0, 0, 1};
+    GameObject* lowCover = s.h.Create("Low");
+    lowCover->AddComponent<RectTransform>();
+    lowCover->AddComponent<Canvas>()->sortingOrder = -5;
+    s.Element("Low cover", {0, 0}, {2000, 2000}, lowCover)->GetComponent<Image>()->color = {1, 1, 0, 1};
+    s.h.Frame();
+    RecordingPainter p;
+    s.ui.Draw(s.h.engine, p);
+    EXPECT_EQ(p.quads.size(), 5u) << "the low cover, the view, its masked cover, the top image and the dot";
+}
+
 TEST(UIDrawTest, HeadlessFrameShowsImagesTextAndTint) {
     testing_support::SceneHarness h;
     auto renderer = Renderer::CreateHeadless(200, 200);
