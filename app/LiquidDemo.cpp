@@ -102,9 +102,10 @@ void BuildLiquidDemo(engine::AppShell& shell) {
     auto* cup = scene.CreateGameObject("Cup");
     for (const auto& e : kCup) cup->AddComponent<engine::EdgeCollider2D>()->points = {e[0], e[1]};
 
-    // A light topping that floats on the liquid; it appears a little after the pour starts.
+    // A light topping that floats on the liquid; it appears a little after the pour starts,
+    // beside the stream.
     auto* topping = scene.CreateGameObject("Topping");
-    topping->transform().SetPosition({0.3f, 9.0f, 0.0f});
+    topping->transform().SetPosition({1.2f, 9.0f, 0.0f});
     topping->SetActive(false);
     topping->AddComponent<engine::BoxCollider2D>()->size = {1.0f, 0.5f};
     topping->GetComponent<engine::BoxCollider2D>()->density = 0.4f;
@@ -114,8 +115,9 @@ void BuildLiquidDemo(engine::AppShell& shell) {
     auto* spawnerObj = scene.CreateGameObject("Spawner");
     spawnerObj->transform().SetPosition({-0.5f, 11.0f, 0.0f});
     auto* spawner = spawnerObj->AddComponent<engine::LiquidSpawner>();
-    spawner->amount = 5;
-    spawner->rate = 40.0f;
+    // The game's valve: four particles side by side at the liquid's rest spacing.
+    spawner->amount = 4;
+    spawner->rate = 25.0f;
     spawner->width = 0.8f;
     spawner->speed = 2.0f;
 
