@@ -92,21 +92,40 @@ struct TexelWalk {
 // The modes of a textured span, or-ed together.
 constexpr int kTinted = 1, kFaded = 2, kFlatV = 4;
 
-// Texels tinted, faded and blended over `out`. No branch per pixel, so that the loop runs in
+// Pixels of a textured span looked at together: a run whose texels are all transparent is
+// skipped, one all opaque (neither tinted nor faded) copied.
+constexpr int kTexelRun = 16;
+
+// Texels tinted, faded and blended over `out`. No branch per pixel, so that the loops run in
 // vector lanes: Blend is exact at coverage 0 (the pixel stays) and 255 (the texel replaces it).
 template <bool Tinted, bool Faded, bool FlatV>
 [[gnu::always_inline]] inline void TexturedPixels(std::uint32_t* __restrict out, int n, const TexelWalk& w) {
     const std::uint8_t* __restrict line = w.texels + (FlatV ? static_cast<size_t>(w.v >> 16) * w.stride * 4 : 0);
-    for (int i = 0; i < n; ++i) {
-        const int tx = (w.u + i * w.du) >> 16;
-        const int at = FlatV ? tx : ((w.v + i * w.dv) >> 16) * w.stride + tx;
-        std::uint32_t s;
-        std::memcpy(&s, line + static_cast<size_t>(at) * 4, 4);
-        std::uint32_t a = s >> 24;
-        if constexpr (Faded) a = Mul8(a, w.ta);
-        if constexpr (Tinted)
-            s = Mul8(s & 0xFFu, w.tr) | (Mul8((s >> 8) & 0xFFu, w.tg) << 8) | (Mul8((s >> 16) & 0xFFu, w.tb) << 16);
-        out[i] = Blend(out[i], s, a);
+    for (int i0 = 0; i0 < n; i0 += kTexelRun) {
+        const int m = std::min(kTexelRun, n - i0);
+        std::uint32_t s[kTexelRun];
+        std::uint32_t any = 0, all = ~0u;
+        for (int k = 0; k < m; ++k) {
+            const int i = i0 + k;
+            const int tx = (w.u + i * w.du) >> 16;
+            const int at = FlatV ? tx : ((w.v + i * w.dv) >> 16) * w.stride + tx;
+            std::memcpy(&s[k], line + static_cast<size_t>(at) * 4, 4);
+            any |= s[k];
+            all &= s[k];
+        }
+        if ((any >> 24) == 0) continue;
+        if (!Tinted && !Faded && (all >> 24) == 255) {
+            std::memcpy(out + i0, s, static_cast<size_t>(m) * 4);
+            continue;
+        }
+        for (int k = 0; k < m; ++k) {
+            std::uint32_t t = s[k];
+            std::uint32_t a = t >> 24;
+            if constexpr (Faded) a = Mul8(a, w.ta);
+            if constexpr (Tinted)
+                t = Mul8(t & 0xFFu, w.tr) | (Mul8((t >> 8) & 0xFFu, w.tg) << 8) | (Mul8((t >> 16) & 0xFFu, w.tb) << 16);
+            out[i0 + k] = Blend(out[i0 + k], t, a);
+        }
     }
 }
 
