@@ -9,11 +9,20 @@
 
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 
 namespace engine {
 
 namespace {
 std::string NameOf(const std::string& path) { return std::filesystem::path(path).stem().string(); }
+
+/// SDL picks its sample converters at their first use, and two threads doing that at once can
+/// find none ("No conversion from source format to float available"): one file is decoded at
+/// a time, on whichever thread.
+std::mutex& DecodeMutex() {
+    static std::mutex m;
+    return m;
+}
 
 /// The length of a WAV file without an open device (SDL decodes WAV itself).
 bool WavLength(const std::string& path, float& seconds) {
@@ -63,7 +72,11 @@ bool AudioClip::Decode(const Format& device) {
         }
         return true;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV(path_.c_str());
+    Mix_Chunk* chunk = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(DecodeMutex());
+        chunk = Mix_LoadWAV(path_.c_str());
+    }
     if (!chunk) {
         Log::Error(fmt::format("Audio clip '{}' cannot be loaded: {}", path_, Mix_GetError()));
         return false;
