@@ -256,9 +256,17 @@ void FluidSolver::Step(float dt, std::span<FluidShape> shapes) {
         vx_[k] = vx;
         vy_[k] = vy;
     }
+    // How far any particle moved from where it was binned: collisions look for particles only
+    // that far around each shape (a cup at rest barely moves; the speed limit caps it).
+    float move2 = 0.0f;
+    for (size_t k = 0; k < n; ++k) {
+        const float mx = x_[k] - ox_[k], my = y_[k] - oy_[k];
+        move2 = std::max(move2, mx * mx + my * my);
+    }
+    const float moved = std::sqrt(move2);
     ApplyViscosity(dt);
-    Collide(dt, shapes);
-    SoftenApproach(dt, shapes);
+    Collide(moved, shapes);
+    SoftenApproach(moved, shapes);
     DropNonFinite();
 }
 
@@ -593,12 +601,13 @@ bool Probe(const FluidShape& s, glm::vec2 p0, glm::vec2 p1, float r, Hit& hit) {
 
 } // namespace
 
-void FluidSolver::Collide(float dt, std::span<FluidShape> shapes) {
+void FluidSolver::Collide(float moved, std::span<FluidShape> shapes) {
     if (shapes.empty()) return;
     touched_.clear();
     const float r = def_.particleRadius;
-    // Moves are capped at maxSpeed * dt, so only particles that started this close can touch.
-    const float reach = r + def_.maxSpeed * dt + 0.01f;
+    // No particle moved further than `moved` this step, so only those that started this close
+    // can touch.
+    const float reach = r + moved + 0.01f;
     auto mark = [&](size_t k, const FluidShape& s) {
         Hit h;
         if (Probe(s, {ox_[k], oy_[k]}, {x_[k], y_[k]}, r, h)) touched_.push_back(static_cast<uint32_t>(k));
@@ -630,15 +639,16 @@ void FluidSolver::Collide(float dt, std::span<FluidShape> shapes) {
     }
 }
 
-void FluidSolver::SoftenApproach(float dt, std::span<FluidShape> shapes) {
+void FluidSolver::SoftenApproach(float moved, std::span<FluidShape> shapes) {
     // Within contactSkin of a shape, the speed towards it is taken away in proportion to how far
     // into the skin the particle is (all of it at contact), relative to the shape's own motion.
     // Moving shapes take the momentum, as on contact.
     const float skin = def_.contactSkin;
     if (skin <= 0.0f || shapes.empty()) return;
     const float r = def_.particleRadius, outer = r + skin, invSkin = 1.0f / skin;
-    // Particles are binned by their start-of-step position; they moved at most this far since.
-    const float reach = outer + def_.maxSpeed * dt + 2.0f * def_.maxCorrection * def_.restSpacing * def_.iterations;
+    // Particles are binned by their start-of-step position; a collision moves one along or back
+    // on its path, so it is at most `moved` (and a hair) from there.
+    const float reach = outer + moved + 0.01f;
     for (auto& s : shapes) {
         ForCellsIn(s.lower - glm::vec2(reach), s.upper + glm::vec2(reach), [&](size_t k) {
             const glm::vec2 p{x_[k], y_[k]}, v{vx_[k], vy_[k]};

@@ -70,8 +70,9 @@ private:
     void FindNeighbours();
     void Relax();
     void ApplyViscosity(float dt);
-    void Collide(float dt, std::span<FluidShape> shapes);
-    void SoftenApproach(float dt, std::span<FluidShape> shapes);
+    /// `moved`: the furthest any particle went this step from where it was binned.
+    void Collide(float moved, std::span<FluidShape> shapes);
+    void SoftenApproach(float moved, std::span<FluidShape> shapes);
     void Respond(size_t k, FluidShape& s, glm::vec2 c, glm::vec2 n, glm::vec2 p1);
     void DropNonFinite();
     void RemoveAt(size_t k);
