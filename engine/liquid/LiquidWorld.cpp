@@ -292,8 +292,10 @@ void LiquidWorld::Draw(Renderer& r, const Camera& cam) {
     if (picture_.width != w || picture_.height != h) picture_ = PixelBuffer(w, h);
     Rect view = cam.WorldRect();
     RasterizeInto(picture_, view.position(), view.size());
+    // The picture goes to the texture and the texture's last one comes back to draw the next
+    // frame into: a full-screen picture is not copied or allocated every frame.
     if (!texture_) texture_ = Texture::FromPixels(picture_, "liquid");
-    else texture_->SetPixels(picture_);
+    else texture_->SwapPixels(picture_);
     const float W = static_cast<float>(r.Width()), H = static_cast<float>(r.Height());
     r.DrawQuad(texture_.get(), {glm::vec2(0, 0), glm::vec2(W, 0), glm::vec2(W, H), glm::vec2(0, H)}, glm::vec4(1.0f));
 }

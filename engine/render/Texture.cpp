@@ -101,6 +101,18 @@ void Texture::SetPixels(const PixelBuffer& pixels) {
     Replace(PixelBuffer(pixels));
 }
 
+void Texture::SwapPixels(PixelBuffer& pixels) {
+    if (pixels.Empty()) {
+        SetPixels(static_cast<const PixelBuffer&>(pixels));
+        return;
+    }
+    std::shared_ptr<const PixelBuffer> old = std::move(pixels_);
+    Replace(std::move(pixels));
+    // The old buffer is ours alone: no draw still refers to it, so it may be written again.
+    if (old.use_count() == 1) pixels = std::move(const_cast<PixelBuffer&>(*old));
+    else pixels = PixelBuffer();
+}
+
 void Texture::SetPixels(PixelBuffer&& pixels) {
     if (pixels.Empty()) {
         SetPixels(static_cast<const PixelBuffer&>(pixels));

@@ -48,6 +48,10 @@ public:
     /// byte count does not match its size is refused with a warning.
     void SetPixels(const PixelBuffer& pixels);
     void SetPixels(PixelBuffer&& pixels);
+    /// SetPixels for a picture redrawn every frame: takes `pixels` and hands back the buffer it
+    /// replaces when nothing else holds that any more (a renderer drawing it later does), so the
+    /// caller draws the next frame into it without allocating; otherwise `pixels` is left empty.
+    void SwapPixels(PixelBuffer& pixels);
     /// A hint kept for platforms that filter scaled textures; our renderer samples the
     /// nearest texel either way.
     void SetSmooth(bool on) { smooth_ = on; }
