@@ -273,6 +273,20 @@ void LiquidWorld::RasterizeInto(PixelBuffer& out, glm::vec2 viewMin, glm::vec2 v
     rasterizer_.Rasterize(out, drawList_.data(), static_cast<int>(drawList_.size()), viewMin, viewSize);
 }
 
+void LiquidWorld::Prepare(int w, int h) {
+    // Before the first pour, the picture, its texture and the field grid are made one a frame
+    // (not in the first frame, the costliest of all): at a phone's resolution they are some
+    // 25 MB, and the frame the pour starts in would otherwise allocate and fill them all.
+    if (++idleFrames_ < 2) return;
+    if (picture_.width != w || picture_.height != h) {
+        picture_ = PixelBuffer(w, h);
+    } else if (!texture_) {
+        texture_ = Texture::FromPixels(picture_, "liquid");
+    } else {
+        rasterizer_.Reserve(w, h);
+    }
+}
+
 void LiquidWorld::AttachRenderer(RenderSystem* rs) {
     render_ = rs;
     drawableId_ = -1;
@@ -287,8 +301,11 @@ void LiquidWorld::Render(Engine& /*engine*/) {
 }
 
 void LiquidWorld::Draw(Renderer& r, const Camera& cam) {
-    if (solver_.LiveCount() == 0) return;
     const int w = std::max(1, r.Width() / def_.renderDivisor), h = std::max(1, r.Height() / def_.renderDivisor);
+    if (solver_.LiveCount() == 0) {
+        Prepare(w, h);
+        return;
+    }
     if (picture_.width != w || picture_.height != h) picture_ = PixelBuffer(w, h);
     Rect view = cam.WorldRect();
     RasterizeInto(picture_, view.position(), view.size());

@@ -103,6 +103,7 @@ private:
     void DetectTriggers(PhysicsWorld& physics);
     void SyncTransforms();
     void Draw(Renderer& r, const Camera& cam);
+    void Prepare(int w, int h);
 
     LiquidWorldDef def_;
     FluidSolver solver_;
@@ -121,6 +122,7 @@ private:
     MetaballRasterizer rasterizer_;
     PixelBuffer picture_;
     std::shared_ptr<Texture> texture_;
+    int idleFrames_ = 0;   // frames drawn with no liquid
     std::vector<MetaballParticle> drawList_;
 };
 

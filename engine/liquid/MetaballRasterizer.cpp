@@ -30,6 +30,18 @@ uint32_t Pack(const glm::vec4& c) {
 
 } // namespace
 
+void MetaballRasterizer::Reserve(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    const int step = std::clamp(gridStep, 1, 16);
+    const int gw = (width + step - 1) / step + 1, gh = (height + step - 1) / step + 1;
+    if (gw == gw_ && gh == gh_) return;
+    gw_ = gw;
+    gh_ = gh;
+    field_.assign(size_t(gw) * gh, 0.0f);
+    fill_.assign(size_t(gw) * gh, glm::vec4(0.0f));
+    stroke_.assign(size_t(gw) * gh, glm::vec4(0.0f));
+}
+
 void MetaballRasterizer::Rasterize(PixelBuffer& out, const MetaballParticle* particles, int count,
                                    glm::vec2 viewMin, glm::vec2 viewSize) {
     if (out.Empty()) return;
@@ -39,11 +51,7 @@ void MetaballRasterizer::Rasterize(PixelBuffer& out, const MetaballParticle* par
     const int step = std::clamp(gridStep, 1, 16);
     const int gw = (W + step - 1) / step + 1, gh = (H + step - 1) / step + 1;
     if (gw != gw_ || gh != gh_) {
-        gw_ = gw;
-        gh_ = gh;
-        field_.assign(size_t(gw) * gh, 0.0f);
-        fill_.assign(size_t(gw) * gh, glm::vec4(0.0f));
-        stroke_.assign(size_t(gw) * gh, glm::vec4(0.0f));
+        Reserve(W, H);
     } else {
         std::fill(field_.begin(), field_.end(), 0.0f);
         std::fill(fill_.begin(), fill_.end(), glm::vec4(0.0f));

@@ -37,6 +37,9 @@ public:
     /// Pixels between field samples (1..16).
     int gridStep = 4;
 
+    /// Makes the field grid for pictures of width x height now, the allocation the first
+    /// Rasterize of that size would otherwise make.
+    void Reserve(int width, int height);
     /// Draws `count` particles seen through the world rectangle (left, bottom, width, height)
     /// into `out`, which is cleared first. Particles whose position is not finite are skipped.
     /// An empty buffer or an empty view draws nothing.
