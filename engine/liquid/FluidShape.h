@@ -46,6 +46,14 @@ struct FluidShape {
     /// Computes normals and bounds; call after changing vertices by hand.
     void Finish();
 
+    /// Adds impulse j given at world point `at` to what this step collected (dynamic shapes only).
+    void AddImpulse(glm::vec2 at, glm::vec2 j) {
+        if (!dynamic) return;
+        impulse += j;
+        const glm::vec2 arm = at - bodyCenter;
+        angularImpulse += arm.x * j.y - arm.y * j.x;
+    }
+
     /// Velocity of the body's material at world point p.
     glm::vec2 VelocityAt(glm::vec2 p) const {
         glm::vec2 r = p - bodyCenter;

@@ -662,12 +662,7 @@ void FluidSolver::SoftenApproach(float moved, std::span<FluidShape> shapes) {
             const glm::vec2 dv = -std::min(depth * invSkin, 1.0f) * vn * n;
             vx_[k] = v.x + dv.x;
             vy_[k] = v.y + dv.y;
-            if (s.dynamic) {
-                const glm::vec2 j = -mass_ * dv;
-                s.impulse += j;
-                const glm::vec2 arm = p - s.bodyCenter;
-                s.angularImpulse += arm.x * j.y - arm.y * j.x;
-            }
+            s.AddImpulse(p, -mass_ * dv);
         });
     }
 }
@@ -686,12 +681,7 @@ void FluidSolver::Respond(size_t k, FluidShape& s, glm::vec2 c, glm::vec2 n, glm
         glm::vec2 relT = rel - vn * n;
         nv = vs + relT * (1.0f - def_.friction) - def_.restitution * vn * n;
     }
-    if (s.dynamic) {
-        glm::vec2 j = -mass_ * (nv - v);
-        s.impulse += j;
-        glm::vec2 arm = c - s.bodyCenter;
-        s.angularImpulse += arm.x * j.y - arm.y * j.x;
-    }
+    s.AddImpulse(c, -mass_ * (nv - v));
     x_[k] = pos.x;
     y_[k] = pos.y;
     vx_[k] = nv.x;

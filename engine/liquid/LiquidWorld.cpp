@@ -277,7 +277,10 @@ void LiquidWorld::Prepare(int w, int h) {
     // Before the first pour, the picture, its texture and the field grid are made one a frame
     // (not in the first frame, the costliest of all): at a phone's resolution they are some
     // 25 MB, and the frame the pour starts in would otherwise allocate and fill them all.
-    if (++idleFrames_ < 2) return;
+    if (idleFrames_ < 1) {
+        ++idleFrames_;
+        return;
+    }
     if (picture_.width != w || picture_.height != h) {
         picture_ = PixelBuffer(w, h);
     } else if (!texture_) {

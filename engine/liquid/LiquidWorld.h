@@ -122,7 +122,7 @@ private:
     MetaballRasterizer rasterizer_;
     PixelBuffer picture_;
     std::shared_ptr<Texture> texture_;
-    int idleFrames_ = 0;   // frames drawn with no liquid
+    int idleFrames_ = 0;   // frames drawn with no liquid, counted up to the first (skipped)
     std::vector<MetaballParticle> drawList_;
 };
 
