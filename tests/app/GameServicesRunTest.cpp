@@ -17,13 +17,19 @@
 #include "engine/ui/Text.h"
 #include "game/bundles/BundleColorLoader.h"
 #include "game/bundles/BundleWebLoader.h"
+#include "framework/analytics/FireBaseManager.h"
+#include "framework/core/ZOLT_Data.h"
 #include "game/menus/MenuSelection.h"
+#include "game/play/GameManager.h"
+#include "sdk/common/JsonLinesWriter.h"
+#include "sdk/network/Network.h"
 #include "sdk/mobileads/IMobileAds.h"
 #include "sdk/mobileads/TestMobileAds.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -290,4 +296,116 @@ TEST(GameServicesRunTest, TheBackControlDestroysTheBannerOfTheLevel) {
     EXPECT_EQ(Ads(run, {{"sdk", "mobileads"}, {"op", "destroy"}, {"format", "banner_view"}}, 13.4, 13.7).size(), 1u);
     EXPECT_TRUE(Ads(run, {{"sdk", "mobileads"}, {"op", "load"}, {"format", "banner_view"}}, 13.4, 15.0).empty());
     EXPECT_TRUE(mobile->Surfaces().empty()) << "no banner left on the drink menu";
+}
+
+TEST(GameServicesRunTest, EveryPaidImpressionAndBannerClickIsReportedOnceWithItsAttributionEvent) {
+    const char* script = R"(
+5.4   tap   492,912      # closes the app-open ad that follows the loading
+6.5   tap   270,40       # the mediation banner over the home screen: a click
+9.0   tap   "Play"
+9.6   tap   "Drink 0"    # the level's banner view
+11.0  tap   270,40       # a click on it
+)";
+    app_test::GameRun run("tiltandsip-services-revenue", script, R"({"Time_Inter": "1000", "TOPING": "0,1,2"})");
+    ASSERT_TRUE(run.Start());
+    run.RunUntil(15.0);
+
+    // The attribution event tokens come from the data asset, as the SDK key and ad units do.
+    ZOLT::ZOLT_Data data;
+    ASSERT_TRUE(ZOLT::ZOLT_Data::Load(data));
+    auto* analytics = ZOLT::FireBaseManager::Instant();
+    ASSERT_NE(analytics, nullptr);
+    EXPECT_EQ(analytics->_adValue, data.EventsToken_AdValue);
+    EXPECT_EQ(analytics->_adjsutLevelAchived, data.EventsToken_LevelAchives);
+
+    const auto revenue = Ads(run, {{"op", "revenue"}});
+    auto of = [&](const std::string& sdkName, const std::string& format) {
+        return std::count_if(revenue.begin(), revenue.end(),
+                             [&](const json& r) { return r["sdk"] == sdkName && r["format"] == format; });
+    };
+    ASSERT_EQ(of("mediation", "banner"), 1) << "the mediation banner, once, refreshed after 30 s";
+    ASSERT_EQ(of("mobileads", "banner_view"), 1) << "the level's banner view";
+    ASSERT_GE(of("mediation", "appOpen"), 1);
+
+    // The paid-impression event, its value a real number: one per impression.
+    int paid = 0, paidBanner = 0, paidView = 0;
+    for (const auto& r : ReadRecords(run.dir() / "analytics.jsonl")) {
+        if (r.value("event", "") != "paid_ad_impression_value") continue;
+        ++paid;
+        EXPECT_TRUE(r["params"]["value"].is_number()) << r.dump();
+        paidBanner += r["params"].value("ad_format", "") == "BANNER";
+        paidView += r["params"].value("ad_format", "") == "banner";
+    }
+    EXPECT_EQ(paid, static_cast<int>(revenue.size()));
+    EXPECT_EQ(paidBanner, 1);
+    EXPECT_EQ(paidView, 1);
+    // The impression ad events of both banners, each once.
+    int bannerImpressions = 0, bannerClicks = 0;
+    for (const auto& r : ReadRecords(run.dir() / "analytics.jsonl")) {
+        if (r.value("event", "") != "ad_event" || r["params"].value("ad_format", "") != "banner") continue;
+        bannerImpressions += r["params"].value("ad_action", "") == "impression";
+        bannerClicks += r["params"].value("ad_action", "") == "click";
+    }
+    EXPECT_EQ(bannerImpressions, 2);
+    // Each click on a banner (one on each) is reported once.
+    EXPECT_EQ(Ads(run, {{"sdk", "mediation"}, {"op", "click"}, {"format", "banner"}}).size(), 1u);
+    EXPECT_EQ(Ads(run, {{"sdk", "mobileads"}, {"op", "click"}, {"format", "banner_view"}}).size(), 1u);
+    EXPECT_EQ(bannerClicks, 2);
+    EXPECT_EQ(run.log.Count("[Kestan3rdLib]==> Banner ad clicked <=="), 2);
+
+    // attribution.jsonl: an ad-revenue record and an ad-value event (the revenue token) per impression.
+    const auto attribution = ReadRecords(run.dir() / "attribution.jsonl");
+    int records = 0, values = 0;
+    for (const auto& r : attribution) {
+        records += r.value("kind", "") == "ad_revenue";
+        if (r.value("kind", "") == "event" && r.contains("revenue")) {
+            ++values;
+            EXPECT_EQ(r["token_id"], sdk::SecretFingerprint(data.EventsToken_AdValue)) << r.dump();
+            EXPECT_EQ(r["currency"], "USD");
+        }
+    }
+    EXPECT_EQ(records, static_cast<int>(revenue.size()));
+    EXPECT_EQ(values, static_cast<int>(revenue.size()));
+}
+
+TEST(GameServicesRunTest, OffLineTheGameStartsAndPlaysWithEveryLoadFailedAndTheNoticeUp) {
+    const char* script = R"(
+5.6   tap   "Play"
+6.2   tap   "Drink 0"
+7.0   hold  "Valve 0" 2
+)";
+    app_test::GameRun run("tiltandsip-services-offline", script, R"({"Time_Inter": "1000"})",
+                          std::filesystem::temp_directory_path() / "tiltandsip-services-run");
+    run.AddServices({{"network", {{"online", false}}}});
+    ASSERT_TRUE(run.Start());
+    run.RunUntil(1.0);
+    auto* notice = FindAny(run, "NoInternet");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->ActiveInHierarchy()) << "shown from the first frames";
+    run.RunUntil(5.5);
+    EXPECT_TRUE(run.log.Contains("[Kestan3rdLib]==>Loading Done!<==")) << "loading ends after its 5 s";
+    EXPECT_FALSE(run.Capture("offline-home.png").empty());
+    run.RunUntil(8.5);
+    auto* gm = game::GameManager::Instant();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_TRUE(gm->isSpawningWater()) << "the drink pours off line";
+    EXPECT_TRUE(notice->ActiveInHierarchy());
+
+    // Every ad load failed for want of a connection; nothing was shown.
+    EXPECT_TRUE(Ads(run, {{"op", "loaded"}}).empty());
+    EXPECT_TRUE(Ads(run, {{"op", "show"}}).empty());
+    const auto mediationFails = Ads(run, {{"sdk", "mediation"}, {"op", "load_failed"}});
+    ASSERT_FALSE(mediationFails.empty());
+    for (const auto& r : mediationFails) EXPECT_EQ(r["error"], "NoNetwork") << r.dump();
+    const auto mobileFails = Ads(run, {{"sdk", "mobileads"}, {"op", "load_failed"}});
+    ASSERT_FALSE(mobileFails.empty()) << "the native ads and the level's banner view";
+    for (const auto& r : mobileFails) EXPECT_EQ(r["error"], 2) << r.dump();
+    // The remote configuration was not fetched: no analytics event has gone out.
+    EXPECT_TRUE(run.log.Contains("[remoteconfig] fetch failed: no network connection"));
+    EXPECT_TRUE(ReadRecords(run.dir() / "analytics.jsonl").empty()) << "every event waits for the remote values";
+
+    // Back on line, the notice goes.
+    sdk::network::Network::Get().SetOnline(true);
+    run.RunUntil(9.0);
+    EXPECT_FALSE(notice->ActiveInHierarchy());
 }
