@@ -213,7 +213,8 @@ void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
     // Settings, popups and the ways out of every screen, over everything else.
     engine::GameObject& canvas = play.canvas->gameObject();
     auto* settings = SettingsScreen::Build(canvas, *play.uiManager);
-    // The language screen is the settings screen, which hosts the language buttons; the menu
+    // The language screen is the settings screen, which hosts the language buttons (the manager,
+    // created above, takes them in its creation hook, before the screen closes in its own); the menu
     // screen is the home screen. A later launch shows the home screen with the settings closed;
     // the chosen button carries the full dot and white text, the others the ring and black.
     languages->_canvasSetting = &settings->gameObject();

@@ -30,7 +30,7 @@ void SettingsScreen::Open() { gameObject().SetActive(true); }
 
 void SettingsScreen::Close() { gameObject().SetActive(false); }
 
-void SettingsScreen::Start() { Close(); }
+void SettingsScreen::Awake() { Close(); }
 
 void SettingsScreen::OnEnable() { Refresh(); }
 
@@ -131,8 +131,8 @@ SettingsScreen* SettingsScreen::Build(engine::GameObject& canvas, game::UIManage
             if (uiRef) uiRef->changeLanguage(imageRef.Get());
         });
     }
-    // Built open, so the language manager finds the buttons at its creation; the screen closes
-    // itself on its first frame, before anything is drawn.
+    // Built open, so the language manager (created before the screen, so created first) finds
+    // the buttons at its creation; the screen closes itself at its own, before anything is drawn.
     return screen;
 }
 

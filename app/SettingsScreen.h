@@ -24,8 +24,9 @@ namespace app {
 /// "Lang HI", "Lang SP", in LanguageName order, alone under "LanguageButtons") is the language
 /// manager's row of language buttons: it listens to them itself, so a tap changes the language
 /// at once (and stores it) and marks the chosen one; the screen adds UIManager's highlight.
-/// "SettingsClose" closes the screen. The screen is built open and closes itself on its first
-/// frame, after every creation hook: the language manager finds its buttons at its creation.
+/// "SettingsClose" closes the screen. The screen is built open and closes itself in its creation
+/// hook; creation hooks run in creation order, so a language manager created before the screen
+/// finds the buttons at its own.
 class SettingsScreen : public engine::Component {
     ENGINE_COMPONENT(SettingsScreen)
 public:
@@ -39,11 +40,11 @@ public:
     /// Shows the toggles from the store and highlights the current language.
     void Refresh();
 
-    void Start() override;
+    void Awake() override;
     void OnEnable() override;
     unsigned FrameCalls() const override { return 0; }
 
-    /// Builds the screen (open until its first frame) on `canvas` and gives UIManager its icons
+    /// Builds the screen (open until its creation hook) on `canvas` and gives UIManager its icons
     /// and language entries.
     static SettingsScreen* Build(engine::GameObject& canvas, game::UIManager& ui);
 };

@@ -4,6 +4,7 @@
 // on the banner (no resume ad), the live-ops bundle restyling its label, and the records a
 // tester reads: the ad callback states in ads.jsonl and the engine time on every log.txt line.
 #include "GameRun.h"
+#include "app/SettingsScreen.h"
 #include "engine/resources/Resources.h"
 #include "support/LoopbackServer.h"
 
@@ -19,6 +20,8 @@
 #include "game/bundles/BundleWebLoader.h"
 #include "framework/analytics/FireBaseManager.h"
 #include "framework/core/ZOLT_Data.h"
+#include "framework/localisation/LanguageManager.h"
+#include "engine/ui/Image.h"
 #include "game/menus/MenuSelection.h"
 #include "game/play/GameManager.h"
 #include "sdk/common/JsonLinesWriter.h"
@@ -408,4 +411,109 @@ TEST(GameServicesRunTest, OffLineTheGameStartsAndPlaysWithEveryLoadFailedAndTheN
     sdk::network::Network::Get().SetOnline(true);
     run.RunUntil(9.0);
     EXPECT_FALSE(notice->ActiveInHierarchy());
+}
+
+TEST(GameServicesRunTest, TheSettingsLanguageButtonsAreTheLanguageManagersAndALaterLaunchOpensOnTheHomeScreen) {
+    const char* script = R"(
+5.4   tap   492,912      # closes the app-open ad
+5.6   tap   "HomeSettings"
+6.0   tap   "Lang HI"
+6.4   tap   "SettingsClose"
+)";
+    app_test::GameRun run("tiltandsip-services-language", script, R"({"Time_Inter": "1000"})");
+    ASSERT_TRUE(run.Start());
+    run.RunUntil(0.5);
+    auto* languages = ZOLT::LanguageManager::Instant();
+    ASSERT_NE(languages, nullptr);
+    // The manager collected the settings screen's four buttons at its creation, in language order.
+    std::vector<std::string> names;
+    for (auto& b : languages->_languageBtns)
+        if (b) names.push_back(b->gameObject().name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Lang EN", "Lang PO", "Lang HI", "Lang SP"}));
+    // A first launch: English, stored, the screens as they were (the settings closed, home up).
+    EXPECT_EQ(run.log.Count("[Kestan3rdLib]===> Observer Lan False! <===="), 1);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("LAN", -1), 0);
+    auto* settings = FindAny(run, "SettingsScreen");
+    auto* home = FindAny(run, "HomeScreen");
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(home, nullptr);
+    EXPECT_FALSE(settings->ActiveSelf());
+    EXPECT_TRUE(home->ActiveSelf());
+
+    run.RunUntil(6.2);
+    // The first launch loads the native ads 0 and 1 to show while it loads.
+    EXPECT_EQ(Ads(run, {{"sdk", "mobileads"}, {"op", "load"}, {"format", "native"}, {"unit", "native-unit-1"}}).size(), 1u);
+    EXPECT_EQ(languages->_currentLanguage, ZOLT::LanguageName::HI) << "the manager's own listener on the button";
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("LAN", -1), 2);
+    EXPECT_EQ(run.log.Count("the label shows its key"), 0);
+    // The chosen button carries the full dot and white text, the others the ring and black text.
+    for (const char* code : {"EN", "PO", "HI", "SP"}) {
+        auto* button = FindAny(run, std::string("Lang ") + code);
+        ASSERT_NE(button, nullptr);
+        const bool chosen = std::string(code) == "HI";
+        auto* mark = button->transform().GetChild(0)->gameObject().GetComponent<engine::Image>();
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->sprite, chosen ? languages->_selectedLan : languages->_normalLan) << code;
+        auto* label = button->GetComponentInChildren<engine::Text>(true);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->color, chosen ? glm::vec4(1.0f) : glm::vec4(0, 0, 0, 1)) << code;
+    }
+    EXPECT_FALSE(run.Capture("language-hi.png").empty());
+
+    // A later launch: the stored language, the home screen shown and the settings screen hidden,
+    // and "LAN_1ST" says so: only the drink menu's native ads load, and loading need not wait.
+    run.RunUntil(7.0);
+    const int loadingsDone = run.log.Count("[Kestan3rdLib]==>Loading Done!<==");
+    ASSERT_TRUE(run.Restart(""));
+    run.RunUntil(0.5);
+    languages = ZOLT::LanguageManager::Instant();
+    ASSERT_NE(languages, nullptr);
+    EXPECT_EQ(run.log.Count("[Kestan3rdLib]===> Observer Lan True! <===="), 1);
+    EXPECT_EQ(languages->_currentLanguage, ZOLT::LanguageName::HI);
+    settings = FindAny(run, "SettingsScreen");
+    home = FindAny(run, "HomeScreen");
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(home, nullptr);
+    EXPECT_FALSE(settings->ActiveSelf());
+    EXPECT_TRUE(home->ActiveSelf());
+    run.RunUntil(4.8);
+    EXPECT_EQ(run.log.Count("[Kestan3rdLib]==>Loading Done!<=="), loadingsDone + 1)
+        << "conditions 1 and 2 are met at once: loading ends before its 5 s once the open ad and the interstitial are in";
+    auto nativeLoads = Ads(run, {{"sdk", "mobileads"}, {"op", "load"}, {"format", "native"}});
+    std::vector<std::string> units;
+    for (const auto& r : nativeLoads) units.push_back(r["unit"]);
+    // First run: 1, 2, 3, 4; second run: 4, 3 (IDs 3 and 2, in that order).
+    ASSERT_GE(units.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(units.end() - 2, units.end()), (std::vector<std::string>{"native-unit-4", "native-unit-3"}));
+    // The settings screen, hidden by the manager at this launch, opens and stays open.
+    auto* screen = settings->GetComponent<app::SettingsScreen>();
+    ASSERT_NE(screen, nullptr);
+    screen->Open();
+    run.RunUntil(run.Now() + 0.2);
+    EXPECT_TRUE(settings->ActiveSelf());
+    auto* hindi = FindAny(run, "Lang HI");
+    ASSERT_NE(hindi, nullptr);
+    EXPECT_EQ(hindi->transform().GetChild(0)->gameObject().GetComponent<engine::Image>()->sprite, languages->_selectedLan);
+}
+
+TEST(GameServicesRunTest, NativeImpressionsCountOnlyForPanelsOnScreen) {
+    const char* script = R"(
+5.4   tap   492,912      # closes the app-open ad
+8.0   tap   "Play"       # the drink menu with native ad 2 in its fifth tile
+)";
+    app_test::GameRun run("tiltandsip-services-natives", script, R"({"Time_Inter": "1000"})");
+    ASSERT_TRUE(run.Start());
+    auto impressions = [&](const std::string& unit) {
+        return Ads(run, {{"sdk", "mobileads"}, {"op", "impression"}, {"unit", unit}}).size();
+    };
+    run.RunUntil(7.9);
+    // Natives 0 and 1 on the loading screen of a first launch; 2 and 3 filled for the drink menu.
+    EXPECT_EQ(impressions("native-unit-1"), 1u);
+    EXPECT_EQ(impressions("native-unit-2"), 1u);
+    ASSERT_EQ(Ads(run, {{"sdk", "mobileads"}, {"op", "loaded"}, {"unit", "native-unit-3"}}).size(), 1u);
+    EXPECT_EQ(impressions("native-unit-3"), 0u) << "filled, but the menu is put away";
+    EXPECT_EQ(impressions("native-unit-4"), 0u);
+    run.RunUntil(10.0);
+    EXPECT_EQ(impressions("native-unit-3"), 1u) << "once the menu shows it";
+    EXPECT_EQ(impressions("native-unit-1"), 1u) << "one impression per ad";
 }
