@@ -517,3 +517,24 @@ TEST(GameServicesRunTest, NativeImpressionsCountOnlyForPanelsOnScreen) {
     EXPECT_EQ(impressions("native-unit-3"), 1u) << "once the menu shows it";
     EXPECT_EQ(impressions("native-unit-1"), 1u) << "one impression per ad";
 }
+
+TEST(GameServicesRunTest, FourStarsStoreTheRatingWithoutAskingForTheReview) {
+    const char* script = R"(
+5.4   tap   492,912      # closes the app-open ad
+5.6   tap   "Play"
+6.2   tap   "Drink 0"
+7.0   tap   "PlayHome"   # back to the menu: the rating popup, as Level_Rate says
+8.0   tap   "Star 4"
+8.4   tap   "RateSubmit"
+)";
+    app_test::GameRun run("tiltandsip-services-rate", script, R"({"Level_Rate": "1,2", "Time_Inter": "1000"})");
+    ASSERT_TRUE(run.Start());
+    run.RunUntil(7.9);
+    auto* popup = FindAny(run, "RatePopup");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->ActiveInHierarchy());
+    run.RunUntil(11.0);
+    EXPECT_FALSE(popup->ActiveInHierarchy());
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("RATE", 0), 1) << "rated";
+    EXPECT_FALSE(run.log.Contains("RequestReviews")) << "only the fifth star asks for the in-app review";
+}
