@@ -73,14 +73,15 @@ engine::GameObject* BuildNoAdNotice(engine::GameObject& canvas) {
     return notice;
 }
 
-/// The play screen's own row of controls, below the valves on the left: "PlayHome" leaves the
+/// The play screen's own row of controls, in the top left corner above the valves (whose row
+/// may span the play area, four of them wide): "PlayHome" leaves the
 /// level for the drink menu as the drinking phase's back control does, "PlaySettings" opens the
 /// settings over the level, "PlayCamera" turns the rear-camera picture on and off
 /// (CameraRenderer::TriggerCam). Answers the home control.
 engine::Button* BuildPlayScreenControls(const game::PlayScene& play, SettingsScreen& settings) {
     auto* controls = play.gameManager->CanvasGame();
     auto* row = game::UiBuild::Node(*controls->scene(), "PlayControls", controls);
-    game::UiBuild::Rect(row, {0.0f, 1.0f}, {200, -350}, {360, 120});
+    game::UiBuild::Rect(row, {0.0f, 1.0f}, {200, -90}, {360, 120});
     game::UiBuild::CentredLine(row, true, 10);
     auto button = [&](const char* name, const char* sprite) {
         return game::UiBuild::ButtonOf(row, name, sprite, {0.5f, 0.5f}, {0, 0}, {110, 110}, "");

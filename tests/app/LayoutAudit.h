@@ -33,8 +33,12 @@ public:
     /// Visible, reachable controls (buttons, tiles, valves, topping buttons) do not overlap
     /// unless one holds the other or one covers the whole screen (a popup's backdrop).
     void Overlaps();
-    /// Every visible label's text, as the renderer sets it, fits its rectangle.
+    /// Every visible label's text, as the renderer sets it (after shrinking to fit), fits its
+    /// rectangle and stays on the shape of its parent (a ribbon's band, a pill's straight part,
+    /// else the parent's rectangle).
     void Texts(engine::TextRasterizer& text);
+    /// The part of `g`'s rectangle on the screen that text written on it may cover.
+    static engine::Rect ShapeBox(const engine::GameObject& g);
     /// Plain colour rectangles show only as full-screen dims or inside an ad's own panel: a
     /// square fill behind a rounded picture shows at its corners.
     void Backdrops();
