@@ -26,6 +26,7 @@
 #include "game/items/TopingItemBtn.h"
 #include "game/items/TopingManager.h"
 #include "game/menus/BuffetControler.h"
+#include "game/menus/BuffetTargetLine.h"
 #include "game/scene/BuffetMenuBuilder.h"
 #include "game/menus/MenuBuffet.h"
 #include "game/play/AnimDrink.h"
@@ -199,6 +200,16 @@ engine::GameObject* BuildBuffetTable(engine::Scene& scene, PlayScene& s) {
     s.buffet->sizeOut = std::max(s.buffet->sizeOut, PlayScene::kWideWidth * static_cast<float>(engine::Screen::Height()) /
                                                         (2.0f * static_cast<float>(engine::Screen::Width())));
     s.buffet->animDrink = animDrink;
+
+    // The level where NEXT comes, drawn over the drink while the pouring step runs.
+    auto* lineObject = UiBuild::Node(scene, "TargetLine");
+    auto* line = lineObject->AddComponent<engine::SpriteRenderer>();
+    line->sprite = engine::Resources::LoadSprite("Sprites/UI/target_line", kPpu);
+    line->sortingOrder = ContentLibrary::kFrontOrder + 1;
+    lineObject->SetActive(false);
+    auto* target = s.buffet->gameObject().AddComponent<BuffetTargetLine>();
+    target->line = line;
+    target->spawner = s.spawner;
     return table;
 }
 

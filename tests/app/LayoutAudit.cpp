@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace app_test {
 
@@ -302,6 +303,36 @@ void LayoutAudit::Texts(engine::TextRasterizer& rasterizer) {
             Fail(Path(*e.object), fmt::format("{} leaves {}: {} outside {}", what, parent->gameObject().name,
                                               Describe(drawn), Describe(shape)));
     }
+}
+
+int LayoutAudit::DitherPixels(const engine::PixelBuffer& picture, const engine::Rect& area) {
+    if (picture.Empty()) return 0;
+    // Rows of the picture count from the top; the area's from the bottom.
+    const int x0 = std::max(1, static_cast<int>(std::floor(area.x)));
+    const int x1 = std::min(picture.width - 1, static_cast<int>(std::ceil(area.xMax())));
+    const int y0 = std::max(1, picture.height - static_cast<int>(std::ceil(area.yMax())));
+    const int y1 = std::min(picture.height - 1, picture.height - static_cast<int>(std::floor(area.y)));
+    auto differ = [&](int ax, int ay, int bx, int by) {
+        const std::uint8_t* a = picture.At(ax, ay);
+        const std::uint8_t* b = picture.At(bx, by);
+        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+    };
+    constexpr int kApart = 48, kAlike = 24;
+    int dots = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            if (differ(x, y, x - 1, y) < kApart || differ(x, y, x + 1, y) < kApart) continue;
+            if (differ(x, y, x, y - 1) < kApart || differ(x, y, x, y + 1) < kApart) continue;
+            if (differ(x - 1, y, x + 1, y) > kAlike || differ(x, y - 1, x, y + 1) > kAlike) continue;
+            ++dots;
+        }
+    return dots;
+}
+
+void LayoutAudit::Dither(const std::string& what, const engine::PixelBuffer& picture, const engine::Rect& area) {
+    const int dots = DitherPixels(picture, area);
+    // A stray dot or two where edges meet is no pattern.
+    if (dots > 8) Fail(what, fmt::format("dithered: {} checker dots in {}", dots, Describe(area)));
 }
 
 void LayoutAudit::Aspects() {

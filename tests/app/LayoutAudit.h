@@ -3,6 +3,7 @@
 // off the screen or cut by its mask, no two controls on top of each other, no label whose text
 // does not fit, no picture squashed. Each finding names the screen, the element's path and the
 // rectangles concerned, in screen pixels (origin lower-left).
+#include "engine/render/PixelBuffer.h"
 #include "engine/render/Rect.h"
 
 #include <glm/vec2.hpp>
@@ -47,6 +48,13 @@ public:
     /// A world-space rectangle (a cup on the play area) stays clear of every reachable control;
     /// `what` names it in the findings.
     void ClearOfControls(const std::string& what, engine::Rect area);
+
+    /// The pixels of `picture` inside `area` (screen pixels, origin lower-left) that differ from
+    /// each of their four neighbours while the neighbours on either side match each other: the
+    /// dots of a checker or dither pattern. Flat colour, soft gradients and smooth edges have none.
+    static int DitherPixels(const engine::PixelBuffer& picture, const engine::Rect& area);
+    /// A finding when the picture inside `area` is dithered (more than a few such dots).
+    void Dither(const std::string& what, const engine::PixelBuffer& picture, const engine::Rect& area);
 
     /// Adds a finding of the screen.
     void Fail(const std::string& path, const std::string& what);
