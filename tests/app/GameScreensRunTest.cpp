@@ -337,7 +337,8 @@ TEST(GameScreensRunTest, ForceUpdateOpensTheStoreAndQuitsOnRefuseWhenForced) {
 
 TEST(GameScreensRunTest, EveryScreenIsLeftByItsControlAndByTheBackKey) {
     // The drinking phase left during its title, and a level left for the menu: nothing of the
-    // level (title, shake prompt, collapsible banner) shows or fires afterwards.
+    // level (title, shake prompt) shows or fires afterwards; only the collapsible banner, whose
+    // timer runs on from the first level, comes back in the menu.
     app_test::GameRun run("tiltandsip-screens-run/leaving", R"(
 5.4   tap  492,912
 5.6   tap  "HomeSettings"
@@ -413,12 +414,15 @@ TEST(GameScreensRunTest, EveryScreenIsLeftByItsControlAndByTheBackKey) {
     run.RunUntil(31.3);
     EXPECT_EQ(AdRecords(run, "interstitial", "close", 30.9, 31.3), 1) << "Escape closes the full-screen ad";
     EXPECT_TRUE(menu->gameObject().ActiveSelf()) << "and leaves the menu beneath alone";
-    // A level left for the menu: its collapsible banner never comes up in the menu or at home.
+    // A level left for the menu: BackMenu takes the level's banner down, and with the delay
+    // (10 s) long past, the collapsible banner is up again in the menu the next frame; it stays
+    // the only one until a level is left again.
     run.RunUntil(32.5);
     EXPECT_TRUE(menu->gameObject().ActiveSelf());
     EXPECT_EQ(AdRecords(run, "banner_view", "destroy", 31.9, 32.5), 1) << "BackMenu destroys the banner";
+    EXPECT_EQ(AdRecords(run, "banner_view", "load", 31.9, 32.5), 1) << "the collapsible banner in the menu";
     run.RunUntil(59.0);
-    EXPECT_FALSE(run.log.Contains("Banner Collap Showed")) << "no level, no collapsible banner";
+    EXPECT_EQ(AdRecords(run, "banner_view", "load", 32.5, 59.0), 0);
     EXPECT_FALSE(Showing(run, "ShakePrompt"));
     EXPECT_FALSE(Showing(run, "DrinkTitle"));
     EXPECT_FALSE(run.shell().app().QuitRequested());
