@@ -391,8 +391,11 @@ TEST(GameScreensRunTest, EveryScreenIsLeftByItsControlAndByTheBackKey) {
     EXPECT_TRUE(menu->gameObject().ActiveSelf()) << "Escape while drinking returns to the menu";
     EXPECT_FALSE(Showing(run, "DrinkTitle"));
     EXPECT_FALSE(gm->CanvasGame()->ActiveSelf());
-    EXPECT_FALSE(Showing(run, "Back"));
-    EXPECT_EQ(game::CupManager::Instant()->CurrentCup(), nullptr) << "no glass between the menu's tiles";
+    EXPECT_FALSE(gm->ButtonBack->ActiveSelf()) << "the back control";   // (the boba cup has a "Back" print)
+    auto* cup = game::CupManager::Instant()->CurrentCup();
+    ASSERT_NE(cup, nullptr) << "BackMenu keeps the cup in place";
+    EXPECT_EQ(cup->name.rfind(gm->_currentData->Cup->name, 0), 0u) << "the level's own cup";
+    EXPECT_FALSE(run.Capture("menu-after-back.png").empty());   // the opaque menu over it
 
     run.RunUntil(14.5);
     EXPECT_TRUE(gm->CanvasGame()->ActiveSelf());
