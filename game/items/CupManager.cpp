@@ -13,15 +13,8 @@
 
 namespace game {
 
-namespace {
-/// The cups every player has: those of the drinks every player starts with (drink 1 in the tall
-/// glass, 0 in the boba cup, 16 in the jar), so no first drink is served in a locked cup.
-constexpr const char* kStarterCups[] = {"0", "2", "3"};
-} // namespace
-
 void CupManager::Start() {
     UnlockLedger::Load(_IDCupUnlock, CONSTANTS::CUP_keys, this);
-    for (const char* id : kStarterCups) _IDCupUnlock.emplace_back(id);
     UnlockLedger::Load(_IDCupBuffetUnlock, CONSTANTS::CUPBUFFET_KEYS, this);
 }
 

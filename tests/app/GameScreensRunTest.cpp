@@ -520,6 +520,41 @@ TEST(GameScreensRunTest, PacedInterstitialOnEveryItemAndMenuTap) {
     EXPECT_EQ(AdRecords(run, "interstitial", "show", 34.0, 35.9), 0) << "home and menu controls pace nothing";
 }
 
+TEST(GameScreensRunTest, ANewPlayerHasTheCupsOfThePackagedRemoteValuesAndNoneWithoutThem) {
+    // The game's own remote-configuration document opens the cups of the drinks every player
+    // has; with no remote value every cup is locked and offers its rewarded video.
+    for (const bool packaged : {true, false}) {
+        SCOPED_TRACE(packaged ? "packaged values" : "no remote values");
+        app_test::GameRun run(std::string("tiltandsip-screens-run/starter-") + (packaged ? "packaged" : "none"), R"(
+5.4   tap  492,912
+5.6   tap  "Play"
+6.2   tap  "Drink 0"
+7.0   tap  "Cup_cup_boba"   # the cup drink 0 is served in
+)",
+                              "{}", kCaptures);
+        if (packaged) run.AddServices({{"remoteconfig", {{"source", "default"}}}});
+        ASSERT_TRUE(run.Start());
+        run.RunUntil(6.9);
+        auto* cups = game::CupManager::Instant();
+        ASSERT_NE(cups, nullptr);
+        int buttons = 0;
+        for (auto* button : run.shell().engine().scene().FindObjectsOfType<game::CupItemBtn>()) {
+            ++buttons;
+            const bool open = packaged && button->ID <= 3;   // "CUP": the first four cups
+            EXPECT_EQ(cups->CheckUnlockItem(cups->IDCupUnlock(), button->ID), open) << button->gameObject().name;
+            EXPECT_EQ(button->transform().GetChild(0)->gameObject().ActiveSelf(), !open)
+                << button->gameObject().name << ": its lock";
+        }
+        EXPECT_GE(buttons, 6);
+        run.RunUntil(7.5);
+        EXPECT_EQ(AdRecords(run, "rewarded", "show", 6.9, 7.5), packaged ? 0 : 1) << "a locked cup asks for a video";
+        auto* cup = cups->CurrentCup();
+        ASSERT_NE(cup, nullptr);
+        EXPECT_EQ(cup->name.rfind("cup_boba", 0), 0u) << cup->name;
+        EXPECT_EQ(engine::PlayerPrefs::GetString("CUP", ""), "") << "nothing stored";
+    }
+}
+
 TEST(GameScreensRunTest, ALockedCupUnlocksWhenTheRewardArrivesOrTellsThatNoAdIsReady) {
     // The reward is granted by the ad network 5 s into the ad, long after the tap's call returned.
     for (const bool filled : {true, false}) {
