@@ -31,7 +31,6 @@ void CupManager::ChangeCup(engine::GameObject* newCup, bool newMode) {
         engine::Transform* spot = _cupSpot ? &_cupSpot->transform() : nullptr;
         const glm::vec3 at = spot ? spot->Position() : glm::vec3(0.0f);
         _currentCup = engine::Instantiate(newCup, at, glm::quat(1, 0, 0, 0), spot);
-        _currentTemplate = newCup;
         auto* buffet = BuffetControler::Instant();
         engine::Transform* anchor =
             buffet && buffet->animDrink && buffet->animDrink->cupPepe ? &buffet->animDrink->cupPepe->transform() : nullptr;
@@ -70,9 +69,7 @@ void CupManager::RecordCup(const engine::GameObject* cupTemplate) {
 
 void CupManager::ChangeTransformCup() {
     if (auto* cup = _currentCup.Get()) {
-        // On top of the cup's own scale, which evens out the sizes of the cups.
-        const glm::vec3 own = _currentTemplate ? _currentTemplate->transform().LocalScale() : glm::vec3(1.0f);
-        cup->transform().SetLocalScale(scaleCup * own);
+        cup->transform().SetLocalScale(scaleCup);
         cup->transform().SetLocalPosition(positionCup);
     }
 }

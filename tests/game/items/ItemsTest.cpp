@@ -216,12 +216,20 @@ TEST_F(ItemsTest, ACupChangeWhilePlayingRestartsTheLevel) {
 TEST_F(ItemsTest, ABuffetCupTakesTheBuffetPlacement) {
     Start();
     gm->SetGameMode(2);
-    play.cupManager->ChangeCup(play.cups.at(3).cupTemplate, true);
+    play.cupManager->scaleCup = {0.8f, 0.7f, 1.0f};
+    play.cupManager->positionCup = {0.5f, -1.0f, 0.0f};
+    auto* jar = play.cups.at(3).cupTemplate;
+    ASSERT_NE(jar->transform().LocalScale(), glm::vec3(1.0f)) << "a cup with a scale of its own";
+    play.cupManager->ChangeCup(jar, true);
     auto* cup = play.cupManager->CurrentCup();
     ASSERT_NE(cup, nullptr);
-    // The buffet's scale on top of the cup's own, which evens out the cups' widths.
-    EXPECT_EQ(cup->transform().LocalScale(), play.cupManager->scaleCup * play.cups.at(3).cupTemplate->transform().LocalScale());
+    // The buffet's scale and place, whatever the cup's own scale.
+    EXPECT_EQ(cup->transform().LocalScale(), play.cupManager->scaleCup);
     EXPECT_EQ(cup->transform().LocalPosition(), play.cupManager->positionCup);
+    // Any other cup keeps the template's own scale.
+    gm->SetGameMode(0);
+    play.cupManager->ChangeCup(jar, false);
+    EXPECT_EQ(play.cupManager->CurrentCup()->transform().LocalScale(), jar->transform().LocalScale());
 }
 
 TEST_F(ItemsTest, ToppingsTwoAndFiveDropOneAfterTheOther) {
@@ -374,8 +382,7 @@ TEST_F(BuffetItemTest, AStepBindsTheActionOfItsKind) {
     step.onAction();
     h.Frame();
     ASSERT_NE(play.cupManager->CurrentCup(), nullptr);
-    EXPECT_EQ(play.cupManager->CurrentCup()->transform().LocalScale(),
-              play.cupManager->scaleCup * cup->model->transform().LocalScale());
+    EXPECT_EQ(play.cupManager->CurrentCup()->transform().LocalScale(), play.cupManager->scaleCup);
 
     step.idList = 1;
     step.Action(topping);
