@@ -5,6 +5,8 @@
 // key (Escape). Captures are left in tiltandsip-screens-run/ in the temporary folder.
 #include "GameRun.h"
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -199,6 +201,37 @@ TEST(GameScreensRunTest, DrinkModePoursEveryColourOfTheDrinkIntoTheCup) {
         EXPECT_LE(elsewhere, total / 20) << "nothing poured beside the cup";
         EXPECT_FALSE(run.Capture("drink-mode-" + std::to_string(c.drink) + ".png").empty());
     }
+}
+
+TEST(GameScreensRunTest, AHeldValveHiddenByFinishStopsPouring) {
+    // One finger holds the valve, another taps Finish: the valves go with the level's controls,
+    // and the one still held stops its flow and its sound.
+    app_test::GameRun run("tiltandsip-screens-run/held-valve", R"(
+5.4   tap    492,912
+5.6   tap    "Play"
+6.2   tap    "Drink 0"
+7.0   tap    "Topping 0"
+8.5   finger 0 down "Valve 0"
+9.5   finger 1 down "Finish"
+9.6   finger 1 up
+11.0  finger 0 up
+)",
+                          R"({"TOPING": "0,1,2,3,4", "Time_Inter": "1000"})", kCaptures);
+    ASSERT_TRUE(run.Start());
+    auto* gm = game::GameManager::Instant();
+    ASSERT_NE(gm, nullptr);
+    run.RunUntil(9.4);
+    ASSERT_TRUE(gm->isSpawningWater()) << "the held valve pours";
+    ASSERT_TRUE(Showing(run, "Finish"));
+    run.RunUntil(9.8);
+    EXPECT_FALSE(gm->canvaValve->ActiveSelf()) << "Finish hid the valves";
+    EXPECT_FALSE(gm->isSpawningWater()) << "a hidden valve pours nothing, though the finger is still on it";
+    auto* audio = run.shell().engine().GetSystem<engine::AudioSystem>();
+    ASSERT_NE(audio, nullptr);
+    bool sounding = false;
+    for (auto* source : run.shell().engine().scene().FindObjectsOfType<engine::AudioSource>())
+        sounding = sounding || (source->isPlaying() && source->clip && source->clip->name() == "water_pour");
+    EXPECT_FALSE(sounding) << "and its pour sound stops";
 }
 
 TEST(GameScreensRunTest, MuteStopsLaterSoundsAndTheLanguageHoldsOverARestart) {

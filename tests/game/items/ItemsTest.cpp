@@ -346,9 +346,17 @@ TEST_F(ItemsTest, AToppingButtonDropsWhenUnlockedAndOffersAVideoOtherwise) {
     b3->GetComponent<engine::Button>()->onClick.Invoke();
     EXPECT_EQ(play.topingManager->_spawnedToping.size(), 1u);
     EXPECT_EQ(ads->Count("reward"), 0);
+    // A video closed before its reward, or interrupted, unlocks nothing.
+    for (auto state : {ZOLT::RewardVideoState::Closed, ZOLT::RewardVideoState::Interupt}) {
+        ads->rewardAnswer = state;
+        b4->GetComponent<engine::Button>()->onClick.Invoke();
+        EXPECT_TRUE(b4->_unlockText->ActiveSelf());
+        EXPECT_FALSE(play.topingManager->CheckUnlockItem(play.topingManager->IDTopingUnlocks(), 4));
+        EXPECT_EQ(engine::PlayerPrefs::GetString("TOPING"), "3");
+    }
     ads->rewardAnswer = ZOLT::RewardVideoState::Watched;
     b4->GetComponent<engine::Button>()->onClick.Invoke();
-    EXPECT_EQ(ads->Count("reward"), 1);
+    EXPECT_EQ(ads->Count("reward"), 3);
     EXPECT_FALSE(b4->_unlockText->ActiveSelf());
     EXPECT_EQ(engine::PlayerPrefs::GetString("TOPING"), "3,4");
     EXPECT_EQ(play.topingManager->_spawnedToping.size(), 1u);   // the unlock drops nothing
