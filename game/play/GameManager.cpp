@@ -210,8 +210,9 @@ void GameManager::InterCounters() {
 }
 
 void GameManager::BannerCollapsible() {
-    // The timer runs inside a level only: a menu shows no collapsible banner.
-    if (!isPlaying || !inLevel_) return;
+    // From the first level on the timer runs everywhere, in the menu too: a level left after
+    // the delay has passed brings the collapsible banner back in the very next frame.
+    if (!isPlaying) return;
     counter_banner_collapsible += engine::Time::DeltaTime();
     if (counter_banner_collapsible >= counter_banner_collapsible_remote_config && !isCollapBannerShowed) {
         counter_banner_collapsible = 0;
@@ -331,7 +332,6 @@ void GameManager::InitLevel(std::shared_ptr<const LevelData> data) {
         return;
     }
     isPlaying = true;
-    inLevel_ = true;
     if (auto* ads = ZOLT::AdManager::Instant()) ads->ShowBanner(false);
     _gameState = GameState::Stop;
     isStartDrink = false;
@@ -351,8 +351,6 @@ void GameManager::BackMenu() {
         if (auto* root = ZOLT::ZOLT3rdLib::Instant()) root->ShowPopUpRate(true, nullptr);
     if (auto* ads = ZOLT::AdManager::Instant()) ads->DestroyBanner();
     isCollapBannerShowed = false;
-    inLevel_ = false;
-    counter_banner_collapsible = 0;
     if (button_Finish) button_Finish->gameObject().SetActive(false);
     savedToping = {};
     Replay();

@@ -142,6 +142,8 @@ DrinkMenuParts DrinkMenuBuilder::Build(engine::Canvas& canvas, std::vector<std::
     auto* root = UiBuild::Node(scene, "DrinkMenu", &canvas.gameObject());
     root->SetActive(false);   // filled in first; enabling it builds the tiles
     UiBuild::Fill(root);
+    // Opaque: the cup a level left in place does not show between the tiles.
+    UiBuild::ImageOf(root, "Sprites/UI/background");
     // A canvas of its own, drawn as part of the play canvas: the native ad panels placed in its
     // tiles need a camera canvas to record impressions and clicks.
     root->AddComponent<engine::Canvas>()->renderMode = engine::RenderMode::ScreenSpaceCamera;

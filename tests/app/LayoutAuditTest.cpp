@@ -197,8 +197,8 @@ class LayoutAuditTest : public ::testing::TestWithParam<Size> {};
 TEST_P(LayoutAuditTest, EveryScreenOfTheGameFitsTheScreen) {
     const Size size = GetParam();
     app_test::GameRun run(fmt::format("tiltandsip-layout-{}x{}", size.w, size.h), Script(size),
-                          R"({"TOPING": "0,1,2,3,4", "CUPBUFFET": "0", "TOPPINGBUFFET": "0", "STRAW": "0",
-                              "Time_Inter": "1000"})");
+                          R"({"TOPING": "0,1,2,3,4", "CUP": "0,1,2,3", "CUPBUFFET": "0", "TOPPINGBUFFET": "0",
+                              "STRAW": "0", "Time_Inter": "1000"})");
     run.SetScreenSize(size.w, size.h);
     ASSERT_TRUE(run.Start());
     engine::Scene& scene = run.shell().engine().scene();
@@ -233,7 +233,8 @@ TEST_P(LayoutAuditTest, EveryScreenOfTheGameFitsTheScreen) {
     ASSERT_TRUE(gm->CanvasGame() && gm->CanvasGame()->ActiveSelf()) << "drink 0 is being made";
     auto* camera = scene.Find("Main Camera")->GetComponent<engine::Camera>();
     ASSERT_NE(camera, nullptr);
-    // The drink's own cup is one the player has: its button shows no lock.
+    // The drink's own cup is one the remote values (the packaged document's "CUP") open: its
+    // button shows no lock.
     const engine::GameObject* levelCup = cups->CurrentCup();
     ASSERT_NE(levelCup, nullptr) << "drink 0 placed no cup";
     const std::string levelCupName = levelCup->name;
