@@ -13,6 +13,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <cstdlib>
@@ -446,15 +447,22 @@ void MakeCopy(Store& s) {
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(fresh.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
     if (ok) {
-        sqlite3_backup* backup = sqlite3_backup_init(db, "main", s.db, "main");
+        // The new file needs no journal of its own (a half-made one is thrown away) and is
+        // synced once, below, before it takes the copy's name.
+        std::string mode;
+        ok = PragmaText(db, "PRAGMA journal_mode=OFF", mode, err) && Exec(db, "PRAGMA synchronous=OFF", err);
+        sqlite3_backup* backup = ok ? sqlite3_backup_init(db, "main", s.db, "main") : nullptr;
         ok = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
         if (sqlite3_backup_finish(backup) != SQLITE_OK) ok = false;
-        // A plain rollback-journal file: it is read without journal files of its own.
-        std::string mode;
-        ok = ok && PragmaText(db, "PRAGMA journal_mode=DELETE", mode, err);
     }
     if (!ok && err.empty()) err = db ? sqlite3_errmsg(db) : "cannot create the file";
     sqlite3_close_v2(db);
+    if (ok) {
+        const int fd = ::open(fresh.c_str(), O_RDONLY | O_CLOEXEC);
+        ok = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!ok) err = std::strerror(errno);
+    }
     if (ok) {
         fs::rename(fresh, copy, ec);
         if (ec) {
