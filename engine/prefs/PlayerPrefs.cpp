@@ -689,9 +689,11 @@ bool PlayerPrefs::Open(const std::string& path) {
             const auto copy = ReadCopy(path, copyDamaged);
             std::vector<std::string> restored;
             if (!s.damaged.empty()) {
-                for (const auto& key : s.damaged)
-                    if (auto it = copy.find(key); it != copy.end()) {
-                        s.cache[key] = it->second;
+                // The damage may be in a key itself: every key of the copy that the store now
+                // lacks comes back too.
+                for (const auto& [key, value] : copy)
+                    if (!s.cache.count(key)) {
+                        s.cache[key] = value;
                         s.pending.insert(key);
                         restored.push_back(key);
                     }

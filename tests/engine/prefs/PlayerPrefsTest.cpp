@@ -494,6 +494,7 @@ TEST_F(PlayerPrefsTest, AValueDamagedInsideItsRowIsNamedAndSetAside) {
         }
         EXPECT_EQ(PlayerPrefs::GetString("k16"), "value-16-abcdef");
         EXPECT_EQ(PlayerPrefs::GetString("k18"), "value-18-abcdef");
+        EXPECT_FALSE(PlayerPrefs::HasKey("k1X")) << "nothing stored under a damaged name";
         PlayerPrefs::Close();
         // The damaged row is kept as it was found.
         sqlite3* db = nullptr;
@@ -510,6 +511,27 @@ TEST_F(PlayerPrefsTest, AValueDamagedInsideItsRowIsNamedAndSetAside) {
         EXPECT_EQ(log.Count("", engine::LogLevel::Error), 0) << log.Text();
         PlayerPrefs::Close();
     }
+    // A byte of a key: the row is set aside under the name it has now, the key it had comes back
+    // from the copy.
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    for (int i = 0; i < 50; ++i) PlayerPrefs::SetString(fmt::format("key-{:02}-name", i), fmt::format("v{}", i));
+    PlayerPrefs::Close();
+    std::string bytes = ReadFile(file);
+    const size_t at = bytes.find("key-33-name");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 5] = 'x';
+    WriteFile(file, bytes);
+    log.Clear();
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    EXPECT_TRUE(log.Contains("the stored value of 'key-3x-name' is damaged")) << log.Text();
+    EXPECT_TRUE(log.Contains("restored from the last-good copy")) << log.Text();
+    EXPECT_EQ(PlayerPrefs::GetString("key-33-name"), "v33");
+    EXPECT_FALSE(PlayerPrefs::HasKey("key-3x-name"));
+    PlayerPrefs::Close();
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    EXPECT_EQ(PlayerPrefs::GetString("key-33-name"), "v33") << "written back into the store";
 }
 
 void Sql(const std::string& file, const char* sql) {
