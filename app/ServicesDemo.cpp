@@ -102,7 +102,9 @@ public:
         auto* loading = ZOLT::LoadingManager::Instant();
         auto* firebase = ZOLT::FireBaseManager::_instant.Get();
         auto* language = ZOLT::LanguageManager::_instant.Get();
-        const bool loaded = loading && !loading->_loadingPopUp->ActiveSelf() && loading->_isLoadingStart;
+        const bool showing = loading && loading->_loadingPopUp && loading->_loadingPopUp->ActiveSelf();
+        sawLoading_ = sawLoading_ || showing;
+        const bool loaded = sawLoading_ && !showing;
         _text->SetText(fmt::format(
             "Loading: {}\nRemote configuration: {}\nLanguage: {}\nAnalytics events recorded: {}\nReport: {}",
             loaded ? "done" : "running", firebase && firebase->isFetchDOne() ? "fetched and active" : "waiting",
@@ -113,6 +115,7 @@ public:
 
 private:
     float next_ = 0;
+    bool sawLoading_ = false;
 };
 
 } // namespace
@@ -187,7 +190,7 @@ void BuildServicesDemo(engine::AppShell& shell) {
     auto* canvasObject = scene.CreateGameObject("StatusCanvas");
     canvasObject->AddComponent<engine::RectTransform>();
     canvasObject->AddComponent<engine::Canvas>();
-    Label(scene, "StatusTitle", &canvasObject->transform(), {0, 700}, 64)->SetText("Framework services");
+    Label(scene, "StatusTitle", &canvasObject->transform(), {0, 320}, 64)->SetText("Framework services");
     auto* status = Label(scene, "Status", &canvasObject->transform(), {0, 0}, 40);
     status->rectTransform()->SetSizeDelta({960, 900});
     status->alignment = engine::TextAnchor::MiddleLeft;

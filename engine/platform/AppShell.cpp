@@ -5,6 +5,7 @@
 #include "engine/core/LogFile.h"
 #include "engine/core/ManualClock.h"
 #include "engine/core/RealClock.h"
+#include "engine/core/Worker.h"
 #include "engine/platform/DesktopApplication.h"
 #include "engine/platform/SdlEvents.h"
 #include "engine/render/RenderSystem.h"
@@ -189,6 +190,8 @@ std::string AppShell::TerminalText(const LogLine& line) {
     return text;
 }
 
+SDL_Window* AppShell::window() const { return window_; }
+
 void AppShell::SetBackground(bool background) {
     if (background == backgrounded_) return;
     backgrounded_ = background;
@@ -244,7 +247,12 @@ bool AppShell::RunFrame() {
     if (manual_) {
         int fps = app_->TargetFrameRate();
         if (fps <= 0) fps = 60;
-        if (frames_ > 0) manual_->AdvanceSeconds(1.0 / fps);
+        if (frames_ > 0) {
+            manual_->AdvanceSeconds(1.0 / fps);
+            // The stand-ins' jobs that have come due finish before the frame, so a virtual-clock
+            // run is the same run every time (a recording and its replay).
+            Worker::WaitAllIdle(*manual_, std::chrono::milliseconds(250));
+        }
     }
     engine_->Frame();
     ++frames_;

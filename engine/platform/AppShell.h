@@ -81,6 +81,8 @@ public:
     /// The manual clock in virtual-clock runs, nullptr otherwise.
     ManualClock* manualClock() const { return manual_.get(); }
     const AppShellOptions& options() const { return options_; }
+    /// The window, or nullptr headless.
+    SDL_Window* window() const;
 
     /// One frame: events, Engine::Frame, pacing. False once the run should end (quit asked,
     /// the window closed, a limit reached).
