@@ -215,7 +215,7 @@ int RunProgram(const CommandLine& cl, const ProgramHooks& hooks) {
         header = {
             fmt::format("Input recorded by tiltandsip --record on {}: {}x{}, on the virtual clock.", Today(),
                         options.width, options.height),
-            fmt::format("The data folder {} at the start.",
+            fmt::format("At the start the data folder {}.",
                         fs::exists(fs::path(shell.app().PersistentDataPath()) / "prefs.sqlite")
                             ? "held a preference store: replay with a copy of the folder as it was then"
                             : "was new: replay with a new one"),

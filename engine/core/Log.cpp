@@ -107,7 +107,7 @@ LogNotice::~LogNotice() { --noticeDepth; }
 
 void Log::Write(LogLevel level, std::string_view text, const GameObject* context, Where where) {
     LogLine line{level, std::string(text), context ? context->name : std::string(),
-                 LogOriginOfSource(where.file_name()), noticeDepth > 0};
+                 LogOriginOfSource(where.file ? where.file : ""), noticeDepth > 0};
     auto& s = State();
     std::lock_guard lock(s.mutex);
     if (s.toStderr) {

@@ -3,7 +3,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,7 +37,7 @@ inline constexpr int kLogOriginCount = 8;
 const char* LogOriginName(LogOrigin origin);
 std::optional<LogOrigin> ParseLogOrigin(std::string_view name);
 /// The origin of a line written in the source file `file` (a path in the source tree, as
-/// std::source_location gives it): the folder it sits in decides.
+/// LogSource gives it): the folder it sits in decides.
 LogOrigin LogOriginOfSource(std::string_view file);
 
 /// One line as the sinks receive it. `context` names the scene object the line concerns
@@ -53,6 +52,14 @@ struct LogLine {
     bool notice = false;
 };
 
+/// Where a line is written from. Its default is the file of the code that calls (the compiler's
+/// __builtin_FILE in a default argument, which GCC and Clang both give the caller's file), so
+/// a default argument `LogSource where = LogSource()` names the caller without its help.
+struct LogSource {
+    const char* file;
+    explicit constexpr LogSource(const char* f = __builtin_FILE()) : file(f) {}
+};
+
 /// Process-wide log with replaceable sinks. Thread-safe: a line is delivered to every sink under
 /// one lock, so lines from worker threads never interleave. The default sink writes to stderr;
 /// the app shell swaps in SDL_Log (logcat on Android) and a file sink.
@@ -60,17 +67,17 @@ class Log {
 public:
     using Sink = std::function<void(const LogLine&)>;
 
-    using Where = std::source_location;
+    using Where = LogSource;
     /// `where` is the caller's place in the source; it gives the line's origin.
     static void Write(LogLevel level, std::string_view text, const GameObject* context = nullptr,
-                      Where where = Where::current());
-    static void Info(std::string_view text, const GameObject* context = nullptr, Where where = Where::current()) {
+                      Where where = Where());
+    static void Info(std::string_view text, const GameObject* context = nullptr, Where where = Where()) {
         Write(LogLevel::Info, text, context, where);
     }
-    static void Warning(std::string_view text, const GameObject* context = nullptr, Where where = Where::current()) {
+    static void Warning(std::string_view text, const GameObject* context = nullptr, Where where = Where()) {
         Write(LogLevel::Warning, text, context, where);
     }
-    static void Error(std::string_view text, const GameObject* context = nullptr, Where where = Where::current()) {
+    static void Error(std::string_view text, const GameObject* context = nullptr, Where where = Where()) {
         Write(LogLevel::Error, text, context, where);
     }
 

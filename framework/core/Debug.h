@@ -24,25 +24,25 @@ public:
     /// platform log.
     using Where = engine::Log::Where;
 
-    template <class M> static void Log(const M& message, Where where = Where::current()) {
+    template <class M> static void Log(const M& message, Where where = Where()) {
         Write(Kind::Log, Text(message), nullptr, false, where);
     }
     template <class M>
-    static void Log(const M& message, const engine::GameObject* context, Where where = Where::current()) {
+    static void Log(const M& message, const engine::GameObject* context, Where where = Where()) {
         Write(Kind::Log, Text(message), context, true, where);
     }
-    template <class M> static void LogError(const M& message, Where where = Where::current()) {
+    template <class M> static void LogError(const M& message, Where where = Where()) {
         Write(Kind::Error, Text(message), nullptr, false, where);
     }
     template <class M>
-    static void LogError(const M& message, const engine::GameObject* context, Where where = Where::current()) {
+    static void LogError(const M& message, const engine::GameObject* context, Where where = Where()) {
         Write(Kind::Error, Text(message), context, true, where);
     }
-    template <class M> static void LogWarning(const M& message, Where where = Where::current()) {
+    template <class M> static void LogWarning(const M& message, Where where = Where()) {
         Write(Kind::Warning, Text(message), nullptr, false, where);
     }
     template <class M>
-    static void LogWarning(const M& message, const engine::GameObject* context, Where where = Where::current()) {
+    static void LogWarning(const M& message, const engine::GameObject* context, Where where = Where()) {
         Write(Kind::Warning, Text(message), context, true, where);
     }
 

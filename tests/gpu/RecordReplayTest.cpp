@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -36,7 +37,9 @@ std::vector<std::string> FrameworkLines(const fs::path& log) {
         const auto level = line.find(" [");
         if (level == std::string::npos || line.find("[Kestan3rdLib]") == std::string::npos) continue;
         const auto clock = line.rfind(' ', level - 1);
-        out.push_back(line.substr(clock + 1));
+        // The remote configuration names the wall time of its fetch.
+        static const std::regex wall(R"(last fetch time [^)]*)");
+        out.push_back(std::regex_replace(line.substr(clock + 1), wall, "last fetch time (wall clock)"));
     }
     return out;
 }
