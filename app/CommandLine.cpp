@@ -92,6 +92,9 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             }
         } else if (arg == "--record") {
             takeValue(c.recordFile);
+        } else if (arg == "--seed") {
+            if (takeValue(text) && (!ToInt(text, c.seed) || c.seed < 0 || c.seed > 4294967295LL))
+                c.error = "--seed needs a whole number from 0 to 4294967295, not '" + text + "'";
         } else if (arg == "--attract") {
             if (noValue()) c.attract = true;
         } else if (arg == "--headless") {
@@ -180,6 +183,8 @@ std::string CommandLine::Usage(const std::vector<std::string>& demos) {
            "                      docs/console.md)\n"
            "  --record FILE       write the player's input as an input script, on the virtual clock's\n"
            "                      frame times (a window paced in real time); --script FILE replays it\n"
+           "  --seed N            the seed of the game's random draws (on the virtual clock 1 unless\n"
+           "                      given, so such a run is the same every time; otherwise random)\n"
            "  --attract           the attract run: loading, home, a drink poured, topped, drunk, shaken\n"
            "                      and refilled, back to the menu; writes contact-sheet.png\n"
            "  -v, --verbose       the terminal shows every log line (--log-level info)\n"

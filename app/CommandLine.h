@@ -30,6 +30,8 @@ struct CommandLine {
     int consolePort = 0;
     /// --record FILE: write the player's input as an input script.
     std::string recordFile;
+    /// --seed N: the seed of the game's random draws (-1: 1 on the virtual clock, else random).
+    long long seed = -1;
     /// --attract: the attract run (the game played by itself, a contact sheet of it).
     bool attract = false;
     /// The terminal's log threshold (--log-level, -v) and origins (--log-origin; empty: all).

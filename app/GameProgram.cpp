@@ -17,6 +17,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/UIRuntime.h"
+#include "game/play/GameRandom.h"
 #include "sdk/common/Services.h"
 #include "sdk/common/ServicesConfig.h"
 
@@ -96,6 +97,7 @@ struct ServicesOfRun {
         sdk::ServicesConfig::SetClock(nullptr);
         sdk::ServicesConfig::SetDataDir("");
         engine::Screen::SetSizeWithoutRenderer(0, 0);
+        game::GameRandom::ClearFixedSeed();
     }
 };
 
@@ -209,6 +211,12 @@ int RunProgram(const CommandLine& cl, const ProgramHooks& hooks) {
     // The stand-ins' workers sleep on the shell's clock: they stop before the shell goes.
     ServicesOfRun services(shell, cl.servicesFile);
 
+    // On the virtual clock the game's draws start from one seed, so the run is the same every
+    // time: a recording and its replay draw the same numbers.
+    const bool seeded = cl.seed >= 0 || shell.manualClock();
+    const unsigned seed = cl.seed >= 0 ? static_cast<unsigned>(cl.seed) : 1u;
+    if (seeded) game::GameRandom::SetFixedSeed(seed);
+
     // Live input, the --script replay or the --record recorder, and the UI overlay.
     std::vector<std::string> header;
     if (!cl.recordFile.empty()) {
@@ -219,9 +227,10 @@ int RunProgram(const CommandLine& cl, const ProgramHooks& hooks) {
                         fs::exists(fs::path(shell.app().PersistentDataPath()) / "prefs.sqlite")
                             ? "held a preference store: replay with a copy of the folder as it was then"
                             : "was new: replay with a new one"),
-            fmt::format("Replay: tiltandsip --headless --virtual-clock --size {}x{}{} --data-dir NEW_FOLDER --script "
+            fmt::format("Replay: tiltandsip --headless --virtual-clock --size {}x{}{}{} --data-dir NEW_FOLDER --script "
                         "THIS_FILE",
-                        options.width, options.height, cl.servicesFile.empty() ? "" : " --services " + cl.servicesFile),
+                        options.width, options.height, seed != 1 ? fmt::format(" --seed {}", seed) : "",
+                        cl.servicesFile.empty() ? "" : " --services " + cl.servicesFile),
         };
     }
     engine::UIRuntime input(shell.engine(), shell.clock(), attract ? attractScript : cl.scriptFile, cl.recordFile, header);
