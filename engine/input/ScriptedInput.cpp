@@ -90,15 +90,22 @@ int ScriptedInput::Load(const std::string& text, const std::string& source) {
     tracks_.clear();
     next_ = 0;
     tilt_ = {};
-    int bad = 0, number = 0;
-    double lastTime = 0;
+    lines_ = 0;
+    lastTime_ = 0;
+    return Append(text);
+}
+
+int ScriptedInput::Append(const std::string& text) {
+    int bad = 0;
+    const size_t from = commands_.size();
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
-        ++number;
-        if (!Parse(line, number, lastTime)) ++bad;
+        ++lines_;
+        if (!Parse(line, lines_, lastTime_)) ++bad;
     }
-    std::stable_sort(commands_.begin(), commands_.end(),
+    // Commands already run stay where they are; the new ones fall into place among those to come.
+    std::stable_sort(commands_.begin() + static_cast<std::ptrdiff_t>(std::min(from, next_)), commands_.end(),
                      [](const Command& a, const Command& b) { return a.time < b.time; });
     return bad;
 }
@@ -265,9 +272,12 @@ bool ScriptedInput::Parse(const std::string& line, int number, double& lastTime)
         c.key = static_cast<int>(*k);
         c.op = cmd == "key" ? Op::KeyPress : cmd == "keydown" ? Op::KeyDown : Op::KeyUp;
         add.push_back(c);
-    } else if (cmd == "background" || cmd == "foreground" || cmd == "quit") {
+    } else if (cmd == "background" || cmd == "foreground" || cmd == "quit" || cmd == "cancel") {
         if (n != 0) return fail(fmt::format("'{}' takes no arguments", cmd));
-        c.op = cmd == "background" ? Op::Background : cmd == "foreground" ? Op::Foreground : Op::Quit;
+        c.op = cmd == "background" ? Op::Background
+               : cmd == "foreground" ? Op::Foreground
+               : cmd == "cancel"     ? Op::Cancel
+                                     : Op::Quit;
         add.push_back(c);
     } else {
         return fail(fmt::format("unknown command '{}'", w[1]));
@@ -355,6 +365,7 @@ bool ScriptedInput::Run(const Command& c, Engine& engine) {
         break;
     case Op::Foreground: engine.SetPaused(false); break;
     case Op::Quit: engine.app().Quit(); break;
+    case Op::Cancel: state_.CancelAll(); break;
     }
     return true;
 }
