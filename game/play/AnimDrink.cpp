@@ -24,8 +24,8 @@ namespace {
 /// The character's extent in its own space (feet at 0, the raised arm and the hair included).
 constexpr glm::vec2 kBodyMin{-1.6f, -0.1f};
 constexpr glm::vec2 kBodyMax{1.45f, 3.75f};
-/// The held copy, back to front: the glass's back print, the drink, its toppings, then the
-/// straw's copy (-2, on its own anchor) and the glass itself (-1).
+/// The held copy, back to front: the glass's back print, the drink, then the straw's copy (-2)
+/// and the glass itself and the topping copies (-1), each on its own anchor.
 constexpr int kLiquidOrder = -5;
 /// How high the held drink stands, in the cup's units (the buffet pours to 7).
 constexpr float kHeldLevel = 7.0f;
@@ -93,20 +93,8 @@ void AnimDrink::FillHeldCup() {
     for (engine::Transform* c : inside.Children())
         if (c->gameObject().name == "Back")
             if (auto* sr = c->gameObject().GetComponent<engine::SpriteRenderer>()) sr->sortingOrder = kLiquidOrder - 1;
-    // The toppings sink into the drink: they move into the glass and follow the hand with it.
-    if (topping) {
-        const auto toppings = std::vector<engine::Transform*>(topping->transform().Children());
-        for (size_t i = 0; i < toppings.size(); ++i) {
-            engine::Transform* t = toppings[i];
-            t->SetParent(&inside, false);
-            const float across = toppings.size() > 1 ? static_cast<float>(i) / static_cast<float>(toppings.size() - 1) : 0.5f;
-            t->SetLocalPosition({(across - 0.5f) * floorHalf * 1.2f, 0.6f + 0.7f * static_cast<float>(i % 3), 0.0f});
-            t->SetLocalScale(glm::vec3(1.0f));
-            if (auto* sr = t->gameObject().GetComponent<engine::SpriteRenderer>()) sr->sortingOrder = kLiquidOrder + 1;
-        }
-    }
-    // The straw's copy stays where StrawManager put it on its own anchor, behind the glass
-    // (-2) and in front of the drink.
+    // The topping copies (-1) and the straw's copy (-2) stay where their managers put them on
+    // their own anchors, in front of the drink; the rig's bones stand the anchors in the glass.
 }
 
 std::string AnimDrink::feeling() const {

@@ -39,8 +39,7 @@ public:
     unsigned FrameCalls() const override { return kLateUpdate; }
 
 private:
-    /// Gives the held cup copy its drink (bands of the pour's colours under its glass) and moves
-    /// the held toppings and straw into it.
+    /// Gives the held cup copy its drink: bands of the pour's colours under its glass.
     void FillHeldCup();
     engine::Routine ShowItemAtEndOfFrame();
     bool listening_ = false;

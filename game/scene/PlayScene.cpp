@@ -446,12 +446,12 @@ void BuildBuffetMenu(PlayScene& s) {
     s.menuBuffet = buffetParts.menu;
     s.buffetHome = buffetParts.home;
     engine::Ref<MenuBuffet> menuRef(s.menuBuffet);
-    engine::Ref<CupManager> cupsRef(s.cupManager);
-    s.buffetHome->onClick.AddListener([gmRef, menuRef, cupsRef] {
+    // Back to the home screen as a level is left: the cup stays on the table under the opaque
+    // menus until a new level or buffet drink replaces it.
+    s.buffetHome->onClick.AddListener([gmRef, menuRef] {
         if (menuRef) menuRef->gameObject().SetActive(false);
         if (!gmRef) return;
         gmRef->BackMenu();
-        if (cupsRef) cupsRef->DestroyCup();
         gmRef->SetGameMode(static_cast<int>(GameMode::Play));
     });
 }

@@ -19,6 +19,7 @@
 #include "game/scene/PlayScene.h"
 #include "engine/liquid/LiquidWorld.h"
 #include "engine/physics/BuoyancyEffector2D.h"
+#include "engine/physics/Rigidbody2D.h"
 
 #include <glm/geometric.hpp>
 
@@ -43,8 +44,44 @@ const char* kScript = R"(# buffet: cup, pour, pearls, straw, drink, replay, home
 28.0  tap   "Next"         # reads DRINK
 32.0  tap   "Replay"       # a mode switch: its paced interstitial comes up
 33.0  tap   492,912      # closes it
+33.5  tap   "BuffetTile"   # a cup on the table again, then home
 34.0  tap   "Home"
 )";
+
+/// The pearls' copies hang on the drinking character's topping anchor at their template's
+/// placement, kinematic, at order -1, and the rig's bones keep them inside the held glass: checks
+/// each of them and answers how many there are.
+int PearlsInTheHeldGlass(const char* when) {
+    auto* held = game::CupManager::Instant()->CupAnim();
+    if (!held) {
+        ADD_FAILURE() << "no held glass " << when;
+        return 0;
+    }
+    glm::vec2 lo{1e9f}, hi{-1e9f};
+    for (const glm::vec3& c :
+         held->transform().GetChild(0)->gameObject().GetComponent<engine::SpriteRenderer>()->WorldCorners()) {
+        lo = glm::min(lo, glm::vec2(c));
+        hi = glm::max(hi, glm::vec2(c));
+    }
+    int pearls = 0;
+    for (engine::Transform* t : game::BuffetControler::Instant()->animDrink->topping->transform().Children()) {
+        ++pearls;
+        EXPECT_TRUE(t->gameObject().ActiveInHierarchy()) << "pearl " << pearls << " shown with the glass " << when;
+        auto* sr = t->gameObject().GetComponent<engine::SpriteRenderer>();
+        auto* body = t->gameObject().GetComponent<engine::Rigidbody2D>();
+        if (!sr || !body) {
+            ADD_FAILURE() << "pearl " << pearls << " has no picture or no body";
+            continue;
+        }
+        EXPECT_EQ(sr->sortingOrder, -1);
+        EXPECT_EQ(body->bodyType, engine::RigidbodyType2D::Kinematic) << "held, not falling";
+        for (const glm::vec3& c : sr->WorldCorners())
+            EXPECT_TRUE(c.x > lo.x && c.x < hi.x && c.y > lo.y && c.y < hi.y)
+                << "pearl " << pearls << " at " << t->Position().x << ", " << t->Position().y
+                << " is outside the held glass (" << lo.x << ".." << hi.x << " x " << lo.y << ".." << hi.y << ") " << when;
+    }
+    return pearls;
+}
 
 TEST(BuffetRunTest, ACupPouredToppedStrawedDrunkReplayedAndLeft) {
     const auto captureDir = std::filesystem::temp_directory_path() / "tiltandsip-buffet-run";
@@ -131,9 +168,8 @@ TEST(BuffetRunTest, ACupPouredToppedStrawedDrunkReplayedAndLeft) {
     run.RunUntil(29.5);
     EXPECT_EQ(menu->IdStep(), 4);
     EXPECT_EQ(game::CupManager::Instant()->CurrentCup(), nullptr) << "the real cup made way for the held copy";
-    // The held copy is a filled drink: the pour's colour under its glass and the pearls inside
-    // it, following the hand with the cup; the straw's copy stands on its own anchor, in its
-    // fixed place, behind the glass.
+    // The held copy is a filled drink: the pour's colour under its glass, following the hand
+    // with the cup; the straw's and the pearls' copies stand on their own anchors.
     {
         auto* held = game::CupManager::Instant()->CupAnim();
         ASSERT_NE(held, nullptr);
@@ -167,9 +203,12 @@ TEST(BuffetRunTest, ACupPouredToppedStrawedDrunkReplayedAndLeft) {
         const int strawOrder = straw->GetComponent<engine::SpriteRenderer>()->sortingOrder;
         EXPECT_EQ(strawOrder, -2);
         EXPECT_LT(strawOrder, glassOrder) << "behind the glass";
-        EXPECT_GE(toppings, 1) << "the pearls are in the held glass";
+        EXPECT_EQ(toppings, 0) << "the pearls' copies are not moved into the held glass";
+        EXPECT_GE(PearlsInTheHeldGlass("while drinking"), 3) << "one copy per pearl the dispenser dropped";
     }
     EXPECT_FALSE(run.Capture("5-drinking.png").empty());
+    run.RunUntil(30.7);
+    EXPECT_GE(PearlsInTheHeldGlass("as the glass comes down"), 3);
     run.RunUntil(31.9);
     EXPECT_TRUE(menu->replay->gameObject().ActiveSelf()) << "replay once the character has drunk";
     EXPECT_TRUE(buffet->listItem.empty()) << "the held copies are gone";
@@ -190,10 +229,14 @@ TEST(BuffetRunTest, ACupPouredToppedStrawedDrunkReplayedAndLeft) {
     EXPECT_EQ(menu->_itemList.size(), menu->DataPick.at(0)->listItem.size());
     EXPECT_TRUE(buffet->listItem.empty()) << "Replay clears the buffet's items";
     EXPECT_EQ(activeToppings(), 0);
+    run.RunUntil(33.9);
+    engine::GameObject* cup = game::CupManager::Instant()->CurrentCup();
+    ASSERT_NE(cup, nullptr) << "the cup chosen after the replay";
     run.RunUntil(34.5);
     EXPECT_TRUE(home->ActiveSelf()) << "the buffet's home control comes back to the home screen";
     EXPECT_EQ(gm->GameMode(), game::GameMode::Play);
     EXPECT_FALSE(menu->gameObject().ActiveSelf());
+    EXPECT_EQ(game::CupManager::Instant()->CurrentCup(), cup) << "leaving keeps the cup; the next drink replaces it";
 }
 
 } // namespace
