@@ -505,6 +505,8 @@ std::unordered_map<std::string, Value> ReadCopy(const std::string& file, std::ve
 /// Takes "<file>.lock" for this process: false when another process holds it. A lock file that
 /// cannot be made (a folder that cannot be written) is no lock at all: such a store is only read.
 bool TakeLock(Store& s, const std::string& file) {
+    // A store without a file of its own (SQLite's temporary or in-memory one) has nothing to share.
+    if (file.empty() || file == ":memory:") return true;
     const int fd = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0) return true;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
