@@ -1,7 +1,9 @@
 // Tilt & Sip: the command line, the app shell and the scene to run.
 #include "app/AdsDemo.h"
 #include "app/CommandLine.h"
+#ifndef TS_NO_DEV_CONSOLE
 #include "app/DevConsole.h"
+#endif
 #include "app/GameScene.h"
 #include "app/LiquidDemo.h"
 #include "app/RenderDemo.h"
@@ -46,6 +48,9 @@ std::vector<std::string> DemoNames() {
 }
 
 bool HasDisplay() {
+#ifdef __EMSCRIPTEN__
+    return true;  // a web page always has its canvas
+#endif
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) return false;
     const char* x = std::getenv("DISPLAY");
@@ -112,6 +117,9 @@ int main(int argc, char** argv) {
     engine::UIRuntime input(shell.engine(), shell.clock(), cl.scriptFile);
     if (demo == "game") app::BuildGameScene(shell, app::GameSceneOptions{cl.dev});
     else (*build)(shell);
+#ifdef TS_NO_DEV_CONSOLE
+    if (cl.consolePort > 0) engine::Log::Warning("App: this build has no developer console");
+#else
     // The developer console watches the scene just built; it goes before the shell does.
     std::unique_ptr<app::DevConsole> console;
     if (cl.consolePort > 0) {
@@ -126,6 +134,7 @@ int main(int argc, char** argv) {
             if (console) shell.engine().RemoveSystem(console.get());
         }
     } removeConsole{shell, console};
+#endif
     const int rc = shell.Run();
     if (shell.options().headless || !cl.captureDir.empty()) {
         const std::string path = shell.CaptureNow("capture.png");

@@ -1,6 +1,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/WebPage.h"
 
 #include <fmt/format.h>
 #include <sqlite3.h>
@@ -361,6 +362,8 @@ void Flush(Store& s, const std::function<std::string()>& what) {
         s.pending.clear();
         s.pendingClear = false;
         s.failing = false;
+        // In a web page the file lives in memory until it is copied to the browser's storage.
+        WebPage::PersistFiles();
         return;
     }
     if (!s.failing)
