@@ -2,7 +2,9 @@
 
 #include "app/AdsDemo.h"
 #include "app/AttractRun.h"
+#ifndef TS_NO_DEV_CONSOLE
 #include "app/DevConsole.h"
+#endif
 #include "app/GameScene.h"
 #include "app/LiquidDemo.h"
 #include "app/RenderDemo.h"
@@ -52,6 +54,9 @@ const std::vector<std::pair<std::string, SceneBuilder>>& Demos() {
 }
 
 bool HasDisplay() {
+#ifdef __EMSCRIPTEN__
+    return true;  // a web page always has its canvas
+#endif
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) return false;
     const char* x = std::getenv("DISPLAY");
@@ -263,6 +268,7 @@ int RunProgram(const CommandLine& cl, const ProgramHooks& hooks) {
         return kExitOk;
     }
 
+#ifndef TS_NO_DEV_CONSOLE
     // The developer console watches the scene just built; it goes before the shell does.
     std::unique_ptr<DevConsole> console;
     if (cl.consolePort > 0) {
@@ -279,6 +285,7 @@ int RunProgram(const CommandLine& cl, const ProgramHooks& hooks) {
             if (console) shell.engine().RemoveSystem(console.get());
         }
     } removeConsole{shell, console};
+#endif
 
     // A played-out script: one more second after its last command has ended.
     double scriptEnd = -1;

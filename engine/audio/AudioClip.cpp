@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
+#include "engine/core/Threads.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -112,6 +113,14 @@ std::vector<std::shared_ptr<AudioClip>> AudioClip::LoadInBackground(const std::v
         clips[i]->decoded_ = (*promises)[i].get_future().share();
         work.push_back(clips[i].get());
     }
+#ifdef TS_NO_THREADS
+    // No thread to hand them to: decoded here, before the clips are handed out.
+    for (size_t i = 0; i < work.size(); ++i) {
+        work[i]->Decode(device);
+        (*promises)[i].set_value();
+    }
+    return clips;
+#endif
     auto loader = std::make_shared<Loader>();
     loader->thread = std::thread([work, promises, device] {
         for (size_t i = 0; i < work.size(); ++i) {

@@ -16,7 +16,9 @@ Worker::Worker(Clock& clock, std::string name) : clock_(clock), name_(std::move(
         std::lock_guard lock(g_registryMutex);
         g_registry.push_back(this);
     }
+#ifndef TS_NO_THREADS
     thread_ = std::thread([this] { Run(); });
+#endif
 }
 
 Worker::~Worker() {
@@ -80,18 +82,79 @@ void Worker::Run() {
     }
 }
 
+int Worker::RunDueHere() {
+    int ran = 0;
+    std::unique_lock lock(mutex_);
+    while (!stop_ && !running_ && !jobs_.empty() && jobs_.top().due <= clock_.Now()) {
+        Job job = jobs_.top();
+        jobs_.pop();
+        running_ = true;
+        lock.unlock();
+        try {
+            if (job.fn) job.fn();
+        } catch (const std::exception& e) {
+            Log::Error("Worker " + name_ + ": job failed: " + typeid(e).name() + ": " + e.what());
+        } catch (...) {
+            Log::Error("Worker " + name_ + ": job failed with an unknown error");
+        }
+        lock.lock();
+        running_ = false;
+        ++ran;
+    }
+    return ran;
+}
+
+int Worker::RunDueJobs() {
+#ifdef TS_NO_THREADS
+    // A job may post to another worker, or destroy one: look the workers up again each pass.
+    int total = 0;
+    for (int pass = 0; pass < 8; ++pass) {
+        std::vector<Worker*> workers;
+        {
+            std::lock_guard lock(g_registryMutex);
+            workers = g_registry;
+        }
+        int ran = 0;
+        for (auto* w : workers) {
+            bool alive = false;
+            {
+                std::lock_guard lock(g_registryMutex);
+                alive = std::find(g_registry.begin(), g_registry.end(), w) != g_registry.end();
+            }
+            if (alive) ran += w->RunDueHere();
+        }
+        total += ran;
+        if (ran == 0) break;
+    }
+    return total;
+#else
+    return 0;
+#endif
+}
+
 bool Worker::Idle() const {
     std::lock_guard lock(mutex_);
     return !running_ && (jobs_.empty() || jobs_.top().due > clock_.Now());
 }
 
 bool Worker::WaitIdle(std::chrono::milliseconds timeout) const {
+#ifdef TS_NO_THREADS
+    (void)timeout;
+    RunDueJobs();
+    return Idle();
+#endif
     std::unique_lock lock(mutex_);
     return idleCv_.wait_for(lock, timeout,
                             [&] { return !running_ && (jobs_.empty() || jobs_.top().due > clock_.Now()); });
 }
 
 bool Worker::WaitAllIdle(const Clock& clock, std::chrono::milliseconds timeout) {
+#ifdef TS_NO_THREADS
+    (void)clock;
+    (void)timeout;
+    RunDueJobs();
+    return true;
+#endif
     // A job may post to another worker: repeat until a full pass finds everyone idle.
     for (int pass = 0; pass < 8; ++pass) {
         std::vector<Worker*> workers;

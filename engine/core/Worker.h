@@ -4,6 +4,7 @@
 // threads; on a ManualClock a test advances the clock and then calls WaitAllIdle so every job
 // that has come due has finished before the next frame runs.
 #include "engine/core/Clock.h"
+#include "engine/core/Threads.h"
 
 #include <condition_variable>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+
 
 namespace engine {
 
@@ -39,6 +41,10 @@ public:
 
     const std::string& Name() const { return name_; }
 
+    /// Where there are no threads, runs every job that has come due on any worker (on the
+    /// calling thread, the main one) and answers how many ran; elsewhere it does nothing.
+    static int RunDueJobs();
+
 private:
     struct Job {
         Clock::Duration due;
@@ -47,6 +53,8 @@ private:
         bool operator>(const Job& o) const { return due != o.due ? due > o.due : seq > o.seq; }
     };
     void Run();
+    // Runs this worker's due jobs on the calling thread (builds without threads).
+    int RunDueHere();
 
     Clock& clock_;
     std::string name_;

@@ -56,6 +56,10 @@ bool Sizes(unsigned windowId, int& ww, int& wh, int& pw, int& ph) {
 
 SdlInput::SdlInput(Clock& clock) : clock_(clock) {
     listener_ = SdlEvents::AddListener([this](const SDL_Event& e) { HandleEvent(e); });
+#ifdef __EMSCRIPTEN__
+    // A page has no accelerometer of SDL's; the browser's device events stand for it.
+    browser_ = std::make_unique<BrowserMotion>();
+#endif
     if (SDL_InitSubSystem(SDL_INIT_SENSOR) != 0) {
         Log::Warning(fmt::format("SdlInput: no sensor support ({}); the device is simulated", SDL_GetError()));
         return;
@@ -190,6 +194,12 @@ void SdlInput::Sample(Engine&) {
     last_ = now;
     started_ = true;
 
+#ifdef __EMSCRIPTEN__
+    if (auto a = browser_->Acceleration()) {
+        state_.SetAcceleration(*a);
+        return;
+    }
+#endif
     if (sensor_) {
         float v[3] = {0, 0, 0};
         if (SDL_SensorGetData(sensor_, v, 3) == 0) state_.SetAcceleration(FromSensor(v));

@@ -2,12 +2,14 @@
 // The input backend of the desktop and device builds: SDL's mouse, touch, keyboard and
 // accelerometer, with keys and the mouse standing in for the accelerometer on a desktop.
 #include "engine/core/Clock.h"
+#include "engine/input/BrowserMotion.h"
 #include "engine/input/InputBackend.h"
 #include "engine/input/VirtualDevice.h"
 
 #include <glm/glm.hpp>
 
 #include <functional>
+#include <memory>
 
 union SDL_Event;
 struct _SDL_Sensor;
@@ -76,6 +78,9 @@ private:
 
     Clock& clock_;
     int listener_ = 0;
+#ifdef __EMSCRIPTEN__
+    std::unique_ptr<BrowserMotion> browser_;  // the phone's tilt and shake in a web page
+#endif
     Clock::Duration last_{};
     bool started_ = false;
     _SDL_Sensor* sensor_ = nullptr;

@@ -3,7 +3,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -28,13 +30,16 @@ std::string Trim(std::string s) {
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
+#ifndef __EMSCRIPTEN__
 void GlobalInit() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+#endif
 
 } // namespace
 
+#ifndef __EMSCRIPTEN__
 // The libcurl callbacks; they run on the transfer thread.
 struct WebRequestCallbacks {
     static std::size_t Body(char* data, std::size_t size, std::size_t count, void* user) {
@@ -74,6 +79,7 @@ struct WebRequestCallbacks {
         return r->abort_.load() ? 1 : 0;
     }
 };
+#endif
 
 const char* WebRequest::ResultName(Result r) {
     switch (r) {
@@ -128,17 +134,28 @@ void WebRequest::SendWebRequest() {
         Finish(Result::ConnectionError, "no engine is running to carry the request");
         return;
     }
+#ifdef __EMSCRIPTEN__
+    // The page's own requests are not carried yet: a request ends at once, as with no network.
+    static bool told = false;
+    if (!told) Log::Warning("WebRequest: HTTP is not available in the web build; requests end as connection errors");
+    told = true;
+    Finish(Result::ConnectionError, "HTTP is not available in the web build");
+    return;
+#else
     GlobalInit();
     Clock& clock = engine->clock();
     worker_ = std::make_unique<Worker>(clock, "web request");
     const Clock::Duration deadline = clock.Now() + std::chrono::milliseconds(timeoutMs_);
     worker_->Post(Clock::Duration::zero(), [this, &clock, deadline] { Run(clock, deadline); });
+#endif
 }
 
 void WebRequest::Abort() {
     abort_.store(true);
+#ifndef __EMSCRIPTEN__
     std::lock_guard lock(mutex_);
     if (multi_) curl_multi_wakeup(static_cast<CURLM*>(multi_));
+#endif
 }
 
 void WebRequest::Finish(Result r, std::string error) {
@@ -152,6 +169,10 @@ void WebRequest::Finish(Result r, std::string error) {
 }
 
 void WebRequest::Run(const Clock& clock, Clock::Duration deadline) {
+#ifdef __EMSCRIPTEN__
+    (void)clock;
+    (void)deadline;
+#else
     CURL* easy = curl_easy_init();
     CURLM* multi = curl_multi_init();
     if (!easy || !multi) {
@@ -253,6 +274,7 @@ void WebRequest::Run(const Clock& clock, Clock::Duration deadline) {
     if (status >= 400)
         return Finish(Result::ProtocolError, statusLine.empty() ? fmt::format("HTTP/1.1 {}", status) : statusLine);
     Finish(Result::Success, {});
+#endif
 }
 
 WebRequest::Result WebRequest::result() const {

@@ -8,6 +8,7 @@
 #include "engine/core/Worker.h"
 #include "engine/platform/DesktopApplication.h"
 #include "engine/platform/SdlEvents.h"
+#include "engine/platform/WebPage.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/RichText.h"
@@ -23,6 +24,10 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace engine {
 namespace {
@@ -162,6 +167,7 @@ bool AppShell::Init() {
     renderSystem_->SetCaptureFolder(options_.captureDir.empty() ? data : options_.captureDir);
     engine_->AddSystem(renderSystem_.get());
     listener_ = SdlEvents::AddListener([this](const SDL_Event& e) { HandleEvent(e); });
+    WebPage::Start();
     Log::Info(fmt::format("App: {} {}x{}, data folder {}", options_.headless ? "headless" : "window", renderer_->Width(),
                           renderer_->Height(), data));
     if (renderer_->Backend() == RenderBackend::Gpu)
@@ -231,6 +237,11 @@ void AppShell::Pace() {
     if (fps <= 0) fps = 60;
     const auto period = std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(1.0 / fps));
     if (manual_ && !options_.paceVirtualClock) return;
+#ifdef __EMSCRIPTEN__
+    // The browser calls each frame at its own display rate; waiting here would only freeze the page.
+    (void)period;
+    return;
+#endif
     if (!real_) real_ = std::make_unique<RealClock>();
     const auto now = real_->Now();
     nextFrame_ += period;
@@ -243,6 +254,8 @@ void AppShell::Pace() {
 
 bool AppShell::RunFrame() {
     if (!engine_) return false;
+    // Where there are no threads, the workers' due jobs run here, before the frame.
+    Worker::RunDueJobs();
     SdlEvents::Pump();
     if (manual_) {
         int fps = app_->TargetFrameRate();
@@ -255,7 +268,7 @@ bool AppShell::RunFrame() {
         }
     }
     engine_->Frame();
-    ++frames_;
+    if (++frames_ == 1) WebPage::FirstFrame();
     if (quit_ || app_->QuitRequested()) return false;
     if (options_.maxFrames >= 0 && frames_ >= options_.maxFrames) return false;
     if (options_.maxSeconds >= 0 && clock().Seconds() >= options_.maxSeconds) return false;
@@ -269,6 +282,19 @@ int AppShell::Run() {
         if (!real_) real_ = std::make_unique<RealClock>();
         nextFrame_ = real_->Now();
     }
+#ifdef __EMSCRIPTEN__
+    // A page must hand control back to the browser after each frame: the browser calls the
+    // frames from here on (on its animation frames) and this call never returns, so the objects
+    // of the caller's scope stay as they are.
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            auto* shell = static_cast<AppShell*>(self);
+            if (shell->RunFrame()) return;
+            emscripten_cancel_main_loop();
+            Log::Info(fmt::format("App: stopped after {} frames, {:.2f} s", shell->frames_, shell->clock().Seconds()));
+        },
+        this, 0, 1);
+#endif
     while (RunFrame()) {
     }
     Log::Info(fmt::format("App: stopped after {} frames, {:.2f} s", frames_, clock().Seconds()));

@@ -1,6 +1,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 
 #include "engine/core/Log.h"
+#include "engine/platform/WebPage.h"
 
 #include <fmt/format.h>
 #include <sqlite3.h>
@@ -610,6 +611,8 @@ void Flush(Store& s, const std::function<std::string()>& what) {
         s.failing = false;
         s.changesSinceCopy += static_cast<int>(written);
         if (s.changesSinceCopy >= kCopyEvery) MakeCopy(s);
+        // In a web page the file lives in memory until it is copied to the browser's storage.
+        WebPage::PersistFiles();
         return;
     }
     if (!s.failing)

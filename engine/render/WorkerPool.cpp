@@ -1,5 +1,7 @@
 #include "engine/render/WorkerPool.h"
 
+#include "engine/core/Threads.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -13,6 +15,9 @@ constexpr auto kAwake = std::chrono::microseconds(300);
 } // namespace
 
 WorkerPool::WorkerPool(int workers) {
+#ifdef TS_NO_THREADS
+    workers = 0;
+#endif
     for (int i = 0; i < std::max(0, workers); ++i) threads_.emplace_back([this, i] { Loop(i); });
 }
 
@@ -26,7 +31,13 @@ WorkerPool::~WorkerPool() {
     for (auto& t : threads_) t.join();
 }
 
-int WorkerPool::Cores() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+int WorkerPool::Cores() {
+#ifdef TS_NO_THREADS
+    return 1;
+#else
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+#endif
+}
 
 WorkerPool& WorkerPool::Shared() {
     static WorkerPool pool(std::min(7, Cores() - 1));

@@ -2,6 +2,7 @@
 
 #include "sdk/mobileads/TestMobileAds.h"
 #include "sdk/mobileads/TestNativeAd.h"
+#include "engine/core/Threads.h"
 #include "sdk/network/Network.h"
 
 #include <future>
@@ -44,7 +45,13 @@ void TestAdLoader::LoadAd(const AdRequest&) {
     TestMobileAds* owner = owner_;
     // The pictures are painted while the latency runs, not in the frame that delivers the ad.
     std::shared_future<TestNativeAd::Pictures> pictures;
-    if (filled) pictures = std::async(std::launch::async, [spec, seed] { return TestNativeAd::Paint(spec, seed); }).share();
+    // Where no thread can be started (the web build) they are painted when the ad is delivered.
+#ifdef TS_NO_THREADS
+    constexpr auto kPaint = std::launch::deferred;
+#else
+    constexpr auto kPaint = std::launch::async;
+#endif
+    if (filled) pictures = std::async(kPaint, [spec, seed] { return TestNativeAd::Paint(spec, seed); }).share();
     owner_->queue_.Post(owner_->config_.nativeLatencyMs, [self, owner, filled, online, spec, pictures] {
         std::vector<LoadedHandler> loaded;
         std::vector<FailedHandler> failed;

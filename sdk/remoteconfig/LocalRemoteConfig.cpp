@@ -8,7 +8,9 @@
 #include "sdk/common/ServicesConfig.h"
 #include "sdk/network/Network.h"
 
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
+#endif
 #include <fmt/format.h>
 
 #include <filesystem>
@@ -31,6 +33,7 @@ bool ParseOutcome(const std::string& s, Outcome& out) {
     return false;
 }
 
+#ifndef __EMSCRIPTEN__
 size_t CollectBody(char* data, size_t size, size_t count, void* user) {
     auto* body = static_cast<std::string*>(user);
     const size_t n = size * count;
@@ -39,11 +42,20 @@ size_t CollectBody(char* data, size_t size, size_t count, void* user) {
     body->append(data, n);
     return n;
 }
+#endif
 
 // The transfer runs on the multi interface in short waits, so a quit (`stop`) ends it at once
 // rather than after the whole time-out: quitting never waits on the network.
 bool HttpGet(const std::string& url, long long timeoutMs, std::string& body, std::string& error,
              const std::atomic<bool>& stop) {
+#ifdef __EMSCRIPTEN__
+    (void)url;
+    (void)timeoutMs;
+    (void)body;
+    (void)stop;
+    error = "HTTP is not available in the web build";
+    return false;
+#else
     CURL* curl = curl_easy_init();
     CURLM* multi = curl ? curl_multi_init() : nullptr;
     if (!multi) {
@@ -88,6 +100,7 @@ bool HttpGet(const std::string& url, long long timeoutMs, std::string& body, std
         return false;
     }
     return true;
+#endif
 }
 
 } // namespace
