@@ -210,7 +210,7 @@ void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
         auto* slots = scene.CreateGameObject("LoadingAds", &home->loading->transform());
         game::UiBuild::Fill(slots);
         slots->AddComponent<engine::Canvas>()->renderMode = engine::RenderMode::ScreenSpaceCamera;
-        for (auto [id, y] : {std::pair{0, 70.0f}, std::pair{1, -560.0f}})
+        for (auto [id, y] : {std::pair{0, 100.0f}, std::pair{1, -560.0f}})
             if (auto* panel = nativePanel(id, &slots->transform()))
                 if (auto* rect = panel->GetComponent<engine::RectTransform>()) rect->SetAnchoredPosition({0, y});
     }
