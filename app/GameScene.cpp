@@ -1,6 +1,7 @@
 #include "app/GameScene.h"
 
 #include "app/BackKey.h"
+#include "app/CameraButtonLook.h"
 #include "app/GamePopups.h"
 #include "app/GameServices.h"
 #include "app/NoticePlace.h"
@@ -113,6 +114,13 @@ engine::Button* BuildPlayScreenControls(const game::PlayScene& play, SettingsScr
     camera->onClick.AddListener([gmRef] {
         if (gmRef && gmRef->_cameraRenderer) gmRef->_cameraRenderer->TriggerCam();
     });
+    // Crossed out while the camera picture is off, as the settings' toggles show theirs.
+    auto* look = camera->gameObject().AddComponent<CameraButtonLook>();
+    look->camera = play.gameManager->_cameraRenderer.Get();
+    look->icon = static_cast<engine::Image*>(camera->targetGraphic.Get());
+    look->on = engine::Resources::LoadSprite("Sprites/UI/button_camera", game::ContentLibrary::kPixelsPerUnit);
+    look->off = engine::Resources::LoadSprite("Sprites/UI/button_camera_off", game::ContentLibrary::kPixelsPerUnit);
+    look->icon->sprite = look->off;
     return home;
 }
 
