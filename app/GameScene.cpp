@@ -1,6 +1,7 @@
 #include "app/GameScene.h"
 
 #include "app/BackKey.h"
+#include "app/CameraButtonLook.h"
 #include "app/GamePopups.h"
 #include "app/GameServices.h"
 #include "app/NoticePlace.h"
@@ -113,6 +114,13 @@ engine::Button* BuildPlayScreenControls(const game::PlayScene& play, SettingsScr
     camera->onClick.AddListener([gmRef] {
         if (gmRef && gmRef->_cameraRenderer) gmRef->_cameraRenderer->TriggerCam();
     });
+    // Crossed out while the camera picture is off, as the settings' toggles show theirs.
+    auto* look = camera->gameObject().AddComponent<CameraButtonLook>();
+    look->camera = play.gameManager->_cameraRenderer.Get();
+    look->icon = static_cast<engine::Image*>(camera->targetGraphic.Get());
+    look->on = engine::Resources::LoadSprite("Sprites/UI/button_camera", game::ContentLibrary::kPixelsPerUnit);
+    look->off = engine::Resources::LoadSprite("Sprites/UI/button_camera_off", game::ContentLibrary::kPixelsPerUnit);
+    look->icon->sprite = look->off;
     return home;
 }
 
@@ -210,7 +218,7 @@ void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
         auto* slots = scene.CreateGameObject("LoadingAds", &home->loading->transform());
         game::UiBuild::Fill(slots);
         slots->AddComponent<engine::Canvas>()->renderMode = engine::RenderMode::ScreenSpaceCamera;
-        for (auto [id, y] : {std::pair{0, 70.0f}, std::pair{1, -560.0f}})
+        for (auto [id, y] : {std::pair{0, 100.0f}, std::pair{1, -560.0f}})
             if (auto* panel = nativePanel(id, &slots->transform()))
                 if (auto* rect = panel->GetComponent<engine::RectTransform>()) rect->SetAnchoredPosition({0, y});
     }

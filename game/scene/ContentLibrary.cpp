@@ -67,8 +67,8 @@ bool Usable(const nlohmann::json& e, const std::string& file, std::string& name)
     if (file == kCups)
         return ContentMembers::Typed(e, file, name,
                                      {{"ID", Kind::WholeNumber}, {"topWidth", Kind::Number}, {"bottomWidth", Kind::Number},
-                                      {"height", Kind::Number}, {"wall", Kind::Number}, {"sprite", Kind::Text},
-                                      {"button", Kind::Text}});
+                                      {"height", Kind::Number}, {"wall", Kind::Number}, {"stem", Kind::Number},
+                                      {"sprite", Kind::Text}, {"button", Kind::Text}});
     if (file == kToppings)
         return ContentMembers::Typed(e, file, name,
                                      {{"size", Kind::Number}, {"density", Kind::Number}, {"shape", Kind::Text},
@@ -98,6 +98,7 @@ void ContentLibrary::RegisterTemplates() {
         const float bottom = Number(e, "bottomWidth", 4.0f, 1.0f, 20.0f, kCups);
         const float height = Number(e, "height", 8.0f, 1.0f, 20.0f, kCups);
         const float wall = Number(e, "wall", 0.3f, 0.05f, 2.0f, kCups);
+        const float stem = Number(e, "stem", 0.0f, 0.0f, 5.0f, kCups);
         nlohmann::json entry = e;
         // The cup's origin is the middle of its floor; its first child is the drawn glass.
         engine::Resources::RegisterTemplate("Cups/" + name, [=](engine::GameObject& root) {
@@ -105,7 +106,10 @@ void ContentLibrary::RegisterTemplates() {
             root.layer = kCupLayer;
             root.transform().SetLocalScale(glm::vec3(kCupBodyWidth / (top + 2.0f * wall)));
             auto* glass = root.scene()->CreateGameObject("Glass", &root.transform());
-            glass->transform().SetLocalPosition({0.0f, height / 2.0f, 0.0f});
+            // A stem or foot drawn under the floor makes the picture taller at the bottom only:
+            // its centre goes down by half of it, so the bowl and its floor stay where the
+            // colliders and the gauges have them.
+            glass->transform().SetLocalPosition({0.0f, (height - stem) / 2.0f, 0.0f});
             auto* sr = glass->AddComponent<engine::SpriteRenderer>();
             sr->sprite = SpriteOf(entry);
             // Behind the liquid (sorting order 0): the glass's tinted inside would wash the

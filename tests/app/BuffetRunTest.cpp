@@ -21,6 +21,8 @@
 #include "engine/physics/BuoyancyEffector2D.h"
 #include "engine/physics/Rigidbody2D.h"
 
+#include "engine/render/Camera.h"
+
 #include <glm/geometric.hpp>
 
 #include <algorithm>
@@ -30,6 +32,30 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+/// Where the buffet cup is: its place and scale in the world, its glass's width against the
+/// table's, and the middle of its glass on the screen (0 the left edge, 1 the right).
+struct CupPlace {
+    glm::vec3 position{0.0f}, scale{0.0f};
+    float tableShare = 0.0f;
+    float onScreen = 0.0f;
+};
+
+CupPlace PlaceOfCup(app_test::GameRun& run) {
+    CupPlace out;
+    auto* cup = game::CupManager::Instant() ? game::CupManager::Instant()->CurrentCup() : nullptr;
+    auto* table = run.shell().engine().scene().Find("BuffetTable");
+    auto* camera = engine::Camera::Get();
+    if (!cup || !table || !camera || cup->transform().ChildCount() == 0) return out;
+    auto* glass = cup->transform().GetChild(0)->gameObject().GetComponent<engine::SpriteRenderer>();
+    auto* board = table->GetComponent<engine::SpriteRenderer>();
+    if (!glass || !board) return out;
+    out.position = cup->transform().Position();
+    out.scale = cup->transform().LocalScale();
+    out.tableShare = glass->WorldBounds().width / board->WorldBounds().width;
+    out.onScreen = camera->WorldToScreen({glass->WorldBounds().center(), 0.0f}, 540.0f, 960.0f).x / 540.0f;
+    return out;
+}
 
 const char* kScript = R"(# buffet: cup, pour, pearls, straw, drink, replay, home
 5.4   tap   492,912      # closes the app-open ad that follows the loading
@@ -106,6 +132,23 @@ TEST(BuffetRunTest, ACupPouredToppedStrawedDrunkReplayedAndLeft) {
     EXPECT_EQ(menu->IdStep(), 0);
     EXPECT_NE(game::CupManager::Instant()->CurrentCup(), nullptr) << "the cup is on the table";
     EXPECT_FALSE(run.Capture("1-cup.png").empty());
+    // The buffet cup takes scaleCup and positionCup under its spot and keeps that place, on
+    // the table and in the middle of the screen, through every step up to the drink: only the
+    // camera's zoom changes how large it looks, and the table's with it.
+    const CupPlace placed = PlaceOfCup(run);
+    EXPECT_EQ(placed.scale, game::CupManager::Instant()->scaleCup);
+    EXPECT_EQ(game::CupManager::Instant()->CurrentCup()->transform().LocalPosition(),
+              game::CupManager::Instant()->positionCup);
+    EXPECT_GT(placed.tableShare, 0.3f);
+    EXPECT_LT(placed.tableShare, 0.6f) << "the cup is drawn for a smaller table";
+    EXPECT_NEAR(placed.onScreen, 0.5f, 0.01f);
+    auto samePlace = [&](const char* step) {
+        const CupPlace now = PlaceOfCup(run);
+        EXPECT_NEAR(glm::distance(now.position, placed.position), 0.0f, 1e-4f) << step;
+        EXPECT_EQ(now.scale, placed.scale) << step;
+        EXPECT_NEAR(now.tableShare, placed.tableShare, 1e-3f) << step;
+        EXPECT_NEAR(now.onScreen, 0.5f, 0.01f) << step;
+    };
 
     // Next shows once the settled drink (measured from the particles, not by the gauge rays)
     // stands at 7 on both gauges, and stays.
@@ -127,6 +170,7 @@ TEST(BuffetRunTest, ACupPouredToppedStrawedDrunkReplayedAndLeft) {
     run.RunUntil(8.9);
     ASSERT_EQ(menu->IdStep(), 1);
     EXPECT_FALSE(menu->btnNext->gameObject().ActiveSelf()) << "the empty cup shows no next";
+    samePlace("pouring");
     double shownAt = -1.0;
     float settled0 = 0.0f, settled2 = 0.0f;
     bool hidAgain = false;
@@ -154,6 +198,7 @@ TEST(BuffetRunTest, ACupPouredToppedStrawedDrunkReplayedAndLeft) {
     run.RunUntil(24.0);
     EXPECT_EQ(menu->IdStep(), 2);
     EXPECT_FALSE(menu->isCanClick) << "the dispenser is dropping the pearls";
+    samePlace("toppings");
     EXPECT_FALSE(run.Capture("3-dispenser.png").empty());
     run.RunUntil(25.7);
     EXPECT_TRUE(menu->isCanClick);
@@ -163,6 +208,7 @@ TEST(BuffetRunTest, ACupPouredToppedStrawedDrunkReplayedAndLeft) {
     EXPECT_EQ(menu->IdStep(), 3);
     EXPECT_NE(game::StrawManager::Instant()->_currentStraw.Get(), nullptr);
     EXPECT_EQ(menu->NextLabel(), game::MenuBuffet::DRINK);
+    samePlace("straw");
     EXPECT_FALSE(run.Capture("4-straw.png").empty());
 
     run.RunUntil(29.5);

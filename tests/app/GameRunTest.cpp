@@ -12,20 +12,52 @@
 #include "engine/liquid/LiquidSpawner.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "game/items/CupManager.h"
 #include "game/items/TopingManager.h"
 #include "game/menus/MenuSelection.h"
 #include "game/play/GameManager.h"
 #include "game/play/LevelData.h"
+#include "game/scene/ContentLibrary.h"
 #include "game/scene/PlayScene.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
 namespace {
+
+/// How much the look of the inside of the empty cup on the table varies: the picture with the
+/// cup against the picture without it, over the middle of its body (clear of the walls and the
+/// glass's shine). The glass's tint shifts everything behind it alike; anything drawn in there
+/// (a stray print, a picture of a topping) shows as a spread of the shift, per channel.
+int EmptyCupSpread(app_test::GameRun& run, engine::GameObject& cup, const std::string& file) {
+    if (run.Capture(file).empty()) return 1000;
+    const engine::PixelBuffer with = run.shell().renderer().ReadPixels();
+    cup.SetActive(false);
+    run.Capture("without-" + file);
+    const engine::PixelBuffer without = run.shell().renderer().ReadPixels();
+    cup.SetActive(true);
+    auto* camera = engine::Camera::Get();
+    if (!camera || with.Empty() || without.Empty()) return 1000;
+    const float floor = game::PlayScene::kCupFloorY;
+    const glm::vec2 lo = camera->WorldToScreen({-0.7f, floor + 1.0f, 0}, float(with.width), float(with.height));
+    const glm::vec2 hi = camera->WorldToScreen({0.7f, floor + 6.5f, 0}, float(with.width), float(with.height));
+    int low[3] = {255, 255, 255}, high[3] = {-255, -255, -255};
+    for (int y = int(lo.y); y <= int(hi.y); ++y)
+        for (int x = int(lo.x); x <= int(hi.x); ++x) {
+            const std::uint8_t* a = with.At(x, with.height - 1 - y);   // rows from the top
+            const std::uint8_t* b = without.At(x, without.height - 1 - y);
+            for (int c = 0; c < 3; ++c) {
+                low[c] = std::min(low[c], int(a[c]) - int(b[c]));
+                high[c] = std::max(high[c], int(a[c]) - int(b[c]));
+            }
+        }
+    return std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
+}
 
 const char* kScript = R"(# one drink, drunk twice
 5.4   tap   492,912   # closes the app-open ad that follows the loading
@@ -56,7 +88,7 @@ TEST(GameRunTest, AScriptedDrinkFromTheMenuBackToTheMenu) {
 
     // Phase captures, at script seconds.
     const std::map<double, std::string> captures = {
-        {6.0, "1-menu.png"},     {17.5, "2-poured.png"},  {20.5, "3-toppings.png"}, {23.0, "4-title.png"},
+        {6.0, "1-menu.png"},     {6.5, "1b-empty-cup.png"}, {17.5, "2-poured.png"},  {20.5, "3-toppings.png"}, {23.0, "4-title.png"},
         {28.5, "5-drinking.png"}, {35.5, "6-shake.png"},  {37.5, "7-refilled.png"}, {45.0, "8-menu.png"}};
     bool white = false, whiteFlow = false, shakePrompt = false, pourAfterRelease = false;
     int toppingsLeft = -1;
@@ -84,6 +116,27 @@ TEST(GameRunTest, AScriptedDrinkFromTheMenuBackToTheMenu) {
             if (run.Now() > 18.2 && run.Now() < 26.0) pourAfterRelease = pourAfterRelease || pourSounding();
         }
         EXPECT_FALSE(run.Capture(file).empty()) << file;
+        if (file == "1b-empty-cup.png") {
+            // Every cup, put on the table empty, shows nothing inside but the scene behind its
+            // glass; then the level's own cup again.
+            auto* cups = game::CupManager::Instant();
+            ASSERT_NE(cups, nullptr);
+            ASSERT_NE(cups->CurrentCup(), nullptr) << "drink 0 placed its cup";
+            const std::string levelCup = cups->CurrentCup()->name;
+            const auto record = gm->Session_item;   // the look is not a cup the player used
+            engine::GameObject* levelTemplate = nullptr;
+            for (const auto& entry : game::ContentLibrary::LoadCups()) {
+                cups->ChangeCup(entry.cupTemplate, false);
+                run.shell().RunFrame();
+                ASSERT_NE(cups->CurrentCup(), nullptr) << entry.name;
+                EXPECT_LE(EmptyCupSpread(run, *cups->CurrentCup(), "1b-empty-" + entry.name + ".png"), 12)
+                    << "something is drawn inside the empty " << entry.name;
+                if (entry.name == levelCup) levelTemplate = entry.cupTemplate;
+            }
+            ASSERT_NE(levelTemplate, nullptr);
+            cups->ChangeCup(levelTemplate, false);
+            gm->Session_item = record;
+        }
         if (file == "2-poured.png") {
             // The drink seen through the glass is the drink's own colour: a patch low in the cup,
             // clear of the stream and of the glass's shine.

@@ -20,6 +20,10 @@
 #include "game/items/CupManager.h"
 #include "game/items/TopingManager.h"
 #include "game/menus/MenuSelection.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Image.h"
+#include "game/play/CameraRenderer.h"
+#include "game/play/DeviceCamera.h"
 #include "game/play/GameManager.h"
 #include "game/play/LevelData.h"
 #include "game/scene/PlayScene.h"
@@ -503,6 +507,74 @@ TEST(GameScreensRunTest, DeveloperModeFromTheServicesFileOpensTheDebuggerAndTheN
         EXPECT_EQ(AdRecords(run, "", "debugger"), developer ? 1 : 0) << "and the mediation debugger";
         if (developer) {
             EXPECT_FALSE(run.Capture("notice-panel.png").empty());
+        }
+    }
+}
+
+/// A phone's rear camera: a picture that plays and stops.
+struct RearCamera : game::DeviceCamera::Backend {
+    struct Picture : game::DeviceCameraTexture {
+        bool playing = false;
+        void Play() override { playing = true; }
+        void Stop() override { playing = false; }
+        bool isPlaying() const override { return playing; }
+        int width() const override { return 640; }
+        int height() const override { return 480; }
+        int videoRotationAngle() const override { return 0; }
+        std::shared_ptr<engine::Texture> texture() const override { return nullptr; }
+    };
+    std::vector<game::DeviceCameraInfo> Devices() override { return {{"rear", false}}; }
+    std::shared_ptr<game::DeviceCameraTexture> Open(const std::string&, int, int) override {
+        return std::make_shared<Picture>();
+    }
+};
+
+/// The picture the play screen's camera control shows.
+std::string CameraIcon(app_test::GameRun& run) {
+    auto* control = Find(run, "PlayCamera");
+    auto* image = control ? control->GetComponent<engine::Image>() : nullptr;
+    return image && image->sprite ? image->sprite->name() : std::string("(none)");
+}
+
+TEST(GameScreensRunTest, TheCameraControlShowsWhetherTheCameraPictureIsOn) {
+    // With a rear camera each press turns the picture on or off and the control shows which;
+    // leaving the level turns it off. Without one the control stays off whatever is pressed.
+    const char* script = R"(
+5.4   tap  492,912
+5.6   tap  "Play"
+6.2   tap  "Drink 0"
+7.0   tap  "PlayCamera"
+8.0   tap  "PlayCamera"
+9.0   tap  "PlayCamera"
+10.0  tap  "PlayHome"
+11.0  tap  "Drink 0"
+)";
+    struct Case {
+        bool camera;
+        std::vector<std::pair<double, bool>> on;   // script time, picture on
+    };
+    const Case cases[] = {{true, {{6.9, false}, {7.5, true}, {8.5, false}, {9.5, true}, {11.5, false}}},
+                          {false, {{6.9, false}, {7.5, false}, {8.5, false}, {9.5, false}}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.camera ? "with a rear camera" : "without a camera");
+        struct Installed {
+            ~Installed() { game::DeviceCamera::SetBackend(nullptr); }
+        } installed;
+        if (c.camera) game::DeviceCamera::SetBackend(std::make_shared<RearCamera>());
+        app_test::GameRun run(c.camera ? "tiltandsip-screens-run/camera" : "tiltandsip-screens-run/no-camera", script,
+                              R"({"Time_Inter": "1000"})", kCaptures);
+        ASSERT_TRUE(run.Start());
+        auto* gm = game::GameManager::Instant();
+        ASSERT_NE(gm, nullptr);
+        for (const auto& [at, on] : c.on) {
+            run.RunUntil(at);
+            ASSERT_TRUE(Showing(run, "PlayCamera")) << at;
+            auto* rear = gm->_cameraRenderer.Get();
+            ASSERT_NE(rear, nullptr);
+            EXPECT_EQ(rear->BackGround->color.a == 1.0f, on) << "the picture at " << at;
+            EXPECT_EQ(CameraIcon(run), on ? "button_camera" : "button_camera_off") << at;
+            if (c.camera && (at == 7.5 || at == 8.5))
+                EXPECT_FALSE(run.Capture(std::string("camera-") + (on ? "on" : "off") + ".png").empty());
         }
     }
 }

@@ -31,6 +31,8 @@ namespace {
 
 // Half a pixel of rounding either way is no fault.
 constexpr float kSlack = 1.0f;
+/// The smallest text a player reads on a 540-pixel-wide phone, in pixels.
+constexpr float kReadable = 10.0f;
 
 engine::Rect Intersect(const engine::Rect& a, const engine::Rect& b) {
     const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
@@ -276,6 +278,11 @@ void LayoutAudit::Texts(engine::TextRasterizer& rasterizer) {
         const engine::Rect local = label->rectTransform()->LocalRect();
         const glm::vec2 size = glm::vec2(rasterizer.Measure(req)) / scale;
         const std::string what = fmt::format("text \"{}\" at {} px", req.text, req.fontSize);
+        // Read on a phone: no smaller than 10 pixels of a 540-pixel-wide screen, and in
+        // proportion on wider ones.
+        const float smallest = kReadable * size_.x / 540.0f;
+        if (!req.text.empty() && static_cast<float>(req.fontSize) < smallest - 0.5f)
+            Fail(Path(*e.object), fmt::format("{} is too small to read: under {:.0f} px", what, smallest));
         if (size.x > local.width + kSlack || size.y > local.height + kSlack) {
             Fail(Path(*e.object), fmt::format("{} does not fit: needs {:.0f}x{:.0f} in {}", what, size.x, size.y,
                                               Describe(e.rect)));

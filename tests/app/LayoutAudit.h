@@ -36,7 +36,8 @@ public:
     void Overlaps();
     /// Every visible label's text, as the renderer sets it (after shrinking to fit), fits its
     /// rectangle and stays on the shape of its parent (a ribbon's band, a pill's straight part,
-    /// else the parent's rectangle).
+    /// else the parent's rectangle), and is shown large enough to read (10 pixels on a screen
+    /// 540 pixels wide, in proportion on wider ones).
     void Texts(engine::TextRasterizer& text);
     /// The part of `g`'s rectangle on the screen that text written on it may cover.
     static engine::Rect ShapeBox(const engine::GameObject& g);

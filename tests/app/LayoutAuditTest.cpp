@@ -23,6 +23,7 @@
 #include "game/menus/BuffetControler.h"
 #include "game/menus/MenuBuffet.h"
 #include "game/scene/ContentLibrary.h"
+#include "game/scene/PlayScene.h"
 #include "game/play/GameManager.h"
 #include "game/play/GameMode.h"
 #include "game/play/UIManager.h"
@@ -263,6 +264,39 @@ TEST_P(LayoutAuditTest, EveryScreenOfTheGameFitsTheScreen) {
                     EXPECT_LT(sr->sortingOrder, liquid->Def().sortingOrder) << entry.name;
                     EXPECT_LT(sr->sortingOrder, glassOrder) << entry.name;
                 }
+        }
+        // The floor stands where the gauges measure from, whatever the glass stands on.
+        float floorTop = -1e9f;
+        for (auto* wall : cup->GetComponents<engine::PolygonCollider2D>()) {
+            float lowest = 1e9f, highest = -1e9f;
+            for (glm::vec2 p : wall->points) {
+                const float y = cup->transform().TransformPoint({p, 0}).y;
+                lowest = std::min(lowest, y);
+                highest = std::max(highest, y);
+            }
+            if (highest - lowest < 1.0f) floorTop = highest;   // the floor: the one flat piece
+        }
+        EXPECT_NEAR(floorTop, game::PlayScene::kCupFloorY, 1e-3f) << entry.name << "'s floor";
+        // The goblet stands on a stem and a foot drawn under its floor: the picture reaches
+        // there, and the screen shows it where the stem's neck is.
+        if (entry.name == "cup_goblet") {
+            auto* glassRenderer = cup->transform().GetChild(0)->gameObject().GetComponent<engine::SpriteRenderer>();
+            ASSERT_NE(glassRenderer, nullptr);
+            EXPECT_LT(glassRenderer->WorldBounds().y, game::PlayScene::kCupFloorY - 0.5f) << "the goblet has no stem";
+            const glm::vec2 neck =
+                camera->WorldToScreen({0.0f, game::PlayScene::kCupFloorY - 0.35f, 0.0f}, float(size.w), float(size.h));
+            auto seen = [&] {
+                run.Capture("goblet-stem.png");
+                const engine::PixelBuffer px = run.shell().renderer().ReadPixels();
+                const std::uint8_t* p = px.At(int(neck.x), px.height - 1 - int(neck.y));   // rows from the top
+                return glm::ivec3(p[0], p[1], p[2]);
+            };
+            const glm::ivec3 with = seen();
+            glassRenderer->SetEnabled(false);
+            const glm::ivec3 without = seen();
+            glassRenderer->SetEnabled(true);
+            const glm::ivec3 d = glm::abs(with - without);
+            EXPECT_GT(d.x + d.y + d.z, 30) << "nothing drawn under the goblet's floor";
         }
         const engine::Rect glass = GlassOnScreen(*cup, *camera, size), body = BodyOnScreen(*cup, *camera, size);
         glasses[entry.name] = glass;

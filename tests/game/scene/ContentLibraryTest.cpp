@@ -90,7 +90,8 @@ TEST(ContentLibraryTest, WronglyTypedMembersSkipTheirEntryNamingFileEntryAndMemb
         {"name": "c_good", "ID": 91},
         {"name": "c_huge", "ID": 18446744073709551615},
         {"name": "c_height", "ID": 92, "height": "tall"},
-        {"name": "c_button", "ID": 93, "button": true}])";
+        {"name": "c_button", "ID": 93, "button": true},
+        {"name": "c_stem", "ID": 94, "stem": "long"}])";
     std::ofstream(root / "Straws/straws.json") << R"([{"name": "s_good"}, {"name": "s_sprite", "sprite": false}])";
     engine::Resources::SetRoot(root.string());
     game::ContentLibrary::RegisterTemplates();
@@ -114,6 +115,7 @@ TEST(ContentLibraryTest, WronglyTypedMembersSkipTheirEntryNamingFileEntryAndMemb
                              R"(Cups/cups.json: c_huge: "ID" is not a whole number, entry skipped)",
                              R"(Cups/cups.json: c_height: "height" is not a number, entry skipped)",
                              R"(Cups/cups.json: c_button: "button" is not a text, entry skipped)",
+                             R"(Cups/cups.json: c_stem: "stem" is not a number, entry skipped)",
                              R"(Straws/straws.json: s_sprite: "sprite" is not a text, entry skipped)"})
         EXPECT_TRUE(h.log.Contains(line)) << line << "\n" << h.log.Text();
 }
