@@ -115,10 +115,10 @@ void BuildLiquidDemo(engine::AppShell& shell) {
     auto* spawnerObj = scene.CreateGameObject("Spawner");
     spawnerObj->transform().SetPosition({-0.5f, 11.0f, 0.0f});
     auto* spawner = spawnerObj->AddComponent<engine::LiquidSpawner>();
-    // The game's valve: four particles side by side at the liquid's rest spacing.
-    spawner->amount = 4;
-    spawner->rate = 25.0f;
-    spawner->width = 0.8f;
+    // The game's valve: two particles side by side at the liquid's rest spacing, 50 times a second.
+    spawner->amount = 2;
+    spawner->rate = 50.0f;
+    spawner->width = 0.2f;
     spawner->speed = 2.0f;
 
     auto* director = scene.CreateGameObject("Director")->AddComponent<LiquidDemoDirector>();

@@ -1,5 +1,6 @@
 // Tilt & Sip: the command line, the app shell and the scene to run.
 #include "app/AdsDemo.h"
+#include "app/DrinkSheet.h"
 #include "app/CommandLine.h"
 #include "app/DevConsole.h"
 #include "app/GameScene.h"
@@ -35,6 +36,7 @@ const std::vector<std::pair<std::string, SceneBuilder>>& Demos() {
         {"ads", app::BuildAdsDemo},
         {"services", app::BuildServicesDemo},
         {"liquid", app::BuildLiquidDemo},
+        {"sheet", app::BuildDrinkSheet},
     };
     return demos;
 }

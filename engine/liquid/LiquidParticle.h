@@ -14,7 +14,8 @@ class LiquidWorld;
 /// layer, a CircleCollider2D marked externallySimulated). The object's active flag is the
 /// particle's: deactivating it takes the particle out of the fluid, the picture and the ray casts
 /// at once and frees it for reuse; activating it again puts it back into the fluid where its
-/// transform stands now, at rest. The fluid writes the transform after every physics step.
+/// transform stands now, at rest (onto a spot another particle holds, it joins as soon as that
+/// one has moved on). The fluid writes the transform after every physics step.
 /// A copy made with Instantiate is not part of any liquid (it is inert until a spawner adopts it).
 class LiquidParticle : public Component {
     ENGINE_COMPONENT(LiquidParticle)
@@ -50,6 +51,8 @@ private:
     friend class LiquidWorld;
     LiquidWorld* world_ = nullptr;
     int id_ = -1;                       // solver id while simulated
+    bool waiting_ = false;              // active, waiting for room in the fluid
+    bool fresh_ = false;                // handed out by Acquire, not yet activated
     long long serial_ = 0;
     glm::vec2 launch_{0.0f};            // velocity to start with at the next activation
     glm::vec4 fill_{0.2f, 0.5f, 1.0f, 1.0f};

@@ -41,6 +41,8 @@ LiquidWorldDef Checked(LiquidWorldDef d) {
 
 LiquidWorld::LiquidWorld(const LiquidWorldDef& def) : def_(Checked(def)), solver_(def_.fluid) {
     def_.fluid = solver_.Def();
+    rasterizer_.motionStretch = def_.motionStretch;
+    rasterizer_.colourBlend = def_.colourBlend;
     slots_.resize(static_cast<size_t>(solver_.Capacity()));
     particles_.reserve(slots_.size());
     inside_.reserve(256);
@@ -51,6 +53,7 @@ LiquidWorld::~LiquidWorld() {
     for (LiquidParticle* p : particles_) {
         p->world_ = nullptr;
         p->id_ = -1;
+        p->waiting_ = false;
     }
     if (physics_ && PhysicsWorld::Get() == physics_ && providerId_) physics_->RemoveRaycastProvider(providerId_);
     if (render_ && RenderSystem::Get() == render_ && drawableId_ >= 0) render_->RemoveWorldDrawable(drawableId_);
@@ -95,11 +98,21 @@ LiquidParticle* LiquidWorld::Acquire(const glm::vec4& fill, const glm::vec4& str
     p->fill_ = fill;
     p->stroke_ = stroke;
     p->launch_ = std::isfinite(velocity.x) && std::isfinite(velocity.y) ? velocity : glm::vec2(0.0f);
+    p->fresh_ = true;
     return p;
 }
 
+bool LiquidWorld::Crowded(glm::vec2 at) const {
+    const float d = solver_.Def().restSpacing * kCrowdedSpacing, d2 = d * d;
+    for (int k = 0; k < solver_.LiveCount(); ++k) {
+        const glm::vec2 q = solver_.LivePosition(k) - at;
+        if (q.x * q.x + q.y * q.y < d2) return true;
+    }
+    return false;
+}
+
 void LiquidWorld::Activate(LiquidParticle& p) {
-    if (p.id_ >= 0) return;
+    if (p.id_ >= 0 || p.waiting_) return;
     glm::vec3 pos = p.transform().Position();
     if (!Finite(pos)) {
         Log::Warning(fmt::format("LiquidWorld: particle '{}' is at a position that is not finite; it stays out "
@@ -108,6 +121,45 @@ void LiquidWorld::Activate(LiquidParticle& p) {
                      &p.gameObject());
         return;
     }
+    // Put back on top of another particle, it waits until the one there has moved away: a heap
+    // of particles activated on one spot (the refill after a shake) then pours out of it as
+    // liquid instead of bursting apart. A spawner's new particles go in at once: it spaces them.
+    const bool fresh = p.fresh_;
+    p.fresh_ = false;
+    if (!fresh && Crowded({pos.x, pos.y})) {
+        p.waiting_ = true;
+        waiting_.push_back(&p);
+        return;
+    }
+    Admit(p, pos);
+}
+
+void LiquidWorld::AdmitWaiting() {
+    if (waiting_.empty()) return;
+    // The lowest first (along the gravity): a heap runs out of its bottom as a falling sheet,
+    // row after row, each leaving at kPourOutSpeed as if poured from a jug.
+    const glm::vec2 g = solver_.Gravity();
+    const float gl = std::sqrt(g.x * g.x + g.y * g.y);
+    const glm::vec2 down = gl > 1e-6f ? g / gl : glm::vec2(0.0f, -1.0f);
+    std::stable_sort(waiting_.begin(), waiting_.end(), [down](LiquidParticle* a, LiquidParticle* b) {
+        const glm::vec3 pa = a->transform().Position(), pb = b->transform().Position();
+        return pa.x * down.x + pa.y * down.y > pb.x * down.x + pb.y * down.y;
+    });
+    size_t kept = 0;
+    for (LiquidParticle* p : waiting_) {
+        const glm::vec3 pos = p->transform().Position();
+        if (Crowded({pos.x, pos.y})) {
+            waiting_[kept++] = p;
+            continue;
+        }
+        p->waiting_ = false;
+        p->launch_ = down * kPourOutSpeed;
+        Admit(*p, pos);
+    }
+    waiting_.resize(kept);
+}
+
+void LiquidWorld::Admit(LiquidParticle& p, glm::vec3 pos) {
     if (solver_.Full()) {
         LiquidParticle* oldest = nullptr;
         for (int k = 0; k < solver_.LiveCount(); ++k) {
@@ -132,6 +184,10 @@ void LiquidWorld::Activate(LiquidParticle& p) {
 }
 
 void LiquidWorld::Deactivate(LiquidParticle& p) {
+    if (p.waiting_) {
+        p.waiting_ = false;
+        std::erase(waiting_, &p);
+    }
     if (p.id_ < 0) return;
     const int id = p.id_;
     solver_.Remove(id);
@@ -173,6 +229,7 @@ void LiquidWorld::FixedStep(Engine& /*engine*/, float dt) {
     PhysicsWorld* physics = PhysicsWorld::Get();
     if (physics != physics_) Attach(physics);
     if (physics) solver_.SetGravity(physics->Gravity());
+    AdmitWaiting();
     if (solver_.LiveCount() == 0) {
         inside_.clear();
         return;
@@ -268,7 +325,7 @@ void LiquidWorld::RasterizeInto(PixelBuffer& out, glm::vec2 viewMin, glm::vec2 v
     drawList_.clear();
     for (int k = 0; k < solver_.LiveCount(); ++k) {
         const Slot& s = slots_[solver_.LiveId(k)];
-        drawList_.push_back({solver_.LivePosition(k), s.fill, s.stroke});
+        drawList_.push_back({solver_.LivePosition(k), s.fill, s.stroke, solver_.LiveVelocity(k)});
     }
     rasterizer_.Rasterize(out, drawList_.data(), static_cast<int>(drawList_.size()), viewMin, viewSize);
 }

@@ -30,6 +30,10 @@ struct LiquidWorldDef {
     int layer = 4;                     ///< layer of every particle ("Water")
     int sortingOrder = 0;              ///< drawn among the sprites at this sorting order
     int renderDivisor = 1;             ///< the metaball picture is screen size / this (1..8)
+    /// The picture's look (MetaballRasterizer): a falling stream drawn as one jet, and colours
+    /// averaged over this distance so that stirred particles show their mix.
+    float motionStretch = 0.03f;
+    float colourBlend = 0.2f;
 };
 
 /// An engine System (register it with Engine::AddSystem; it must outlive no Engine it is
@@ -104,11 +108,21 @@ private:
     void SyncTransforms();
     void Draw(Renderer& r, const Camera& cam);
     void Prepare(int w, int h);
+    /// True when a particle of the fluid is closer to `at` than kCrowdedSpacing rest spacings.
+    bool Crowded(glm::vec2 at) const;
+    void Admit(LiquidParticle& p, glm::vec3 pos);
+    void AdmitWaiting();
+
+    /// A particle activated closer than this many rest spacings to another waits for room.
+    static constexpr float kCrowdedSpacing = 0.85f;
+    /// Speed along the gravity a waiting particle joins the fluid with, units per second.
+    static constexpr float kPourOutSpeed = 4.0f;
 
     LiquidWorldDef def_;
     FluidSolver solver_;
     std::vector<Slot> slots_;                  // by solver id
     std::vector<LiquidParticle*> particles_;   // the pool
+    std::vector<LiquidParticle*> waiting_;     // activated onto a crowded spot, in activation order
     long long serial_ = 0;
 
     PhysicsWorld* physics_ = nullptr;

@@ -67,13 +67,15 @@ bool AdShowing() {
 }
 
 /// Where a control sits in the world: a UI element under a screen-space canvas is placed in screen
-/// pixels, so its centre is taken through the main camera; anything else is a world object.
+/// pixels, so its position (its pivot, a valve's spout) is taken through the main camera;
+/// anything else is a world object.
 glm::vec3 WorldPositionOf(engine::GameObject& g) {
     auto* rect = g.GetComponent<engine::RectTransform>();
     auto* canvas = rect ? g.GetComponentInParent<engine::Canvas>(true) : nullptr;
     auto* cam = engine::Camera::Get();
     if (rect && canvas && canvas->IsScreenSpace() && cam) {
-        const glm::vec2 c = rect->WorldRect().center();
+        const engine::Rect r = rect->WorldRect();
+        const glm::vec2 c = r.position() + r.size() * rect->Pivot();
         glm::vec3 p = cam->ScreenToWorldPoint({c.x, c.y, 0.0f});
         p.z = 0;
         return p;

@@ -52,7 +52,9 @@ void RegisterUiTemplates() {
     if (!engine::Resources::HasTemplate("UI/Valve"))
         engine::Resources::RegisterTemplate("UI/Valve", [](engine::GameObject& root) {
             root.name = "Valve";
-            UiBuild::Rect(&root, {0.5f, 0.5f}, {0, 0}, {140, 180});
+            // Its position is the tip of its spout (the pivot, 15 of its 180 pixels above its
+            // bottom edge): the liquid spawner moves there, so the stream leaves the spout.
+            UiBuild::Rect(&root, {0.5f, 0.5f}, {0, 0}, {140, 180})->SetPivot({0.5f, 15.0f / 180.0f});
             UiBuild::ImageOf(&root, "Sprites/UI/valve");
             auto* colour = root.scene()->CreateGameObject("Color", &root.transform());
             UiBuild::Rect(colour, {0.5f, 0.5f}, {0, 5}, {100, 50});
@@ -123,10 +125,12 @@ void BuildGameManager(engine::Scene& scene, PlayScene& s) {
     spawnerObject->layer = ContentLibrary::kLiquidLayer;
     spawnerObject->transform().SetPosition({0, PlayScene::kSpawnerY, 0});
     s.spawner = spawnerObject->AddComponent<engine::LiquidSpawner>();
-    // Four particles per emission side by side at the liquid's rest spacing (0.2), so the stream
-    // leaves the valve as a calm column instead of bursting apart.
-    s.spawner->amount = 4;
-    s.spawner->width = 0.8f;
+    // Two particles per emission side by side at the liquid's rest spacing (0.2), 50 times a
+    // second (100 particles a second, as four abreast at 25 did): a jet narrower than the valve
+    // that leaves its spout as a calm column instead of bursting apart.
+    s.spawner->amount = 2;
+    s.spawner->width = 0.2f;
+    s.spawner->rate = 50.0f;
     gm._waterSpawner = s.spawner;
 }
 
