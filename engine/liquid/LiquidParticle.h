@@ -29,6 +29,11 @@ public:
     glm::vec4 StrokeColor() const { return stroke_; }
     void SetStrokeColor(const glm::vec4& stroke);
 
+    /// How light the liquid it carries is (0..1, from its spawner). The particles of the fluid are
+    /// all alike; where a lighter one lies under a heavier one, the two trade colours and
+    /// lightness, so the lighter colour rises through the drink and poured layers settle in
+    /// order. Color() and StrokeColor() follow.
+    float Lightness() const { return lightness_; }
     /// Velocity in the fluid; zero when the particle is inactive.
     glm::vec2 Velocity() const;
     /// True while the particle takes part in the fluid.
@@ -53,6 +58,7 @@ private:
     int id_ = -1;                       // solver id while simulated
     bool waiting_ = false;              // active, waiting for room in the fluid
     bool fresh_ = false;                // handed out by Acquire, not yet activated
+    float lightness_ = 0.0f;
     long long serial_ = 0;
     glm::vec2 launch_{0.0f};            // velocity to start with at the next activation
     glm::vec4 fill_{0.2f, 0.5f, 1.0f, 1.0f};

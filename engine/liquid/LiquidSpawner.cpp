@@ -29,7 +29,7 @@ constexpr int kMaxPerEmission = 256;
 
 LiquidSpawner::LiquidSpawner(const LiquidSpawner& o)
     : Component(o), amount(o.amount), rate(o.rate), width(o.width), speed(o.speed), direction(o.direction),
-      fill_(o.fill_), stroke_(o.stroke_) {}
+      lightness(o.lightness), fill_(o.fill_), stroke_(o.stroke_) {}
 
 void LiquidSpawner::Sanitize() {
     if (amount < 1 || amount > kMaxPerEmission) {
@@ -137,7 +137,7 @@ void LiquidSpawner::Emit(LiquidWorld& world, int count) {
         const float jitter = (float((seq_ * 7919u) % 101u) / 100.0f - 0.5f) * 0.2f;
         ++seq_;
         const glm::vec2 p = glm::vec2(origin) + across * (slot + jitter / float(std::max(count, 1))) * width;
-        LiquidParticle* part = world.Acquire(fill_, stroke_, dir * launch);
+        LiquidParticle* part = world.Acquire(fill_, stroke_, dir * launch, lightness);
         if (!part) return;
         part->owner = this;
         part->transform().SetPosition({p.x, p.y, origin.z});

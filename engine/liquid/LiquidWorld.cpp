@@ -44,6 +44,7 @@ LiquidWorld::LiquidWorld(const LiquidWorldDef& def) : def_(Checked(def)), solver
     rasterizer_.motionStretch = def_.motionStretch;
     rasterizer_.colourBlend = def_.colourBlend;
     slots_.resize(static_cast<size_t>(solver_.Capacity()));
+    byHeight_.reserve(slots_.size());
     particles_.reserve(slots_.size());
     inside_.reserve(256);
     insideNext_.reserve(256);
@@ -64,7 +65,8 @@ LiquidWorld* LiquidWorld::Get() {
     return e ? e->GetSystem<LiquidWorld>() : nullptr;
 }
 
-LiquidParticle* LiquidWorld::Acquire(const glm::vec4& fill, const glm::vec4& stroke, glm::vec2 velocity) {
+LiquidParticle* LiquidWorld::Acquire(const glm::vec4& fill, const glm::vec4& stroke, glm::vec2 velocity,
+                                     float lightness) {
     LiquidParticle* p = nullptr;
     for (LiquidParticle* c : particles_)
         if (!c->gameObject().ActiveSelf() && !c->IsDestroyed() && !c->gameObject().IsDestroyed()) {
@@ -99,6 +101,7 @@ LiquidParticle* LiquidWorld::Acquire(const glm::vec4& fill, const glm::vec4& str
     p->stroke_ = stroke;
     p->launch_ = std::isfinite(velocity.x) && std::isfinite(velocity.y) ? velocity : glm::vec2(0.0f);
     p->fresh_ = true;
+    p->lightness_ = std::isfinite(lightness) ? std::clamp(lightness, 0.0f, 1.0f) : 0.0f;
     return p;
 }
 
@@ -181,6 +184,8 @@ void LiquidWorld::Admit(LiquidParticle& p, glm::vec3 pos) {
     s.collider = p.GetComponent<Collider2D>();
     s.fill = p.fill_;
     s.stroke = p.stroke_;
+    s.lightness = p.lightness_;
+    if (s.lightness > 0.0f) ++lightCount_;
 }
 
 void LiquidWorld::Deactivate(LiquidParticle& p) {
@@ -190,6 +195,7 @@ void LiquidWorld::Deactivate(LiquidParticle& p) {
     }
     if (p.id_ < 0) return;
     const int id = p.id_;
+    if (slots_[id].lightness > 0.0f) --lightCount_;
     solver_.Remove(id);
     slots_[id] = Slot{};
     p.id_ = -1;
@@ -241,8 +247,57 @@ void LiquidWorld::FixedStep(Engine& /*engine*/, float dt) {
     } else {
         solver_.Step(dt);
     }
+    if (lightCount_ > 0) SortLayers();
     SyncTransforms();
     if (physics && coupling_) DetectTriggers(*physics);
+}
+
+void LiquidWorld::SortLayers() {
+    // The particles are all the same liquid; what a colour marks is which drink is where. Where
+    // a lighter particle rests under a heavier one, the two trade places by trading colours and
+    // lightness: the lighter colour rises and the heavier one slides down and sideways under it,
+    // so layers settle in order while the fluid itself (its surface, the gauges, the toppings)
+    // does not move at all. Every other step each lighter particle trades with the heaviest of
+    // the particles resting above it, up to 1.5 rest spacings higher and 2 to either side (a
+    // colour moves at most that far a trade), so an interface ends up level within a few
+    // degrees. Particles falling or sloshing faster than kSortSpeed take no part.
+    constexpr float kSortSpeed = 3.0f;
+    if (++sortStep_ % 2 != 0) return;
+    const float sp = solver_.Def().restSpacing;
+    const float dyMin = 0.1f * sp, dyMax = 1.5f * sp, dxMax = 2.0f * sp, v2Max = kSortSpeed * kSortSpeed;
+    const int n = solver_.LiveCount();
+    byHeight_.clear();
+    for (int k = 0; k < n; ++k) {
+        const glm::vec2 v = solver_.LiveVelocity(k);
+        if (v.x * v.x + v.y * v.y <= v2Max) byHeight_.push_back(k);
+    }
+    std::sort(byHeight_.begin(), byHeight_.end(),
+              [this](int a, int b) { return solver_.LivePosition(a).y < solver_.LivePosition(b).y; });
+    const size_t m = byHeight_.size();
+    for (size_t a = 0; a < m; ++a) {
+        const int i = byHeight_[a];
+        Slot& si = slots_[static_cast<size_t>(solver_.LiveId(i))];
+        if (si.lightness <= 0.0f) continue;
+        const glm::vec2 pi = solver_.LivePosition(i);
+        Slot* heaviest = nullptr;
+        for (size_t b = a + 1; b < m; ++b) {
+            const glm::vec2 pj = solver_.LivePosition(byHeight_[b]);
+            if (pj.y - pi.y > dyMax) break;
+            if (pj.y - pi.y < dyMin || std::abs(pj.x - pi.x) > dxMax) continue;
+            Slot& sj = slots_[static_cast<size_t>(solver_.LiveId(byHeight_[b]))];
+            if (sj.lightness < si.lightness && (!heaviest || sj.lightness < heaviest->lightness)) heaviest = &sj;
+        }
+        if (!heaviest) continue;
+        Slot& sj = *heaviest;
+        std::swap(si.fill, sj.fill);
+        std::swap(si.stroke, sj.stroke);
+        std::swap(si.lightness, sj.lightness);
+        if (si.particle && sj.particle) {
+            std::swap(si.particle->fill_, sj.particle->fill_);
+            std::swap(si.particle->stroke_, sj.particle->stroke_);
+            std::swap(si.particle->lightness_, sj.particle->lightness_);
+        }
+    }
 }
 
 void LiquidWorld::SyncTransforms() {

@@ -65,8 +65,9 @@ public:
 
     /// A particle object for a spawner: a free pooled one (inactive), a new one while below the
     /// cap, or else the oldest active particle, taken out of the fluid first. Returned inactive,
-    /// with its colours set; activate it to start it. nullptr only without a running scene.
-    LiquidParticle* Acquire(const glm::vec4& fill, const glm::vec4& stroke, glm::vec2 velocity);
+    /// with its colours and lightness set; activate it to start it. nullptr only without a running scene.
+    LiquidParticle* Acquire(const glm::vec4& fill, const glm::vec4& stroke, glm::vec2 velocity,
+                            float lightness = 0.0f);
     /// Every particle object of the pool, active or not (destroyed ones are dropped).
     const std::vector<LiquidParticle*>& Particles() const { return particles_; }
 
@@ -95,6 +96,7 @@ private:
         Collider2D* collider = nullptr;
         glm::vec4 fill{1.0f};
         glm::vec4 stroke{1.0f};
+        float lightness = 0.0f;
     };
     struct Inside {
         Collider2D* trigger;
@@ -112,6 +114,8 @@ private:
     bool Crowded(glm::vec2 at) const;
     void Admit(LiquidParticle& p, glm::vec3 pos);
     void AdmitWaiting();
+    /// Lets lighter colours rise: see LiquidParticle::Lightness.
+    void SortLayers();
 
     /// A particle activated closer than this many rest spacings to another waits for room.
     static constexpr float kCrowdedSpacing = 0.85f;
@@ -123,6 +127,9 @@ private:
     std::vector<Slot> slots_;                  // by solver id
     std::vector<LiquidParticle*> particles_;   // the pool
     std::vector<LiquidParticle*> waiting_;     // activated onto a crowded spot, in activation order
+    int lightCount_ = 0;                       // particles in the fluid with a lightness above 0
+    unsigned sortStep_ = 0;
+    std::vector<int> byHeight_;                // SortLayers' scratch, capacity reserved
     long long serial_ = 0;
 
     PhysicsWorld* physics_ = nullptr;

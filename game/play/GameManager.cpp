@@ -423,6 +423,17 @@ void GameManager::SpawnWater(ValveItem* data) {
     SetColorWater(data->waterColor());
     if (_waterSpawner) {
         _waterSpawner->transform().SetPosition(WorldPositionOf(data->gameObject()));
+        // Each colour of the drink is a little lighter than the one before it, so its colours
+        // settle in the drink's layers, the first at the bottom as its picture shows, whatever
+        // order they are poured in.
+        float lightness = 0.0f;
+        if (auto* ui = _UIManager.Get()) {
+            const auto& valves = ui->_valveList;
+            for (size_t i = 0; i < valves.size(); ++i)
+                if (valves[i].Get() == data && valves.size() > 1)
+                    lightness = static_cast<float>(i) / static_cast<float>(valves.size() - 1);
+        }
+        _waterSpawner->lightness = lightness;
         _waterSpawner->StartSpawning();
     }
     if (auto* sound = SoundManager::Instant()) sound->PlaySound("water_pour", true);

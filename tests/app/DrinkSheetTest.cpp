@@ -59,11 +59,11 @@ TEST(DrinkSheetTest, EachDrinkIsPouredCapturedAndLaidOutBesideItsTile) {
     struct Expect {
         int cell, r, g, b;
     };
-    // The drinks' first colours: Classic Boba's tea, Iced Coffee's coffee, Rainbow Shake's yellow
-    // (its body).
+    // The drinks' first colours: Classic Boba's tea, Iced Coffee's coffee (under the milk),
+    // Rainbow Shake's yellow (its second layer).
     for (const Expect& e : {Expect{0, 200, 159, 122}, Expect{1, 111, 78, 55}, Expect{2, 255, 202, 58}}) {
         const int x = e.cell * cellW;
-        EXPECT_GT(ShareOf(png, x + 16, 16, cellW / 2, 420, e.r, e.g, e.b), 0.05f) << "cup of cell " << e.cell;
+        EXPECT_GT(ShareOf(png, x + 16, 16, cellW / 2, 420, e.r, e.g, e.b), 0.02f) << "cup of cell " << e.cell;
         EXPECT_GT(ShareOf(png, x + cellW - 16 - 170, 16 + 420 / 4, 170, 170, e.r, e.g, e.b), 0.01f)
             << "tile of cell " << e.cell;
     }

@@ -106,6 +106,69 @@ TEST_P(LiquidPictureTest, AStillDrinkShowsTheLevelTheGaugesReadFlatAndWithoutSpe
     EXPECT_LE(speckled, inside / 1000) << "the drink's colours are speckled";
 }
 
+// Iced Coffee poured coffee first and milk first: either way the milk (its second colour, the
+// top of its menu tile) settles over the coffee, with one soft band between them.
+class LiquidLayerTest : public LiquidPictureTest {};
+
+TEST_P(LiquidLayerTest, TheColoursSettleInTheLayersOfTheDrinkWhateverTheOrderOfPouring) {
+    const bool milkFirst = GetParam() == 1;
+    Start();
+    auto level = play.Level(9);
+    ASSERT_NE(level, nullptr);
+    gm->InitLevel(level);
+    h.Frame();
+    const auto& valves = play.uiManager->_valveList;
+    ASSERT_EQ(valves.size(), 2u);
+    for (size_t v : {milkFirst ? size_t(1) : size_t(0), milkFirst ? size_t(0) : size_t(1)}) {
+        valves.at(v)->Press();
+        Run(2.5);
+        valves.at(v)->Release();
+    }
+    Run(3.0);
+    Draw();
+    const glm::vec4 coffee = level->Colors.at(0), milk = level->Colors.at(1);
+    // Along columns across the middle of the cup, from the surface to the floor: the share of
+    // pixels nearer the milk than the coffee, in the top and the bottom third of the drink.
+    const float floor = game::PlayScene::kCupFloorY;
+    float topMilk = 0.0f, bottomMilk = 0.0f;
+    int top = 0, bottom = 0;
+    for (float x = -1.5f; x <= 1.51f; x += 0.25f) {
+        const float level = PictureLevel(x);
+        ASSERT_GT(level, 3.0f);
+        const int col = Column(x);
+        for (int row = 0; row < kH; ++row) {
+            const float y = view.y + view.height * (1.0f - (static_cast<float>(row) + 0.5f) / kH) - floor;
+            if (y <= 0.3f || y >= level - 0.3f) continue;
+            const uint8_t* p = picture.At(col, row);
+            if (p[3] < 255) continue;
+            auto dist = [&](const glm::vec4& c) {
+                float d = 0.0f;
+                for (int ch = 0; ch < 3; ++ch) d += std::abs(p[ch] / 255.0f - c[ch]);
+                return d;
+            };
+            const float isMilk = dist(milk) < dist(coffee) ? 1.0f : 0.0f;
+            if (y > level * 2.0f / 3.0f) {
+                topMilk += isMilk;
+                ++top;
+            } else if (y < level / 3.0f) {
+                bottomMilk += isMilk;
+                ++bottom;
+            }
+        }
+    }
+    ASSERT_GT(top, 100);
+    ASSERT_GT(bottom, 100);
+    topMilk /= static_cast<float>(top);
+    bottomMilk /= static_cast<float>(bottom);
+    std::printf("%s: milk in the top third %.0f%%, in the bottom third %.0f%%\n", milkFirst ? "milk first" : "coffee first",
+                topMilk * 100.0f, bottomMilk * 100.0f);
+    EXPECT_GT(topMilk, 0.9f) << "the milk does not lie on top";
+    EXPECT_LT(bottomMilk, 0.1f) << "the milk is not out of the bottom";
+}
+
+INSTANTIATE_TEST_SUITE_P(PourOrders, LiquidLayerTest, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param == 1 ? "MilkFirst" : "CoffeeFirst"; });
+
 // Classic Boba (one colour, the boba cup), Blue Lagoon (two, the goblet), Iced Coffee (coffee and
 // milk, the tall glass), Rainbow Shake (four, the jar).
 INSTANTIATE_TEST_SUITE_P(Drinks, LiquidPictureTest, ::testing::Values(0, 6, 9, 16),
