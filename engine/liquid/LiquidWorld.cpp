@@ -14,6 +14,7 @@
 
 #include <box2d/box2d.h>
 #include <fmt/format.h>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include <algorithm>
@@ -148,16 +149,62 @@ void LiquidWorld::AdmitWaiting() {
         const glm::vec3 pa = a->transform().Position(), pb = b->transform().Position();
         return pa.x * down.x + pa.y * down.y > pb.x * down.x + pb.y * down.y;
     });
+    // The fluid's particles around the waiting ones, binned into cells at least the crowding
+    // distance wide: each waiting particle looks at its own cell and the eight around it.
+    const float d = solver_.Def().restSpacing * kCrowdedSpacing, d2 = d * d;
+    glm::vec2 lo(1e30f), hi(-1e30f);
+    for (LiquidParticle* p : waiting_) {
+        const glm::vec3 pos = p->transform().Position();
+        lo = glm::min(lo, glm::vec2(pos));
+        hi = glm::max(hi, glm::vec2(pos));
+    }
+    lo -= glm::vec2(d);
+    hi += glm::vec2(d);
+    const float cell = std::max(d, std::max(hi.x - lo.x, hi.y - lo.y) / 48.0f);
+    const int cw = static_cast<int>((hi.x - lo.x) / cell) + 1, ch = static_cast<int>((hi.y - lo.y) / cell) + 1;
+    auto cellOf = [&](glm::vec2 p) {
+        const int cx = std::clamp(static_cast<int>((p.x - lo.x) / cell), 0, cw - 1);
+        const int cy = std::clamp(static_cast<int>((p.y - lo.y) / cell), 0, ch - 1);
+        return cy * cw + cx;
+    };
+    near_.clear();
+    for (int k = 0; k < solver_.LiveCount(); ++k) {
+        const glm::vec2 q = solver_.LivePosition(k);
+        if (q.x >= lo.x && q.y >= lo.y && q.x <= hi.x && q.y <= hi.y) near_.push_back({cellOf(q), q});
+    }
+    std::sort(near_.begin(), near_.end(), [](const Near& a, const Near& b) { return a.cell < b.cell; });
+    cellStart_.assign(static_cast<size_t>(cw * ch + 1), 0);
+    for (const Near& e : near_) ++cellStart_[static_cast<size_t>(e.cell) + 1];
+    for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+    auto crowded = [&](glm::vec2 at) {
+        const int c = cellOf(at), cx = c % cw, cy = c / cw;
+        for (int y = std::max(0, cy - 1); y <= std::min(ch - 1, cy + 1); ++y)
+            for (int x = std::max(0, cx - 1); x <= std::min(cw - 1, cx + 1); ++x) {
+                const size_t n = static_cast<size_t>(y * cw + x);
+                for (int e = cellStart_[n]; e < cellStart_[n + 1]; ++e) {
+                    const glm::vec2 q = near_[static_cast<size_t>(e)].position - at;
+                    if (q.x * q.x + q.y * q.y < d2) return true;
+                }
+            }
+        // Those let in this step are not binned.
+        for (const glm::vec2& q0 : admitted_) {
+            const glm::vec2 q = q0 - at;
+            if (q.x * q.x + q.y * q.y < d2) return true;
+        }
+        return false;
+    };
+    admitted_.clear();
     size_t kept = 0;
     for (LiquidParticle* p : waiting_) {
         const glm::vec3 pos = p->transform().Position();
-        if (Crowded({pos.x, pos.y})) {
+        if (crowded({pos.x, pos.y})) {
             waiting_[kept++] = p;
             continue;
         }
         p->waiting_ = false;
         p->launch_ = down * kPourOutSpeed;
         Admit(*p, pos);
+        admitted_.push_back({pos.x, pos.y});
     }
     waiting_.resize(kept);
 }
@@ -258,13 +305,14 @@ void LiquidWorld::SortLayers() {
     // lightness: the lighter colour rises and the heavier one slides down and sideways under it,
     // so layers settle in order while the fluid itself (its surface, the gauges, the toppings)
     // does not move at all. Every other step each lighter particle trades with the heaviest of
-    // the particles resting above it, up to 1.5 rest spacings higher and 2 to either side (a
-    // colour moves at most that far a trade), so an interface ends up level within a few
-    // degrees. Particles falling or sloshing faster than kSortSpeed take no part.
+    // the particles resting above it, up to 1.5 rest spacings higher and 5 to either side (a
+    // colour moves at most that far a trade): an interface levels out, since a step in it one
+    // row high and up to 5 particles wide still finds a partner. Particles falling or sloshing
+    // faster than kSortSpeed take no part.
     constexpr float kSortSpeed = 3.0f;
     if (++sortStep_ % 2 != 0) return;
     const float sp = solver_.Def().restSpacing;
-    const float dyMin = 0.1f * sp, dyMax = 1.5f * sp, dxMax = 2.0f * sp, v2Max = kSortSpeed * kSortSpeed;
+    const float dyMin = 0.1f * sp, dyMax = 1.5f * sp, dxMax = 5.0f * sp, v2Max = kSortSpeed * kSortSpeed;
     const int n = solver_.LiveCount();
     byHeight_.clear();
     for (int k = 0; k < n; ++k) {

@@ -130,6 +130,13 @@ private:
     int lightCount_ = 0;                       // particles in the fluid with a lightness above 0
     unsigned sortStep_ = 0;
     std::vector<int> byHeight_;                // SortLayers' scratch, capacity reserved
+    struct Near {
+        int cell;
+        glm::vec2 position;
+    };
+    std::vector<Near> near_;                   // AdmitWaiting's scratch
+    std::vector<int> cellStart_;
+    std::vector<glm::vec2> admitted_;
     long long serial_ = 0;
 
     PhysicsWorld* physics_ = nullptr;

@@ -31,9 +31,10 @@ uint32_t Pack(const glm::vec4& c) {
 } // namespace
 
 void MetaballRasterizer::BlendColours(float nodeX, float nodeY, int i0, int i1, int j0, int j1) {
-    // Two box passes (along rows, then columns) of the weighted colours and of their weights
-    // over the nodes the particles reached: a tent of about colourBlend on each side. Sums, not
-    // means: the colours are divided by the blended weights afterwards.
+    // A box pass along the rows, then one along the columns, of the weighted colours and of
+    // their weights over the nodes the particles reached: each node averages the colours within
+    // colourBlend of it. Sums, not means: the colours are divided by the blended weights
+    // afterwards.
     const int gw = gw_;
     if (weight_.size() != field_.size()) weight_.assign(field_.size(), 0.0f);
     for (int j = j0; j <= j1; ++j) std::copy_n(field_.begin() + size_t(j) * gw + i0, i1 - i0 + 1, weight_.begin() + size_t(j) * gw + i0);
@@ -62,13 +63,10 @@ void MetaballRasterizer::BlendColours(float nodeX, float nodeY, int i0, int i1, 
             stroke_[at] = lineStroke_[hi] - lineStroke_[lo];
         }
     };
-    // Half of the distance for each of the two passes of a direction makes a tent colourBlend wide.
-    const int rx = std::max(1, int(std::lround(colourBlend * 0.5f / nodeX)));
-    const int ry = std::max(1, int(std::lround(colourBlend * 0.5f / nodeY)));
-    for (int round = 0; round < 2; ++round) {
-        for (int j = j0; j <= j1; ++j) pass(size_t(j) * gw + i0, 1, i1 - i0 + 1, rx);
-        for (int i = i0; i <= i1; ++i) pass(size_t(j0) * gw + i, size_t(gw), j1 - j0 + 1, ry);
-    }
+    const int rx = std::max(1, int(std::lround(colourBlend / nodeX)));
+    const int ry = std::max(1, int(std::lround(colourBlend / nodeY)));
+    for (int j = j0; j <= j1; ++j) pass(size_t(j) * gw + i0, 1, i1 - i0 + 1, rx);
+    for (int i = i0; i <= i1; ++i) pass(size_t(j0) * gw + i, size_t(gw), j1 - j0 + 1, ry);
 }
 
 void MetaballRasterizer::Reserve(int width, int height) {
@@ -135,6 +133,24 @@ void MetaballRasterizer::Rasterize(PixelBuffer& out, const MetaballParticle* par
         bi1 = std::max(bi1, i1);
         bj0 = std::min(bj0, j0);
         bj1 = std::max(bj1, j1);
+        if (stretch <= 1.001f) {
+            // A round blob, most of the drink at rest.
+            for (int j = j0; j <= j1; ++j) {
+                const float dy = (j - gy) * nodeY;
+                const float dy2 = dy * dy;
+                const size_t row = size_t(j) * gw;
+                for (int i = i0; i <= i1; ++i) {
+                    const float dx = (i - gx) * nodeX;
+                    float s = 1.0f - (dx * dx + dy2) * invR2;
+                    if (s <= 0.0f) continue;
+                    const float w = s * s;
+                    field_[row + i] += w;
+                    fill_[row + i] += w * mp.fill;
+                    stroke_[row + i] += w * mp.stroke;
+                }
+            }
+            continue;
+        }
         for (int j = j0; j <= j1; ++j) {
             const float dy = (j - gy) * nodeY;
             const float cdy2 = c * dy * dy, bdy = b * dy;

@@ -132,10 +132,12 @@ TEST_P(LiquidLayerTest, TheColoursSettleInTheLayersOfTheDrinkWhateverTheOrderOfP
     const float floor = game::PlayScene::kCupFloorY;
     float topMilk = 0.0f, bottomMilk = 0.0f;
     int top = 0, bottom = 0;
+    float seamLo = 1e9f, seamHi = -1e9f;   // where the milk gives way to the coffee, going down
     for (float x = -1.5f; x <= 1.51f; x += 0.25f) {
         const float level = PictureLevel(x);
         ASSERT_GT(level, 3.0f);
         const int col = Column(x);
+        bool seam = false;
         for (int row = 0; row < kH; ++row) {
             const float y = view.y + view.height * (1.0f - (static_cast<float>(row) + 0.5f) / kH) - floor;
             if (y <= 0.3f || y >= level - 0.3f) continue;
@@ -147,6 +149,11 @@ TEST_P(LiquidLayerTest, TheColoursSettleInTheLayersOfTheDrinkWhateverTheOrderOfP
                 return d;
             };
             const float isMilk = dist(milk) < dist(coffee) ? 1.0f : 0.0f;
+            if (!seam && isMilk == 0.0f) {
+                seam = true;
+                seamLo = std::min(seamLo, y);
+                seamHi = std::max(seamHi, y);
+            }
             if (y > level * 2.0f / 3.0f) {
                 topMilk += isMilk;
                 ++top;
@@ -160,10 +167,11 @@ TEST_P(LiquidLayerTest, TheColoursSettleInTheLayersOfTheDrinkWhateverTheOrderOfP
     ASSERT_GT(bottom, 100);
     topMilk /= static_cast<float>(top);
     bottomMilk /= static_cast<float>(bottom);
-    std::printf("%s: milk in the top third %.0f%%, in the bottom third %.0f%%\n", milkFirst ? "milk first" : "coffee first",
-                topMilk * 100.0f, bottomMilk * 100.0f);
+    std::printf("%s: milk in the top third %.0f%%, in the bottom third %.0f%%; the seam from %.2f to %.2f\n",
+                milkFirst ? "milk first" : "coffee first", topMilk * 100.0f, bottomMilk * 100.0f, seamLo, seamHi);
     EXPECT_GT(topMilk, 0.9f) << "the milk does not lie on top";
     EXPECT_LT(bottomMilk, 0.1f) << "the milk is not out of the bottom";
+    EXPECT_LE(seamHi - seamLo, 0.6f) << "the layers meet on a slant";
 }
 
 INSTANTIATE_TEST_SUITE_P(PourOrders, LiquidLayerTest, ::testing::Values(0, 1),
