@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/AppShell.h"
 #include "engine/platform/DesktopApplication.h"
+#include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/UIRuntime.h"
 #include "sdk/common/Services.h"
 #include "sdk/common/ServicesConfig.h"
@@ -24,7 +25,13 @@
 #include <utility>
 #include <vector>
 
+#include <sysexits.h>
+
 namespace {
+
+/// The exit status of a game that did not start because another one uses its data folder
+/// (EX_TEMPFAIL: try again once the other one has closed).
+constexpr int kExitDataFolderInUse = EX_TEMPFAIL;
 
 using SceneBuilder = std::function<void(engine::AppShell&)>;
 
@@ -114,6 +121,15 @@ int main(int argc, char** argv) {
     engine::UIRuntime input(shell.engine(), shell.clock(), cl.scriptFile);
     if (demo == "game") app::BuildGameScene(shell, app::GameSceneOptions{cl.dev});
     else (*build)(shell);
+    // Two games on one data folder would each overwrite what the other earned: the second one
+    // does not start.
+    if (engine::PlayerPrefs::HeldByAnotherProcess()) {
+        std::fprintf(stderr,
+                     "tiltandsip: the data folder '%s' is in use by another running game; close that one first, "
+                     "or start this one with another --data-dir\n",
+                     shell.app().PersistentDataPath().c_str());
+        return kExitDataFolderInUse;
+    }
     // The developer console watches the scene just built; it goes before the shell does.
     std::unique_ptr<app::DevConsole> console;
     if (cl.consolePort > 0) {

@@ -45,6 +45,14 @@ public:
     bool LoadFile(const std::string& path);
     /// A script is small; anything far larger is a mistake (the services file has the same cap).
     static constexpr std::uintmax_t kMaxScriptBytes = 4u << 20;
+    /// Limits of one line (docs/input-script.md): a line beyond them is reported, naming the
+    /// limit, and skipped. Times, and the seconds of a hold, drag, tilt or shake, are at most
+    /// kMaxSeconds (about 11.5 days); screen coordinates lie within +-kMaxCoordinate pixels;
+    /// angles within +-kMaxDegrees; fingers are numbered 0 to kMaxFinger.
+    static constexpr double kMaxSeconds = 1'000'000;
+    static constexpr double kMaxCoordinate = 100'000;
+    static constexpr double kMaxDegrees = 3600;
+    static constexpr int kMaxFinger = 9;
 
     void SetTargetResolver(TargetResolver r) { resolver_ = std::move(r); }
 

@@ -70,7 +70,8 @@ public:
     unsigned FrameCalls() const override { return kFixedUpdate; }
 
 private:
-    void Emit(LiquidWorld& world, int count);
+    /// One emission of `count` particles, `ahead` seconds of travel out of the nozzle.
+    void Emit(LiquidWorld& world, int count, float ahead);
     void Sanitize();
 
     bool spawning_ = false;
