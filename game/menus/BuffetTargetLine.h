@@ -19,11 +19,11 @@ public:
     engine::Ref<engine::SpriteRenderer> line;       ///< the dashed line, a world sprite
     engine::Ref<engine::LiquidSpawner> spawner;     ///< the scene's liquid spawner
     float level = 7.0f;                             ///< the gauges' reading that brings next
-    /// The pour here: three particles abreast a quarter apart, 66.7 times a second, twice the
-    /// play screen's flow (200 particles a second), so the buffet cup fills to the line in a few
-    /// seconds. The rows leave 13.3 units a second, a rest spacing apart: a jet at the liquid's
-    /// rest density, which holds together (packed tighter it bursts into strands), and slower
-    /// than the liquid's speed limit.
+    /// The pour here: the play screen's jet (three particles abreast a quarter apart) at twice
+    /// its rate, 66.7 emissions and 200 particles a second, so the buffet cup fills to the line
+    /// in a few seconds. The rows leave 13.3 units a second, a rest spacing apart: a jet at the
+    /// liquid's rest density, which holds together (packed tighter it bursts into strands), and
+    /// slower than the liquid's speed limit.
     float pourRate = 200.0f / 3.0f;
     int pourAmount = 3;
     float pourWidth = 0.5f;

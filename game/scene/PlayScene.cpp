@@ -128,12 +128,13 @@ void BuildGameManager(engine::Scene& scene, PlayScene& s) {
     spawnerObject->layer = ContentLibrary::kLiquidLayer;
     spawnerObject->transform().SetPosition({0, PlayScene::kSpawnerY, 0});
     s.spawner = spawnerObject->AddComponent<engine::LiquidSpawner>();
-    // Two particles per emission side by side at the liquid's rest spacing (0.2), 50 times a
-    // second (100 particles a second, as four abreast at 25 did): a jet narrower than the valve
-    // that leaves its spout as a calm column instead of bursting apart.
-    s.spawner->amount = 2;
-    s.spawner->width = 0.2f;
-    s.spawner->rate = 50.0f;
+    // Three particles per emission a quarter apart, 33.3 times a second (100 particles a second,
+    // as four abreast at 25 did): the rows leave 6.7 units a second a rest spacing apart, a jet
+    // at the liquid's rest density narrower than the valve that leaves its spout as a calm
+    // column instead of bursting apart.
+    s.spawner->amount = 3;
+    s.spawner->width = 0.5f;
+    s.spawner->rate = 100.0f / 3.0f;
     gm._waterSpawner = s.spawner;
 }
 
