@@ -115,10 +115,11 @@ void BuildLiquidDemo(engine::AppShell& shell) {
     auto* spawnerObj = scene.CreateGameObject("Spawner");
     spawnerObj->transform().SetPosition({-0.5f, 11.0f, 0.0f});
     auto* spawner = spawnerObj->AddComponent<engine::LiquidSpawner>();
-    // The game's valve: three particles a quarter apart, 33.3 times a second.
-    spawner->amount = 3;
-    spawner->rate = 100.0f / 3.0f;
-    spawner->width = 0.5f;
+    // Four particles side by side at the liquid's rest spacing, 25 times a second: the flow of
+    // the game's valve.
+    spawner->amount = 4;
+    spawner->rate = 25.0f;
+    spawner->width = 0.8f;
     spawner->speed = 2.0f;
 
     auto* director = scene.CreateGameObject("Director")->AddComponent<LiquidDemoDirector>();
