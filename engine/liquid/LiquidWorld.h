@@ -8,6 +8,9 @@
 #include "engine/physics/RaycastHit2D.h"
 #include "engine/render/PixelBuffer.h"
 
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -31,10 +31,11 @@ uint32_t Pack(const glm::vec4& c) {
 } // namespace
 
 void MetaballRasterizer::BlendColours(float nodeX, float nodeY, int i0, int i1, int j0, int j1) {
-    // A box pass along the rows, then one along the columns, of the weighted colours and of
-    // their weights over the nodes the particles reached: each node averages the colours within
+    // A box pass along the rows, then one along the columns, of the weighted fill colours and of
+    // their weights over the nodes the particles reached (each row and column from the first to
+    // the last node reached in it): each node averages the colours within
     // colourBlend of it. Sums, not means: the colours are divided by the blended weights
-    // afterwards.
+    // afterwards. The outline, a band one blob wide at the edge, keeps its blobs' own mix.
     const int gw = gw_;
     if (weight_.size() != field_.size()) weight_.assign(field_.size(), 0.0f);
     for (int j = j0; j <= j1; ++j) std::copy_n(field_.begin() + size_t(j) * gw + i0, i1 - i0 + 1, weight_.begin() + size_t(j) * gw + i0);
@@ -42,31 +43,30 @@ void MetaballRasterizer::BlendColours(float nodeX, float nodeY, int i0, int i1, 
     if (lineField_.size() < longest) {
         lineField_.resize(longest);
         lineFill_.resize(longest);
-        lineStroke_.resize(longest);
     }
     // Prefix sums of one line (n nodes `stride` apart from `first`), then each node takes the sum
     // of its window of +-r.
     auto pass = [&](size_t first, size_t stride, int n, int r) {
         lineField_[0] = 0.0f;
-        lineFill_[0] = lineStroke_[0] = glm::vec4(0.0f);
+        lineFill_[0] = glm::vec4(0.0f);
         for (int k = 0; k < n; ++k) {
             const size_t at = first + size_t(k) * stride;
             lineField_[k + 1] = lineField_[k] + weight_[at];
             lineFill_[k + 1] = lineFill_[k] + fill_[at];
-            lineStroke_[k + 1] = lineStroke_[k] + stroke_[at];
         }
         for (int k = 0; k < n; ++k) {
             const int lo = std::max(0, k - r), hi = std::min(n, k + r + 1);
             const size_t at = first + size_t(k) * stride;
             weight_[at] = lineField_[hi] - lineField_[lo];
             fill_[at] = lineFill_[hi] - lineFill_[lo];
-            stroke_[at] = lineStroke_[hi] - lineStroke_[lo];
         }
     };
     const int rx = std::max(1, int(std::lround(colourBlend / nodeX)));
     const int ry = std::max(1, int(std::lround(colourBlend / nodeY)));
-    for (int j = j0; j <= j1; ++j) pass(size_t(j) * gw + i0, 1, i1 - i0 + 1, rx);
-    for (int i = i0; i <= i1; ++i) pass(size_t(j0) * gw + i, size_t(gw), j1 - j0 + 1, ry);
+    for (int j = j0; j <= j1; ++j)
+        if (rowHi_[j] >= rowLo_[j]) pass(size_t(j) * gw + rowLo_[j], 1, rowHi_[j] - rowLo_[j] + 1, rx);
+    for (int i = i0; i <= i1; ++i)
+        if (colHi_[i] >= colLo_[i]) pass(size_t(colLo_[i]) * gw + i, size_t(gw), colHi_[i] - colLo_[i] + 1, ry);
 }
 
 void MetaballRasterizer::Reserve(int width, int height) {
@@ -105,6 +105,12 @@ void MetaballRasterizer::Rasterize(PixelBuffer& out, const MetaballParticle* par
     const float invR2 = 1.0f / (R * R);
     const float nodeX = step / pxPerWorldX, nodeY = step / pxPerWorldY;  // world size of a cell
     const float stretchPerSpeed = std::max(motionStretch, 0.0f) / R, longest = std::max(maxStretch, 1.0f);
+    if (colourBlend > 0.0f) {
+        rowLo_.assign(size_t(gh), gw);
+        rowHi_.assign(size_t(gh), -1);
+        colLo_.assign(size_t(gw), gh);
+        colHi_.assign(size_t(gw), -1);
+    }
     int bi0 = gw, bi1 = -1, bj0 = gh, bj1 = -1;   // the nodes any particle reached
     for (int p = 0; p < count; ++p) {
         const MetaballParticle& mp = particles[p];
@@ -133,6 +139,18 @@ void MetaballRasterizer::Rasterize(PixelBuffer& out, const MetaballParticle* par
         bi1 = std::max(bi1, i1);
         bj0 = std::min(bj0, j0);
         bj1 = std::max(bj1, j1);
+        if (colourBlend > 0.0f) {
+            // The reach of each row and column, so the blend runs over the drink and the stream
+            // only, not over the empty box around them.
+            for (int j = j0; j <= j1; ++j) {
+                rowLo_[j] = std::min(rowLo_[j], i0);
+                rowHi_[j] = std::max(rowHi_[j], i1);
+            }
+            for (int i = i0; i <= i1; ++i) {
+                colLo_[i] = std::min(colLo_[i], j0);
+                colHi_[i] = std::max(colHi_[i], j1);
+            }
+        }
         if (stretch <= 1.001f) {
             // A round blob, most of the drink at rest.
             for (int j = j0; j <= j1; ++j) {
@@ -171,14 +189,13 @@ void MetaballRasterizer::Rasterize(PixelBuffer& out, const MetaballParticle* par
 
     // Straight (not premultiplied) colours at the nodes: the picture interpolates them per pixel,
     // so a mix is a smooth gradient rather than blocks of a node cell.
-    // Blended colours are divided by their blended weights, plain ones by the field.
+    // Blended fill colours are divided by their blended weights, the rest by the field.
     const std::vector<float>& weight = colourBlend > 0.0f ? weight_ : field_;
     for (int j = bj0; j <= bj1; ++j)
         for (size_t n = size_t(j) * gw + bi0, e = size_t(j) * gw + bi1; n <= e; ++n) {
             if (field_[n] <= 1e-6f || weight[n] <= 1e-12f) continue;
-            const float inv = 1.0f / weight[n];
-            fill_[n] *= inv;
-            stroke_[n] *= inv;
+            fill_[n] *= 1.0f / weight[n];
+            stroke_[n] *= 1.0f / field_[n];
         }
 
     const float T = threshold, lowT = threshold - std::max(strokeBand, 0.0f);

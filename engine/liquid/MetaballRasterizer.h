@@ -65,8 +65,9 @@ private:
     // Per grid node: field, fill colour * field, stroke colour * field (premultiplied by weight).
     std::vector<float> field_;
     std::vector<glm::vec4> fill_, stroke_;
-    std::vector<glm::vec4> lineFill_, lineStroke_;   // one row or column, for BlendColours
+    std::vector<glm::vec4> lineFill_;   // one row or column, for BlendColours
     std::vector<float> weight_, lineField_;   // blended weights; one line of them
+    std::vector<int> rowLo_, rowHi_, colLo_, colHi_;   // nodes reached in each row and column
 };
 
 } // namespace engine
