@@ -2,6 +2,7 @@
 
 #include "app/AdsDemo.h"
 #include "app/AttractRun.h"
+#include "app/DrinkSheet.h"
 #ifndef TS_NO_DEV_CONSOLE
 #include "app/DevConsole.h"
 #endif
@@ -48,6 +49,7 @@ const std::vector<std::pair<std::string, SceneBuilder>>& Demos() {
         {"render", [](engine::AppShell& shell, const CommandLine&) { BuildRenderDemo(shell); }},
         {"ads", [](engine::AppShell& shell, const CommandLine&) { BuildAdsDemo(shell); }},
         {"services", [](engine::AppShell& shell, const CommandLine&) { BuildServicesDemo(shell); }},
+        {"sheet", [](engine::AppShell& shell, const CommandLine&) { BuildDrinkSheet(shell); }},
         {"liquid", [](engine::AppShell& shell, const CommandLine&) { BuildLiquidDemo(shell); }},
     };
     return demos;

@@ -115,7 +115,8 @@ void BuildLiquidDemo(engine::AppShell& shell) {
     auto* spawnerObj = scene.CreateGameObject("Spawner");
     spawnerObj->transform().SetPosition({-0.5f, 11.0f, 0.0f});
     auto* spawner = spawnerObj->AddComponent<engine::LiquidSpawner>();
-    // The game's valve: four particles side by side at the liquid's rest spacing.
+    // Four particles side by side at the liquid's rest spacing, 25 times a second: the flow of
+    // the game's valve.
     spawner->amount = 4;
     spawner->rate = 25.0f;
     spawner->width = 0.8f;

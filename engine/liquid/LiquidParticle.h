@@ -14,7 +14,8 @@ class LiquidWorld;
 /// layer, a CircleCollider2D marked externallySimulated). The object's active flag is the
 /// particle's: deactivating it takes the particle out of the fluid, the picture and the ray casts
 /// at once and frees it for reuse; activating it again puts it back into the fluid where its
-/// transform stands now, at rest. The fluid writes the transform after every physics step.
+/// transform stands now, at rest (onto a spot another particle holds, it joins as soon as that
+/// one has moved on). The fluid writes the transform after every physics step.
 /// A copy made with Instantiate is not part of any liquid (it is inert until a spawner adopts it).
 class LiquidParticle : public Component {
     ENGINE_COMPONENT(LiquidParticle)
@@ -28,6 +29,11 @@ public:
     glm::vec4 StrokeColor() const { return stroke_; }
     void SetStrokeColor(const glm::vec4& stroke);
 
+    /// How light the liquid it carries is (0..1, from its spawner). The particles of the fluid are
+    /// all alike; where a lighter one lies under a heavier one, the two trade colours and
+    /// lightness, so the lighter colour rises through the drink and poured layers settle in
+    /// order. Color() and StrokeColor() follow.
+    float Lightness() const { return lightness_; }
     /// Velocity in the fluid; zero when the particle is inactive.
     glm::vec2 Velocity() const;
     /// True while the particle takes part in the fluid.
@@ -50,6 +56,9 @@ private:
     friend class LiquidWorld;
     LiquidWorld* world_ = nullptr;
     int id_ = -1;                       // solver id while simulated
+    bool waiting_ = false;              // active, waiting for room in the fluid
+    bool fresh_ = false;                // handed out by Acquire, not yet activated
+    float lightness_ = 0.0f;
     long long serial_ = 0;
     glm::vec2 launch_{0.0f};            // velocity to start with at the next activation
     glm::vec4 fill_{0.2f, 0.5f, 1.0f, 1.0f};

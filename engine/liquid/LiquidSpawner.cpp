@@ -29,7 +29,7 @@ constexpr int kMaxPerEmission = 256;
 
 LiquidSpawner::LiquidSpawner(const LiquidSpawner& o)
     : Component(o), amount(o.amount), rate(o.rate), width(o.width), speed(o.speed), direction(o.direction),
-      fill_(o.fill_), stroke_(o.stroke_) {}
+      lightness(o.lightness), fill_(o.fill_), stroke_(o.stroke_) {}
 
 void LiquidSpawner::Sanitize() {
     if (amount < 1 || amount > kMaxPerEmission) {
@@ -116,10 +116,13 @@ void LiquidSpawner::FixedUpdate() {
     pending_ += rate * Time::kFixedStep;
     int emissions = static_cast<int>(pending_);
     pending_ -= static_cast<float>(emissions);
-    for (int e = 0; e < emissions; ++e) Emit(*world, amount);
+    // Several emissions in one step leave where they would be had each left at its own moment:
+    // the earlier ones further along, a rest spacing apart, not on top of each other.
+    for (int e = 0; e < emissions; ++e)
+        Emit(*world, amount, static_cast<float>(emissions - 1 - e) / static_cast<float>(emissions) * Time::kFixedStep);
 }
 
-void LiquidSpawner::Emit(LiquidWorld& world, int count) {
+void LiquidSpawner::Emit(LiquidWorld& world, int count, float ahead) {
     const glm::vec3 origin = transform().Position();
     if (!std::isfinite(origin.x) || !std::isfinite(origin.y)) {
         Log::Warning("LiquidSpawner: its position is not finite; nothing is poured", &gameObject());
@@ -136,8 +139,9 @@ void LiquidSpawner::Emit(LiquidWorld& world, int count) {
         const float slot = count > 1 ? float(i) / float(count - 1) - 0.5f : 0.0f;
         const float jitter = (float((seq_ * 7919u) % 101u) / 100.0f - 0.5f) * 0.2f;
         ++seq_;
-        const glm::vec2 p = glm::vec2(origin) + across * (slot + jitter / float(std::max(count, 1))) * width;
-        LiquidParticle* part = world.Acquire(fill_, stroke_, dir * launch);
+        const glm::vec2 p =
+            glm::vec2(origin) + across * (slot + jitter / float(std::max(count, 1))) * width + dir * (launch * ahead);
+        LiquidParticle* part = world.Acquire(fill_, stroke_, dir * launch, lightness);
         if (!part) return;
         part->owner = this;
         part->transform().SetPosition({p.x, p.y, origin.z});

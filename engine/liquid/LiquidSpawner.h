@@ -40,6 +40,10 @@ public:
     float speed = 1.5f;
     /// Pouring direction in world space (normalised when used).
     glm::vec2 direction{0.0f, -1.0f};
+    /// Lightness of what it pours from then on (0..1, LiquidParticle::Lightness): in the liquid
+    /// the colours of lighter particles rise above those of heavier ones, so poured layers settle
+    /// in order of lightness whatever order they were poured in.
+    float lightness = 0.0f;
 
     LiquidSpawner() = default;
     LiquidSpawner(const LiquidSpawner& other);
@@ -66,7 +70,8 @@ public:
     unsigned FrameCalls() const override { return kFixedUpdate; }
 
 private:
-    void Emit(LiquidWorld& world, int count);
+    /// One emission of `count` particles, `ahead` seconds of travel out of the nozzle.
+    void Emit(LiquidWorld& world, int count, float ahead);
     void Sanitize();
 
     bool spawning_ = false;

@@ -14,6 +14,7 @@
 
 #include <box2d/box2d.h>
 #include <fmt/format.h>
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include <algorithm>
@@ -41,7 +42,10 @@ LiquidWorldDef Checked(LiquidWorldDef d) {
 
 LiquidWorld::LiquidWorld(const LiquidWorldDef& def) : def_(Checked(def)), solver_(def_.fluid) {
     def_.fluid = solver_.Def();
+    rasterizer_.motionStretch = def_.motionStretch;
+    rasterizer_.colourBlend = def_.colourBlend;
     slots_.resize(static_cast<size_t>(solver_.Capacity()));
+    byHeight_.reserve(slots_.size());
     particles_.reserve(slots_.size());
     inside_.reserve(256);
     insideNext_.reserve(256);
@@ -51,6 +55,7 @@ LiquidWorld::~LiquidWorld() {
     for (LiquidParticle* p : particles_) {
         p->world_ = nullptr;
         p->id_ = -1;
+        p->waiting_ = false;
     }
     if (physics_ && PhysicsWorld::Get() == physics_ && providerId_) physics_->RemoveRaycastProvider(providerId_);
     if (render_ && RenderSystem::Get() == render_ && drawableId_ >= 0) render_->RemoveWorldDrawable(drawableId_);
@@ -61,7 +66,8 @@ LiquidWorld* LiquidWorld::Get() {
     return e ? e->GetSystem<LiquidWorld>() : nullptr;
 }
 
-LiquidParticle* LiquidWorld::Acquire(const glm::vec4& fill, const glm::vec4& stroke, glm::vec2 velocity) {
+LiquidParticle* LiquidWorld::Acquire(const glm::vec4& fill, const glm::vec4& stroke, glm::vec2 velocity,
+                                     float lightness) {
     LiquidParticle* p = nullptr;
     for (LiquidParticle* c : particles_)
         if (!c->gameObject().ActiveSelf() && !c->IsDestroyed() && !c->gameObject().IsDestroyed()) {
@@ -95,11 +101,22 @@ LiquidParticle* LiquidWorld::Acquire(const glm::vec4& fill, const glm::vec4& str
     p->fill_ = fill;
     p->stroke_ = stroke;
     p->launch_ = std::isfinite(velocity.x) && std::isfinite(velocity.y) ? velocity : glm::vec2(0.0f);
+    p->fresh_ = true;
+    p->lightness_ = std::isfinite(lightness) ? std::clamp(lightness, 0.0f, 1.0f) : 0.0f;
     return p;
 }
 
+bool LiquidWorld::Crowded(glm::vec2 at) const {
+    const float d = solver_.Def().restSpacing * kCrowdedSpacing, d2 = d * d;
+    for (int k = 0; k < solver_.LiveCount(); ++k) {
+        const glm::vec2 q = solver_.LivePosition(k) - at;
+        if (q.x * q.x + q.y * q.y < d2) return true;
+    }
+    return false;
+}
+
 void LiquidWorld::Activate(LiquidParticle& p) {
-    if (p.id_ >= 0) return;
+    if (p.id_ >= 0 || p.waiting_) return;
     glm::vec3 pos = p.transform().Position();
     if (!Finite(pos)) {
         Log::Warning(fmt::format("LiquidWorld: particle '{}' is at a position that is not finite; it stays out "
@@ -108,6 +125,91 @@ void LiquidWorld::Activate(LiquidParticle& p) {
                      &p.gameObject());
         return;
     }
+    // Put back on top of another particle, it waits until the one there has moved away: a heap
+    // of particles activated on one spot (the refill after a shake) then pours out of it as
+    // liquid instead of bursting apart. A spawner's new particles go in at once: it spaces them.
+    const bool fresh = p.fresh_;
+    p.fresh_ = false;
+    if (!fresh && Crowded({pos.x, pos.y})) {
+        p.waiting_ = true;
+        waiting_.push_back(&p);
+        return;
+    }
+    Admit(p, pos);
+}
+
+void LiquidWorld::AdmitWaiting() {
+    if (waiting_.empty()) return;
+    // The lowest first (along the gravity): a heap runs out of its bottom as a falling sheet,
+    // row after row, each leaving at kPourOutSpeed as if poured from a jug.
+    const glm::vec2 g = solver_.Gravity();
+    const float gl = std::sqrt(g.x * g.x + g.y * g.y);
+    const glm::vec2 down = gl > 1e-6f ? g / gl : glm::vec2(0.0f, -1.0f);
+    std::stable_sort(waiting_.begin(), waiting_.end(), [down](LiquidParticle* a, LiquidParticle* b) {
+        const glm::vec3 pa = a->transform().Position(), pb = b->transform().Position();
+        return pa.x * down.x + pa.y * down.y > pb.x * down.x + pb.y * down.y;
+    });
+    // The fluid's particles around the waiting ones, binned into cells at least the crowding
+    // distance wide: each waiting particle looks at its own cell and the eight around it.
+    const float d = solver_.Def().restSpacing * kCrowdedSpacing, d2 = d * d;
+    glm::vec2 lo(1e30f), hi(-1e30f);
+    for (LiquidParticle* p : waiting_) {
+        const glm::vec3 pos = p->transform().Position();
+        lo = glm::min(lo, glm::vec2(pos));
+        hi = glm::max(hi, glm::vec2(pos));
+    }
+    lo -= glm::vec2(d);
+    hi += glm::vec2(d);
+    const float cell = std::max(d, std::max(hi.x - lo.x, hi.y - lo.y) / 48.0f);
+    const int cw = static_cast<int>((hi.x - lo.x) / cell) + 1, ch = static_cast<int>((hi.y - lo.y) / cell) + 1;
+    auto cellOf = [&](glm::vec2 p) {
+        const int cx = std::clamp(static_cast<int>((p.x - lo.x) / cell), 0, cw - 1);
+        const int cy = std::clamp(static_cast<int>((p.y - lo.y) / cell), 0, ch - 1);
+        return cy * cw + cx;
+    };
+    near_.clear();
+    for (int k = 0; k < solver_.LiveCount(); ++k) {
+        const glm::vec2 q = solver_.LivePosition(k);
+        if (q.x >= lo.x && q.y >= lo.y && q.x <= hi.x && q.y <= hi.y) near_.push_back({cellOf(q), q});
+    }
+    std::sort(near_.begin(), near_.end(), [](const Near& a, const Near& b) { return a.cell < b.cell; });
+    cellStart_.assign(static_cast<size_t>(cw * ch + 1), 0);
+    for (const Near& e : near_) ++cellStart_[static_cast<size_t>(e.cell) + 1];
+    for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+    auto crowded = [&](glm::vec2 at) {
+        const int c = cellOf(at), cx = c % cw, cy = c / cw;
+        for (int y = std::max(0, cy - 1); y <= std::min(ch - 1, cy + 1); ++y)
+            for (int x = std::max(0, cx - 1); x <= std::min(cw - 1, cx + 1); ++x) {
+                const size_t n = static_cast<size_t>(y * cw + x);
+                for (int e = cellStart_[n]; e < cellStart_[n + 1]; ++e) {
+                    const glm::vec2 q = near_[static_cast<size_t>(e)].position - at;
+                    if (q.x * q.x + q.y * q.y < d2) return true;
+                }
+            }
+        // Those let in this step are not binned.
+        for (const glm::vec2& q0 : admitted_) {
+            const glm::vec2 q = q0 - at;
+            if (q.x * q.x + q.y * q.y < d2) return true;
+        }
+        return false;
+    };
+    admitted_.clear();
+    size_t kept = 0;
+    for (LiquidParticle* p : waiting_) {
+        const glm::vec3 pos = p->transform().Position();
+        if (crowded({pos.x, pos.y})) {
+            waiting_[kept++] = p;
+            continue;
+        }
+        p->waiting_ = false;
+        p->launch_ = down * kPourOutSpeed;
+        Admit(*p, pos);
+        admitted_.push_back({pos.x, pos.y});
+    }
+    waiting_.resize(kept);
+}
+
+void LiquidWorld::Admit(LiquidParticle& p, glm::vec3 pos) {
     if (solver_.Full()) {
         LiquidParticle* oldest = nullptr;
         for (int k = 0; k < solver_.LiveCount(); ++k) {
@@ -129,11 +231,18 @@ void LiquidWorld::Activate(LiquidParticle& p) {
     s.collider = p.GetComponent<Collider2D>();
     s.fill = p.fill_;
     s.stroke = p.stroke_;
+    s.lightness = p.lightness_;
+    if (s.lightness > 0.0f) ++lightCount_;
 }
 
 void LiquidWorld::Deactivate(LiquidParticle& p) {
+    if (p.waiting_) {
+        p.waiting_ = false;
+        std::erase(waiting_, &p);
+    }
     if (p.id_ < 0) return;
     const int id = p.id_;
+    if (slots_[id].lightness > 0.0f) --lightCount_;
     solver_.Remove(id);
     slots_[id] = Slot{};
     p.id_ = -1;
@@ -173,6 +282,7 @@ void LiquidWorld::FixedStep(Engine& /*engine*/, float dt) {
     PhysicsWorld* physics = PhysicsWorld::Get();
     if (physics != physics_) Attach(physics);
     if (physics) solver_.SetGravity(physics->Gravity());
+    AdmitWaiting();
     if (solver_.LiveCount() == 0) {
         inside_.clear();
         return;
@@ -184,8 +294,58 @@ void LiquidWorld::FixedStep(Engine& /*engine*/, float dt) {
     } else {
         solver_.Step(dt);
     }
+    if (lightCount_ > 0) SortLayers();
     SyncTransforms();
     if (physics && coupling_) DetectTriggers(*physics);
+}
+
+void LiquidWorld::SortLayers() {
+    // The particles are all the same liquid; what a colour marks is which drink is where. Where
+    // a lighter particle rests under a heavier one, the two trade places by trading colours and
+    // lightness: the lighter colour rises and the heavier one slides down and sideways under it,
+    // so layers settle in order while the fluid itself (its surface, the gauges, the toppings)
+    // does not move at all. Every other step each lighter particle trades with the heaviest of
+    // the particles resting above it, up to 1.5 rest spacings higher and 5 to either side (a
+    // colour moves at most that far a trade): an interface levels out, since a step in it one
+    // row high and up to 5 particles wide still finds a partner. Particles falling or sloshing
+    // faster than kSortSpeed take no part.
+    constexpr float kSortSpeed = 3.0f;
+    if (++sortStep_ % 2 != 0) return;
+    const float sp = solver_.Def().restSpacing;
+    const float dyMin = 0.1f * sp, dyMax = 1.5f * sp, dxMax = 5.0f * sp, v2Max = kSortSpeed * kSortSpeed;
+    const int n = solver_.LiveCount();
+    byHeight_.clear();
+    for (int k = 0; k < n; ++k) {
+        const glm::vec2 v = solver_.LiveVelocity(k);
+        if (v.x * v.x + v.y * v.y <= v2Max) byHeight_.push_back(k);
+    }
+    std::sort(byHeight_.begin(), byHeight_.end(),
+              [this](int a, int b) { return solver_.LivePosition(a).y < solver_.LivePosition(b).y; });
+    const size_t m = byHeight_.size();
+    for (size_t a = 0; a < m; ++a) {
+        const int i = byHeight_[a];
+        Slot& si = slots_[static_cast<size_t>(solver_.LiveId(i))];
+        if (si.lightness <= 0.0f) continue;
+        const glm::vec2 pi = solver_.LivePosition(i);
+        Slot* heaviest = nullptr;
+        for (size_t b = a + 1; b < m; ++b) {
+            const glm::vec2 pj = solver_.LivePosition(byHeight_[b]);
+            if (pj.y - pi.y > dyMax) break;
+            if (pj.y - pi.y < dyMin || std::abs(pj.x - pi.x) > dxMax) continue;
+            Slot& sj = slots_[static_cast<size_t>(solver_.LiveId(byHeight_[b]))];
+            if (sj.lightness < si.lightness && (!heaviest || sj.lightness < heaviest->lightness)) heaviest = &sj;
+        }
+        if (!heaviest) continue;
+        Slot& sj = *heaviest;
+        std::swap(si.fill, sj.fill);
+        std::swap(si.stroke, sj.stroke);
+        std::swap(si.lightness, sj.lightness);
+        if (si.particle && sj.particle) {
+            std::swap(si.particle->fill_, sj.particle->fill_);
+            std::swap(si.particle->stroke_, sj.particle->stroke_);
+            std::swap(si.particle->lightness_, sj.particle->lightness_);
+        }
+    }
 }
 
 void LiquidWorld::SyncTransforms() {
@@ -268,7 +428,7 @@ void LiquidWorld::RasterizeInto(PixelBuffer& out, glm::vec2 viewMin, glm::vec2 v
     drawList_.clear();
     for (int k = 0; k < solver_.LiveCount(); ++k) {
         const Slot& s = slots_[solver_.LiveId(k)];
-        drawList_.push_back({solver_.LivePosition(k), s.fill, s.stroke});
+        drawList_.push_back({solver_.LivePosition(k), s.fill, s.stroke, solver_.LiveVelocity(k)});
     }
     rasterizer_.Rasterize(out, drawList_.data(), static_cast<int>(drawList_.size()), viewMin, viewSize);
 }

@@ -8,6 +8,9 @@
 #include "engine/physics/RaycastHit2D.h"
 #include "engine/render/PixelBuffer.h"
 
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -30,6 +33,10 @@ struct LiquidWorldDef {
     int layer = 4;                     ///< layer of every particle ("Water")
     int sortingOrder = 0;              ///< drawn among the sprites at this sorting order
     int renderDivisor = 1;             ///< the metaball picture is screen size / this (1..8)
+    /// The picture's look (MetaballRasterizer): a falling stream drawn as one jet, and colours
+    /// averaged over this distance so that stirred particles show their mix.
+    float motionStretch = 0.03f;
+    float colourBlend = 0.2f;
 };
 
 /// An engine System (register it with Engine::AddSystem; it must outlive no Engine it is
@@ -61,8 +68,9 @@ public:
 
     /// A particle object for a spawner: a free pooled one (inactive), a new one while below the
     /// cap, or else the oldest active particle, taken out of the fluid first. Returned inactive,
-    /// with its colours set; activate it to start it. nullptr only without a running scene.
-    LiquidParticle* Acquire(const glm::vec4& fill, const glm::vec4& stroke, glm::vec2 velocity);
+    /// with its colours and lightness set; activate it to start it. nullptr only without a running scene.
+    LiquidParticle* Acquire(const glm::vec4& fill, const glm::vec4& stroke, glm::vec2 velocity,
+                            float lightness = 0.0f);
     /// Every particle object of the pool, active or not (destroyed ones are dropped).
     const std::vector<LiquidParticle*>& Particles() const { return particles_; }
 
@@ -91,6 +99,7 @@ private:
         Collider2D* collider = nullptr;
         glm::vec4 fill{1.0f};
         glm::vec4 stroke{1.0f};
+        float lightness = 0.0f;
     };
     struct Inside {
         Collider2D* trigger;
@@ -104,11 +113,33 @@ private:
     void SyncTransforms();
     void Draw(Renderer& r, const Camera& cam);
     void Prepare(int w, int h);
+    /// True when a particle of the fluid is closer to `at` than kCrowdedSpacing rest spacings.
+    bool Crowded(glm::vec2 at) const;
+    void Admit(LiquidParticle& p, glm::vec3 pos);
+    void AdmitWaiting();
+    /// Lets lighter colours rise: see LiquidParticle::Lightness.
+    void SortLayers();
+
+    /// A particle activated closer than this many rest spacings to another waits for room.
+    static constexpr float kCrowdedSpacing = 0.85f;
+    /// Speed along the gravity a waiting particle joins the fluid with, units per second.
+    static constexpr float kPourOutSpeed = 4.0f;
 
     LiquidWorldDef def_;
     FluidSolver solver_;
     std::vector<Slot> slots_;                  // by solver id
     std::vector<LiquidParticle*> particles_;   // the pool
+    std::vector<LiquidParticle*> waiting_;     // activated onto a crowded spot, in activation order
+    int lightCount_ = 0;                       // particles in the fluid with a lightness above 0
+    unsigned sortStep_ = 0;
+    std::vector<int> byHeight_;                // SortLayers' scratch, capacity reserved
+    struct Near {
+        int cell;
+        glm::vec2 position;
+    };
+    std::vector<Near> near_;                   // AdmitWaiting's scratch
+    std::vector<int> cellStart_;
+    std::vector<glm::vec2> admitted_;
     long long serial_ = 0;
 
     PhysicsWorld* physics_ = nullptr;

@@ -30,6 +30,45 @@ uint32_t Pack(const glm::vec4& c) {
 
 } // namespace
 
+void MetaballRasterizer::BlendColours(float nodeX, float nodeY, int i0, int i1, int j0, int j1) {
+    // A box pass along the rows, then one along the columns, of the weighted fill colours and of
+    // their weights over the nodes the particles reached (each row and column from the first to
+    // the last node reached in it): each node averages the colours within
+    // colourBlend of it. Sums, not means: the colours are divided by the blended weights
+    // afterwards. The outline, a band one blob wide at the edge, keeps its blobs' own mix.
+    const int gw = gw_;
+    if (weight_.size() != field_.size()) weight_.assign(field_.size(), 0.0f);
+    for (int j = j0; j <= j1; ++j) std::copy_n(field_.begin() + size_t(j) * gw + i0, i1 - i0 + 1, weight_.begin() + size_t(j) * gw + i0);
+    const size_t longest = size_t(std::max(i1 - i0, j1 - j0) + 2);
+    if (lineField_.size() < longest) {
+        lineField_.resize(longest);
+        lineFill_.resize(longest);
+    }
+    // Prefix sums of one line (n nodes `stride` apart from `first`), then each node takes the sum
+    // of its window of +-r.
+    auto pass = [&](size_t first, size_t stride, int n, int r) {
+        lineField_[0] = 0.0f;
+        lineFill_[0] = glm::vec4(0.0f);
+        for (int k = 0; k < n; ++k) {
+            const size_t at = first + size_t(k) * stride;
+            lineField_[k + 1] = lineField_[k] + weight_[at];
+            lineFill_[k + 1] = lineFill_[k] + fill_[at];
+        }
+        for (int k = 0; k < n; ++k) {
+            const int lo = std::max(0, k - r), hi = std::min(n, k + r + 1);
+            const size_t at = first + size_t(k) * stride;
+            weight_[at] = lineField_[hi] - lineField_[lo];
+            fill_[at] = lineFill_[hi] - lineFill_[lo];
+        }
+    };
+    const int rx = std::max(1, int(std::lround(colourBlend / nodeX)));
+    const int ry = std::max(1, int(std::lround(colourBlend / nodeY)));
+    for (int j = j0; j <= j1; ++j)
+        if (rowHi_[j] >= rowLo_[j]) pass(size_t(j) * gw + rowLo_[j], 1, rowHi_[j] - rowLo_[j] + 1, rx);
+    for (int i = i0; i <= i1; ++i)
+        if (colHi_[i] >= colLo_[i]) pass(size_t(colLo_[i]) * gw + i, size_t(gw), colHi_[i] - colLo_[i] + 1, ry);
+}
+
 void MetaballRasterizer::Reserve(int width, int height) {
     if (width <= 0 || height <= 0) return;
     const int step = std::clamp(gridStep, 1, 16);
@@ -40,6 +79,7 @@ void MetaballRasterizer::Reserve(int width, int height) {
     field_.assign(size_t(gw) * gh, 0.0f);
     fill_.assign(size_t(gw) * gh, glm::vec4(0.0f));
     stroke_.assign(size_t(gw) * gh, glm::vec4(0.0f));
+    weight_.clear();
 }
 
 void MetaballRasterizer::Rasterize(PixelBuffer& out, const MetaballParticle* particles, int count,
@@ -64,22 +104,78 @@ void MetaballRasterizer::Rasterize(PixelBuffer& out, const MetaballParticle* par
     const float R = std::max(influenceRadius, 1e-4f);
     const float invR2 = 1.0f / (R * R);
     const float nodeX = step / pxPerWorldX, nodeY = step / pxPerWorldY;  // world size of a cell
+    const float stretchPerSpeed = std::max(motionStretch, 0.0f) / R, longest = std::max(maxStretch, 1.0f);
+    if (colourBlend > 0.0f) {
+        rowLo_.assign(size_t(gh), gw);
+        rowHi_.assign(size_t(gh), -1);
+        colLo_.assign(size_t(gw), gh);
+        colHi_.assign(size_t(gw), -1);
+    }
+    int bi0 = gw, bi1 = -1, bj0 = gh, bj1 = -1;   // the nodes any particle reached
     for (int p = 0; p < count; ++p) {
         const MetaballParticle& mp = particles[p];
         if (!std::isfinite(mp.position.x) || !std::isfinite(mp.position.y)) continue;
         const float gx = (mp.position.x - viewMin.x) / nodeX;
         const float gy = (viewMin.y + viewSize.y - mp.position.y) / nodeY;
-        const float rx = R / nodeX, ry = R / nodeY;
+        // The blob is an ellipse R * stretch long along the velocity and R wide across it:
+        // weight (1 - q)^2 with q = a dx^2 + b dx dy + c dy^2 (grid rows run downwards).
+        float a = invR2, b = 0.0f, c = invR2, ex = R, ey = R;
+        const float vx = mp.velocity.x, vy = -mp.velocity.y;
+        const float speed = std::isfinite(vx) && std::isfinite(vy) ? std::sqrt(vx * vx + vy * vy) : 0.0f;
+        const float stretch = std::min(longest, 1.0f + speed * stretchPerSpeed);
+        if (stretch > 1.001f) {
+            const float ux = vx / speed, uy = vy / speed, is2 = 1.0f / (stretch * stretch);
+            a = (ux * ux * is2 + uy * uy) * invR2;
+            b = 2.0f * ux * uy * (is2 - 1.0f) * invR2;
+            c = (uy * uy * is2 + ux * ux) * invR2;
+            ex = R * std::sqrt(stretch * stretch * ux * ux + uy * uy);
+            ey = R * std::sqrt(stretch * stretch * uy * uy + ux * ux);
+        }
+        const float rx = ex / nodeX, ry = ey / nodeY;
         if (gx + rx < 0 || gy + ry < 0 || gx - rx > gw - 1 || gy - ry > gh - 1) continue;
         const int i0 = std::max(0, int(std::ceil(gx - rx))), i1 = std::min(gw - 1, int(std::floor(gx + rx)));
         const int j0 = std::max(0, int(std::ceil(gy - ry))), j1 = std::min(gh - 1, int(std::floor(gy + ry)));
+        bi0 = std::min(bi0, i0);
+        bi1 = std::max(bi1, i1);
+        bj0 = std::min(bj0, j0);
+        bj1 = std::max(bj1, j1);
+        if (colourBlend > 0.0f) {
+            // The reach of each row and column, so the blend runs over the drink and the stream
+            // only, not over the empty box around them.
+            for (int j = j0; j <= j1; ++j) {
+                rowLo_[j] = std::min(rowLo_[j], i0);
+                rowHi_[j] = std::max(rowHi_[j], i1);
+            }
+            for (int i = i0; i <= i1; ++i) {
+                colLo_[i] = std::min(colLo_[i], j0);
+                colHi_[i] = std::max(colHi_[i], j1);
+            }
+        }
+        if (stretch <= 1.001f) {
+            // A round blob, most of the drink at rest.
+            for (int j = j0; j <= j1; ++j) {
+                const float dy = (j - gy) * nodeY;
+                const float dy2 = dy * dy;
+                const size_t row = size_t(j) * gw;
+                for (int i = i0; i <= i1; ++i) {
+                    const float dx = (i - gx) * nodeX;
+                    float s = 1.0f - (dx * dx + dy2) * invR2;
+                    if (s <= 0.0f) continue;
+                    const float w = s * s;
+                    field_[row + i] += w;
+                    fill_[row + i] += w * mp.fill;
+                    stroke_[row + i] += w * mp.stroke;
+                }
+            }
+            continue;
+        }
         for (int j = j0; j <= j1; ++j) {
             const float dy = (j - gy) * nodeY;
-            const float dy2 = dy * dy;
+            const float cdy2 = c * dy * dy, bdy = b * dy;
             const size_t row = size_t(j) * gw;
             for (int i = i0; i <= i1; ++i) {
                 const float dx = (i - gx) * nodeX;
-                float s = 1.0f - (dx * dx + dy2) * invR2;
+                float s = 1.0f - (a * dx * dx + bdy * dx + cdy2);
                 if (s <= 0.0f) continue;
                 const float w = s * s;
                 field_[row + i] += w;
@@ -88,16 +184,19 @@ void MetaballRasterizer::Rasterize(PixelBuffer& out, const MetaballParticle* par
             }
         }
     }
+    if (bi1 < bi0) return;
+    if (colourBlend > 0.0f) BlendColours(nodeX, nodeY, bi0, bi1, bj0, bj1);
 
     // Straight (not premultiplied) colours at the nodes: the picture interpolates them per pixel,
     // so a mix is a smooth gradient rather than blocks of a node cell.
-    for (size_t n = 0, e = field_.size(); n < e; ++n) {
-        const float f = field_[n];
-        if (f <= 1e-6f) continue;
-        const float inv = 1.0f / f;
-        fill_[n] *= inv;
-        stroke_[n] *= inv;
-    }
+    // Blended fill colours are divided by their blended weights, the rest by the field.
+    const std::vector<float>& weight = colourBlend > 0.0f ? weight_ : field_;
+    for (int j = bj0; j <= bj1; ++j)
+        for (size_t n = size_t(j) * gw + bi0, e = size_t(j) * gw + bi1; n <= e; ++n) {
+            if (field_[n] <= 1e-6f || weight[n] <= 1e-12f) continue;
+            fill_[n] *= 1.0f / weight[n];
+            stroke_[n] *= 1.0f / field_[n];
+        }
 
     const float T = threshold, lowT = threshold - std::max(strokeBand, 0.0f);
     const float inv = 1.0f / step;

@@ -12,11 +12,13 @@
 
 namespace engine {
 
-/// One particle as the rasteriser sees it: world position, fill and outline colour (0..1).
+/// One particle as the rasteriser sees it: world position, fill and outline colour (0..1), and
+/// its velocity (world units per second; only a rasteriser with `motionStretch` uses it).
 struct MetaballParticle {
     glm::vec2 position;
     glm::vec4 fill;
     glm::vec4 stroke;
+    glm::vec2 velocity{0.0f};
 };
 
 /// Rasterises into a plain RGBA PixelBuffer (transparent where there is no liquid), so it serves
@@ -36,6 +38,16 @@ public:
     float strokeBand = 0.22f;
     /// Pixels between field samples (1..16).
     int gridStep = 4;
+    /// Seconds of motion each particle's blob is drawn stretched over, along its velocity (0:
+    /// round blobs). A falling stream, whose particles draw apart as they speed up, then reads
+    /// as one smooth jet instead of a string of beads; a drink at rest is not changed.
+    float motionStretch = 0.0f;
+    /// Longest stretch, in influence radii (a blob is at most this much longer than it is wide).
+    float maxStretch = 3.0f;
+    /// World distance over which neighbouring colours are averaged on top of the blobs' own
+    /// overlap (0: none). Particles of two colours stirred together then show their mix instead
+    /// of each blob's own colour, and layers meet in a soft band rather than a ragged seam.
+    float colourBlend = 0.0f;
 
     /// Makes the field grid for pictures of width x height now, the allocation the first
     /// Rasterize of that size would otherwise make.
@@ -47,10 +59,15 @@ public:
                    glm::vec2 viewSize);
 
 private:
+    void BlendColours(float nodeX, float nodeY, int i0, int i1, int j0, int j1);
+
     int gw_ = 0, gh_ = 0;
     // Per grid node: field, fill colour * field, stroke colour * field (premultiplied by weight).
     std::vector<float> field_;
     std::vector<glm::vec4> fill_, stroke_;
+    std::vector<glm::vec4> lineFill_;   // one row or column, for BlendColours
+    std::vector<float> weight_, lineField_;   // blended weights; one line of them
+    std::vector<int> rowLo_, rowHi_, colLo_, colHi_;   // nodes reached in each row and column
 };
 
 } // namespace engine

@@ -31,9 +31,15 @@ void BuffetTargetLine::LateUpdate() {
         if (pour) {
             if (show) {
                 normalRate_ = pour->rate;
+                normalAmount_ = pour->amount;
+                normalWidth_ = pour->width;
                 pour->rate = pourRate;
+                pour->amount = pourAmount;
+                pour->width = pourWidth;
             } else if (normalRate_ > 0) {
                 pour->rate = normalRate_;
+                pour->amount = normalAmount_;
+                pour->width = normalWidth_;
             }
         }
     }

@@ -10,15 +10,23 @@ namespace game {
 
 /// While the buffet's pouring step shows its valves, draws `line` across the cup at `level`
 /// world units above the level gauges' own position (the height at which both gauges read the
-/// level that brings the next control) and lets the spawner pour at `pourRate` emissions a
-/// second; outside that step the line is hidden and the spawner keeps the rate it had.
+/// level that brings the next control) and lets the spawner pour `pourAmount` particles abreast
+/// across `pourWidth` at `pourRate` emissions a second; outside that step the line is hidden and
+/// the spawner keeps the settings it had.
 class BuffetTargetLine : public engine::Component {
     ENGINE_COMPONENT(BuffetTargetLine)
 public:
     engine::Ref<engine::SpriteRenderer> line;       ///< the dashed line, a world sprite
     engine::Ref<engine::LiquidSpawner> spawner;     ///< the scene's liquid spawner
     float level = 7.0f;                             ///< the gauges' reading that brings next
-    float pourRate = 50.0f;                         ///< emissions a second while pouring here
+    /// The pour here: the play screen's jet (three particles abreast a quarter apart) at twice
+    /// its rate, 66.7 emissions and 200 particles a second, so the buffet cup fills to the line
+    /// in a few seconds. The rows leave 13.3 units a second, a rest spacing apart: a jet at the
+    /// liquid's rest density, which holds together (packed tighter it bursts into strands), and
+    /// slower than the liquid's speed limit.
+    float pourRate = 200.0f / 3.0f;
+    int pourAmount = 3;
+    float pourWidth = 0.5f;
 
     /// True while the line is up (the pouring step with its valves).
     bool Showing() const { return showing_; }
@@ -29,6 +37,8 @@ public:
 private:
     bool showing_ = false;
     float normalRate_ = 0.0f;
+    int normalAmount_ = 0;
+    float normalWidth_ = 0.0f;
 };
 
 } // namespace game

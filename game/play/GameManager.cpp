@@ -69,13 +69,15 @@ bool AdShowing() {
 }
 
 /// Where a control sits in the world: a UI element under a screen-space canvas is placed in screen
-/// pixels, so its centre is taken through the main camera; anything else is a world object.
+/// pixels, so its position (its pivot, a valve's spout) is taken through the main camera;
+/// anything else is a world object.
 glm::vec3 WorldPositionOf(engine::GameObject& g) {
     auto* rect = g.GetComponent<engine::RectTransform>();
     auto* canvas = rect ? g.GetComponentInParent<engine::Canvas>(true) : nullptr;
     auto* cam = engine::Camera::Get();
     if (rect && canvas && canvas->IsScreenSpace() && cam) {
-        const glm::vec2 c = rect->WorldRect().center();
+        const engine::Rect r = rect->WorldRect();
+        const glm::vec2 c = r.position() + r.size() * rect->Pivot();
         glm::vec3 p = cam->ScreenToWorldPoint({c.x, c.y, 0.0f});
         p.z = 0;
         return p;
@@ -445,6 +447,17 @@ void GameManager::SpawnWater(ValveItem* data) {
     SetColorWater(data->waterColor());
     if (_waterSpawner) {
         _waterSpawner->transform().SetPosition(WorldPositionOf(data->gameObject()));
+        // Each colour of the drink is a little lighter than the one before it, so its colours
+        // settle in the drink's layers, the first at the bottom as its picture shows, whatever
+        // order they are poured in.
+        float lightness = 0.0f;
+        if (auto* ui = _UIManager.Get()) {
+            const auto& valves = ui->_valveList;
+            for (size_t i = 0; i < valves.size(); ++i)
+                if (valves[i].Get() == data && valves.size() > 1)
+                    lightness = static_cast<float>(i) / static_cast<float>(valves.size() - 1);
+        }
+        _waterSpawner->lightness = lightness;
         _waterSpawner->StartSpawning();
     }
     if (auto* sound = SoundManager::Instant()) sound->PlaySound("water_pour", true);

@@ -55,7 +55,9 @@ void RegisterUiTemplates() {
         engine::Resources::RegisterTemplate("UI/Valve", [](engine::GameObject& root) {
             root.name = "Valve";
             // The picture's 140 x 180 at 128 / 140: four valves side by side still pour into the cup.
-            UiBuild::Rect(&root, {0.5f, 0.5f}, {0, 0}, {128, 165});
+            // Its position is the tip of its spout (the pivot, 15 of its 180 pixels above its
+            // bottom edge): the liquid spawner moves there, so the stream leaves the spout.
+            UiBuild::Rect(&root, {0.5f, 0.5f}, {0, 0}, {128, 165})->SetPivot({0.5f, 15.0f / 180.0f});
             UiBuild::ImageOf(&root, "Sprites/UI/valve");
             auto* colour = root.scene()->CreateGameObject("Color", &root.transform());
             UiBuild::Rect(colour, {0.5f, 0.5f}, {0, 4.5f}, {91.5f, 45.7f});
@@ -126,10 +128,13 @@ void BuildGameManager(engine::Scene& scene, PlayScene& s) {
     spawnerObject->layer = ContentLibrary::kLiquidLayer;
     spawnerObject->transform().SetPosition({0, PlayScene::kSpawnerY, 0});
     s.spawner = spawnerObject->AddComponent<engine::LiquidSpawner>();
-    // Four particles per emission side by side at the liquid's rest spacing (0.2), so the stream
-    // leaves the valve as a calm column instead of bursting apart.
-    s.spawner->amount = 4;
-    s.spawner->width = 0.8f;
+    // Three particles per emission a quarter apart, 33.3 times a second (100 particles a second,
+    // as four abreast at 25 did): the rows leave 6.7 units a second a rest spacing apart, a jet
+    // at the liquid's rest density narrower than the valve that leaves its spout as a calm
+    // column instead of bursting apart.
+    s.spawner->amount = 3;
+    s.spawner->width = 0.5f;
+    s.spawner->rate = 100.0f / 3.0f;
     gm._waterSpawner = s.spawner;
 }
 

@@ -202,6 +202,74 @@ TEST_F(LiquidScene, ParticlesEnteringATriggerAreReportedOnceEach) {
     EXPECT_EQ(unique.size(), drinker->entered.size()) << "each entry reported once";
 }
 
+TEST_F(LiquidScene, ParticlesPutBackOnOneSpotPourOutOfItInsteadOfBursting) {
+    // As the refill after a shake does: every particle moved into one small square and
+    // activated in the same frame, far tighter than they rest.
+    spawner->StartSpawning();
+    Steps(60);
+    spawner->StopSpawning();
+    Steps(100);
+    const auto parts = spawner->Particles();
+    const int poured = liquid.ActiveCount();
+    ASSERT_GT(poured, 100);
+    for (LiquidParticle* p : parts) p->gameObject().SetActive(false);
+    int k = 0;
+    for (LiquidParticle* p : parts) {
+        p->transform().SetPosition({-0.3f + 0.6f * float(k % 7) / 6.0f, 6.0f + 0.6f * float(k / 7 % 7) / 6.0f, 0.0f});
+        ++k;
+    }
+    for (LiquidParticle* p : parts) p->gameObject().SetActive(true);
+    // Only those with room are in the fluid at once; the rest wait, still active and tagged.
+    EXPECT_LT(liquid.ActiveCount(), 30);
+    EXPECT_EQ(Tagged(), poured);
+    float highest = -1e9f;
+    for (int step = 0; step < 200; ++step) {
+        Steps(1);
+        for (int i = 0; i < liquid.ActiveCount(); ++i) highest = std::max(highest, liquid.Solver().LivePosition(i).y);
+    }
+    EXPECT_EQ(liquid.ActiveCount(), poured) << "every particle has poured out";
+    EXPECT_LT(highest, 6.7f) << "the heap burst upwards";
+    for (GameObject* g : h.scene().FindGameObjectsWithTag("Metaball_liquid"))
+        EXPECT_LT(g->transform().Position().y, 5.0f) << "a particle stayed behind";
+    // A spawner's own particles never wait, however close its nozzle puts them.
+    spawner->width = 0.05f;
+    spawner->StartSpawning();
+    Steps(1);
+    EXPECT_EQ(liquid.ActiveCount(), poured + spawner->amount);
+}
+
+TEST_F(LiquidScene, LighterColoursRiseAboveHeavierOnesWithoutMovingTheLiquid) {
+    const glm::vec4 light{1, 0, 0, 1}, heavy{0, 0, 1, 1};
+    // The light colour first, so it starts at the bottom.
+    spawner->SetFillColor(light);
+    spawner->lightness = 1.0f;
+    spawner->StartSpawning();
+    Steps(40);
+    spawner->SetFillColor(heavy);
+    spawner->lightness = 0.0f;
+    Steps(40);
+    spawner->StopSpawning();
+    Steps(150);
+    auto meanY = [&](const glm::vec4& c, float& lightness) {
+        float y = 0.0f;
+        int n = 0;
+        lightness = 0.0f;
+        for (LiquidParticle* p : spawner->Particles())
+            if (p->Simulated() && p->Color() == c) {
+                y += p->transform().Position().y;
+                lightness += p->Lightness();
+                ++n;
+            }
+        lightness /= float(std::max(n, 1));
+        return n ? y / float(n) : 0.0f;
+    };
+    float lightL = 0.0f, heavyL = 0.0f;
+    const float lightY = meanY(light, lightL), heavyY = meanY(heavy, heavyL);
+    EXPECT_GT(lightY, heavyY + 0.5f) << "the lighter colour stayed under the heavier one";
+    EXPECT_EQ(lightL, 1.0f) << "colour and lightness travel together";
+    EXPECT_EQ(heavyL, 0.0f);
+}
+
 class CappedLiquid : public LiquidScene {
 protected:
     CappedLiquid() : LiquidScene(40) {}
