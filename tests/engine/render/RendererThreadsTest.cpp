@@ -5,10 +5,12 @@
 #include "engine/render/WorkerPool.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <cmath>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -99,6 +101,33 @@ TEST(RendererConcurrency, ThreadsStayWithinTheCores) {
     EXPECT_EQ(r->Threads(), engine::WorkerPool::Shared().Workers() + 1);
     r->SetThreads(1);
     EXPECT_EQ(r->Threads(), 1);
+}
+
+TEST(RendererConcurrency, ThePoolIsSizedFromTheCpusItMayRunOn) {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(engine::WorkerPool::Cores(), CPU_COUNT(&all));
+    std::vector<int> allowed;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &all)) allowed.push_back(c);
+    // A thread inherits its process's affinity and Cores() reads it: limited to one CPU, then
+    // to two (when there are two), as under `taskset -c 0` and `taskset -c 0,1`.
+    for (size_t n : {size_t(1), size_t(2)}) {
+        if (allowed.size() < n) continue;
+        int seen = -1;
+        std::thread([&] {
+            cpu_set_t some;
+            CPU_ZERO(&some);
+            for (size_t i = 0; i < n; ++i) CPU_SET(allowed[i], &some);
+            if (sched_setaffinity(0, sizeof some, &some) == 0) seen = engine::WorkerPool::Cores();
+        }).join();
+        EXPECT_EQ(seen, static_cast<int>(n)) << n << " CPU(s)";
+    }
+    // One CPU: the caller alone; then one worker per further CPU, up to seven.
+    for (const auto& [cores, workers] : {std::pair{1, 0}, {2, 1}, {4, 3}, {8, 7}, {15, 7}, {64, 7}, {0, 0}})
+        EXPECT_EQ(engine::WorkerPool::SharedWorkers(cores), workers) << cores << " cores";
+    EXPECT_EQ(engine::WorkerPool::Shared().Workers(), engine::WorkerPool::SharedWorkers(engine::WorkerPool::Cores()));
 }
 
 } // namespace
