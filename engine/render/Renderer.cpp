@@ -188,6 +188,27 @@ struct SpanSampler {
     }
 };
 
+// A translucent plain colour over `n` pixels: Blend with the colour's half of the sums made once
+// (the same sums, so the same pixels). Built like TexturedSpan, for AVX2 too: without it the
+// 32-bit multiplies do not fit the plain instruction set's vector lanes and the loop runs a
+// pixel at a time — the menus' and the overlays' dimming panels cover whole screens.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
+void TranslucentSpan(std::uint32_t* __restrict out, int n, std::uint32_t color) {
+    const std::uint32_t a = color >> 24, ia = 255 - a;
+    const std::uint32_t srb = (color & 0x00FF00FFu) * a + 0x00800080u;
+    const std::uint32_t sga = (((color >> 8) & 0xFFu) | 0x00FF0000u) * a + 0x00800080u;
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t dst = out[i];
+        std::uint32_t rb = srb + (dst & 0x00FF00FFu) * ia;
+        rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        std::uint32_t ga = sga + ((dst >> 8) & 0x00FF00FFu) * ia;
+        ga = ((ga + ((ga >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        out[i] = rb | (ga << 8);
+    }
+}
+
 // A plain colour over pixels x0..x1 of `row`.
 void SolidSpan(std::uint32_t* __restrict row, int x0, int x1, std::uint32_t color) {
     const std::uint32_t a = color >> 24;
@@ -195,7 +216,7 @@ void SolidSpan(std::uint32_t* __restrict row, int x0, int x1, std::uint32_t colo
         std::fill(row + x0, row + x1, color);
         return;
     }
-    for (int x = x0; x < x1; ++x) row[x] = Blend(row[x], color, a);
+    TranslucentSpan(row + x0, x1 - x0, color);
 }
 
 } // namespace
