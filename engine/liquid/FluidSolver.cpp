@@ -285,15 +285,12 @@ void FluidSolver::BuildGrid() {
     for (size_t k = 0; k < n; ++k) ++start_[cellOf_[k]];
     uint32_t sum = 0;
     for (auto& c : start_) {
-        uint32_t cnt = c;
+        sum += c;
         c = sum;
-        sum += cnt;
     }
-    // start_[slot] is now the first index of the slot; fill order_ (sorted -> old) with a
-    // cursor that ends at the next slot's start, then step the starts back.
-    for (size_t k = 0; k < n; ++k) order_[start_[cellOf_[k]]++] = static_cast<uint32_t>(k);
-    for (size_t s = start_.size() - 1; s > 0; --s) start_[s] = start_[s - 1];
-    start_[0] = 0;
+    // start_[slot] is now the end of the slot; fill order_ (sorted -> old) from the back with a
+    // cursor that ends at the slot's first index — the particles of a slot stay in their order.
+    for (size_t k = n; k-- > 0;) order_[--start_[cellOf_[k]]] = static_cast<uint32_t>(k);
 
     auto permuteF = [&](std::vector<float>& a) {
         for (size_t k = 0; k < n; ++k) tmpF_[k] = a[order_[k]];
