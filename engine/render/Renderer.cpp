@@ -289,6 +289,17 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window, bool vsy
     return r;
 }
 
+std::unique_ptr<Renderer> Renderer::CreateForSurface(SDL_Surface* surface) {
+    if (!surface) return nullptr;
+    std::unique_ptr<Renderer> r(new Renderer());
+    r->gpu_ = GpuBackend::CreateSoftware(surface);
+    if (!r->gpu_) return nullptr;
+    r->width_ = surface->w;
+    r->height_ = surface->h;
+    if (!r->Allocate(surface->w, surface->h)) return nullptr;
+    return r;
+}
+
 Renderer::~Renderer() {
     if (shown_) SDL_DestroyTexture(shown_);
     if (sdl_) SDL_DestroyRenderer(sdl_);

@@ -16,6 +16,7 @@
 #include <vector>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Window;
 struct SDL_Texture;
 
@@ -56,6 +57,11 @@ public:
     /// accelerated renderer.
     static std::unique_ptr<Renderer> CreateForWindow(SDL_Window* window, bool vsync,
                                                      RenderBackend backend = RenderBackend::Cpu);
+
+    /// Draws the same calls with SDL's own software renderer into `surface` (owned by the
+    /// caller, must outlive the renderer): the benchmarks' measure of what plain SDL gives. It
+    /// reports itself as the Gpu backend with the driver name "software". nullptr on failure.
+    static std::unique_ptr<Renderer> CreateForSurface(SDL_Surface* surface);
 
     ~Renderer();
     Renderer(const Renderer&) = delete;

@@ -13,8 +13,7 @@ namespace {
 constexpr auto kAwake = std::chrono::microseconds(300);
 
 // One step of a spin: tells the core this thread is waiting (a hyper-threaded sibling gets its
-// share) without giving the core away as sched_yield does — a thread that yields on a busy
-// machine may come back only after some other process's time slice.
+// share) without a system call; a spin made only of sched_yield spends its time in the kernel.
 inline void Relax() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -58,9 +57,13 @@ WorkerPool& WorkerPool::Shared() {
 template <class F> bool WorkerPool::SpinUntil(F&& ready) {
     const auto until = std::chrono::steady_clock::now() + kAwake;
     for (unsigned i = 1; !ready(); ++i) {
-        // The clock is read now and then: it costs more than a look at the flag.
-        if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) return false;
         Relax();
+        if (i % 64 != 0) continue;
+        // Now and then: the clock (it costs more than a look at the flag), and the core given
+        // to another thread that is ready to run — on a busy machine that may be the very
+        // thread this one waits for.
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::yield();
     }
     return true;
 }

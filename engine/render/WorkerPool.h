@@ -17,9 +17,9 @@ namespace engine {
 /// Waking a sleeping thread costs tens of microseconds, far more on a virtual machine, and a
 /// frame's job lasts about a millisecond: so a worker that has finished a job, or has been told
 /// one is coming (Expect), waits for the next one awake for a short while before it sleeps, and
-/// the caller waits for the last parts of a job the same way — spinning on the core with a pause
-/// instruction, never giving it away with sched_yield; after that a thread sleeps on a
-/// condition variable.
+/// the caller waits for the last parts of a job the same way — spinning with a pause
+/// instruction, and only now and then offering the core to another thread; after that a thread
+/// sleeps on a condition variable.
 class WorkerPool {
 public:
     /// `workers` threads besides the caller (0: the caller does everything).
