@@ -87,7 +87,22 @@ struct TexelWalk {
     int stride;
     int u, du, v, dv;
     std::uint32_t tr, tg, tb, ta;  // tint and fade, 0..255
+    const std::uint8_t* end;       // the end of the texels' memory
+    bool neighbours;               // flat v and 0 <= du <= 1 texel: eight pixels need at most eight texels in a row
 };
+
+// Eight texels in vector lanes; the processors with AVX2 move them between lanes in one step.
+typedef std::uint32_t Lanes8 __attribute__((vector_size(32)));
+typedef std::int32_t Index8 __attribute__((vector_size(32)));
+
+bool HasAvx2() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
+}
 
 // The modes of a textured span, or-ed together.
 constexpr int kTinted = 1, kFaded = 2, kFlatV = 4;
@@ -105,7 +120,31 @@ template <bool Tinted, bool Faded, bool FlatV>
         const int m = std::min(kTexelRun, n - i0);
         std::uint32_t s[kTexelRun];
         std::uint32_t any = 0, all = ~0u;
-        for (int k = 0; k < m; ++k) {
+        int k0 = 0;
+        if constexpr (FlatV) {
+            // Magnified (or one to one) along a row: the eight texels of eight pixels lie within
+            // eight texels from the first one — one load and one shuffle instead of eight loads.
+            Lanes8 anyLanes{}, allLanes = ~Lanes8{};
+            if (w.neighbours)
+                for (; k0 + 8 <= m; k0 += 8) {
+                    const int i = i0 + k0;
+                    const int first = (w.u + i * w.du) >> 16;
+                    if (line + (static_cast<size_t>(first) + 8) * 4 > w.end) break;
+                    const Index8 lane{0, 1, 2, 3, 4, 5, 6, 7};
+                    const Index8 at = (((w.u + i * w.du) + lane * w.du) >> 16) - first;
+                    Lanes8 row;
+                    std::memcpy(&row, line + static_cast<size_t>(first) * 4, sizeof row);
+                    const Lanes8 t = __builtin_shuffle(row, reinterpret_cast<const Lanes8&>(at));
+                    std::memcpy(&s[k0], &t, sizeof t);
+                    anyLanes |= t;
+                    allLanes &= t;
+                }
+            for (int l = 0; l < 8; ++l) {
+                any |= anyLanes[l];
+                all &= allLanes[l];
+            }
+        }
+        for (int k = k0; k < m; ++k) {
             const int i = i0 + k;
             const int tx = (w.u + i * w.du) >> 16;
             const int at = FlatV ? tx : ((w.v + i * w.dv) >> 16) * w.stride + tx;
@@ -115,7 +154,9 @@ template <bool Tinted, bool Faded, bool FlatV>
         }
         if ((any >> 24) == 0) continue;
         if (!Tinted && !Faded && (all >> 24) == 255) {
-            std::memcpy(out + i0, s, static_cast<size_t>(m) * 4);
+            // A whole run in a copy of known size: a few vector moves, not a string copy.
+            if (m == kTexelRun) std::memcpy(out + i0, s, sizeof s);
+            else std::memcpy(out + i0, s, static_cast<size_t>(m) * 4);
             continue;
         }
         for (int k = 0; k < m; ++k) {
@@ -167,17 +208,20 @@ struct SpanSampler {
         // every pixel between is, and the positions fit the 32-bit lanes.
         const long long last = x1 - x0 - 1;
         if (tw < 32768 && th < 32768 && InTexture(u, v) && InTexture(u + du * last, v + dv * last)) {
-            const TexelWalk w{texels, tw, static_cast<int>(u), last > 0 ? static_cast<int>(du) : 0,
-                              static_cast<int>(v), last > 0 ? static_cast<int>(dv) : 0, tr, tg, tb, ta};
+            const int stepU = last > 0 ? static_cast<int>(du) : 0, stepV = last > 0 ? static_cast<int>(dv) : 0;
+            const TexelWalk w{texels, tw, static_cast<int>(u), stepU, static_cast<int>(v), stepV, tr, tg, tb, ta,
+                              texels + static_cast<size_t>(tw) * static_cast<size_t>(th) * 4,
+                              stepV == 0 && stepU >= 0 && stepU <= (1 << 16) && HasAvx2()};
             TexturedSpan(mode, row + x0, x1 - x0, w);
             return;
         }
         // Near an edge: the texels are clamped into a buffer one by one, then drawn from it as
         // from a texture of one row.
         std::uint32_t clamped[kClampedRun];
-        const TexelWalk w{reinterpret_cast<const std::uint8_t*>(clamped), 0, 0, 1 << 16, 0, 0, tr, tg, tb, ta};
         for (int x = x0; x < x1; x += kClampedRun) {
             const int n = std::min(kClampedRun, x1 - x);
+            const auto* from = reinterpret_cast<const std::uint8_t*>(clamped);
+            const TexelWalk w{from, 0, 0, 1 << 16, 0, 0, tr, tg, tb, ta, from + static_cast<size_t>(n) * 4, HasAvx2()};
             for (int i = 0; i < n; ++i, u += du, v += dv) {
                 const int tx = std::clamp(static_cast<int>(std::clamp(u >> 16, -1LL, static_cast<long long>(tw))), 0, tw - 1);
                 const int ty = std::clamp(static_cast<int>(std::clamp(v >> 16, -1LL, static_cast<long long>(th))), 0, th - 1);

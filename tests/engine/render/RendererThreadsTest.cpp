@@ -63,6 +63,42 @@ TEST(RendererConcurrency, EveryThreadCountDrawsThePixelsOfOneThread) {
     }
 }
 
+TEST(RendererConcurrency, MagnifiedTexturesShowTheNearestTexelUpToTheirLastOne) {
+    // Opaque and clear texels, untinted, shown one to one, twice, four times and half as large
+    // (in x; the rows too), in quads that end at the texture's last texel — the row walk reads
+    // eight texels at a time when it can, and must stop at the end of the texture's memory.
+    engine::PixelBuffer px(37, 23);
+    std::mt19937 rng(5);
+    for (size_t i = 0; i < px.rgba.size(); i += 4) {
+        const auto v = rng();
+        for (int c = 0; c < 3; ++c) px.rgba[i + static_cast<size_t>(c)] = static_cast<std::uint8_t>(v >> (8 * c));
+        px.rgba[i + 3] = (v >> 24) % 3 ? 255 : 0;
+    }
+    auto tex = engine::Texture::FromPixels(px, "texels");
+    for (int threads : {1, 0})
+        for (const auto& [sx, sy] : {std::pair{1, 1}, {2, 3}, {4, 1}, {-2, 2}}) {
+            // sx < 0: half as wide as the texture.
+            const int w = sx > 0 ? 37 * sx : 37 / 2, h = 23 * sy;
+            auto r = Renderer::CreateHeadless(w + 3, h + 2);
+            r->SetThreads(threads);
+            r->Clear({0.5f, 0.5f, 0.5f, 1});
+            r->DrawTexture(*tex, {1, 1, static_cast<float>(w), static_cast<float>(h)});
+            const engine::PixelBuffer out = r->ReadPixels();
+            int wrong = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int tx = static_cast<int>((x + 0.5) * 37.0 / w), ty = static_cast<int>((y + 0.5) * 23.0 / h);
+                    const std::uint8_t* t = px.At(tx, ty);
+                    const std::uint8_t* o = out.At(x + 1, y + 1);
+                    const std::uint8_t grey = 128;
+                    const bool ok = t[3] ? (o[0] == t[0] && o[1] == t[1] && o[2] == t[2])
+                                         : (o[0] == grey && o[1] == grey && o[2] == grey);
+                    wrong += !ok;
+                }
+            EXPECT_EQ(wrong, 0) << w << "x" << h << " on " << threads << " threads";
+        }
+}
+
 TEST(RendererConcurrency, ThePoolRunsEveryPartOnceAndIsReusable) {
     engine::WorkerPool pool(3);
     EXPECT_EQ(pool.Workers(), 3);
