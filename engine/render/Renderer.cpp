@@ -139,9 +139,15 @@ template <bool Tinted, bool Faded, bool FlatV>
                     anyLanes |= t;
                     allLanes &= t;
                 }
-            for (int l = 0; l < 8; ++l) {
-                any |= anyLanes[l];
-                all &= allLanes[l];
+            if (k0 > 0) {
+                // Folded in halves, in the lanes.
+                for (const Index8 half : {Index8{4, 5, 6, 7, 0, 1, 2, 3}, Index8{2, 3, 0, 1, 6, 7, 4, 5},
+                                          Index8{1, 0, 3, 2, 5, 4, 7, 6}}) {
+                    anyLanes |= __builtin_shuffle(anyLanes, reinterpret_cast<const Lanes8&>(half));
+                    allLanes &= __builtin_shuffle(allLanes, reinterpret_cast<const Lanes8&>(half));
+                }
+                any = anyLanes[0];
+                all = allLanes[0];
             }
         }
         for (int k = k0; k < m; ++k) {
@@ -429,8 +435,32 @@ void Renderer::DrawQuad(Texture* texture, const std::array<glm::vec2, 4>& corner
             width * static_cast<float>(std::min(rowY1, (b + 1) * kBandRows) - std::max(rowY0, b * kBandRows));
 }
 
+bool Renderer::CoversAllOpaque(const Command& c) {
+    if (!c.texels || c.clipX0 > 0 || c.clipY0 > 0 || c.clipX1 < realW_ || c.clipY1 < realH_) return false;
+    if (Pack(c.tint) != 0xFFFFFFFFu) return false;
+    // An upright rectangle over the whole picture: every row's span is the whole row.
+    const auto& p = c.p;
+    const bool upright = (p[0].x == p[3].x && p[1].x == p[2].x && p[0].y == p[1].y && p[2].y == p[3].y) ||
+                         (p[0].x == p[1].x && p[2].x == p[3].x && p[0].y == p[3].y && p[1].y == p[2].y);
+    if (!upright) return false;
+    const float x0 = std::min({p[0].x, p[1].x, p[2].x}), x1 = std::max({p[0].x, p[1].x, p[2].x});
+    const float y0 = std::min({p[0].y, p[1].y, p[2].y}), y1 = std::max({p[0].y, p[1].y, p[2].y});
+    if (x0 > 0.0f || y0 > 0.0f || x1 < static_cast<float>(realW_) || y1 < static_cast<float>(realH_)) return false;
+    // Every texel opaque (looked at once per picture of texels; holding it keeps it the same).
+    if (opaqueTexels_ != c.texels) {
+        bool all = !c.texels->Empty();
+        for (size_t i = 3; all && i < c.texels->rgba.size(); i += 4) all = c.texels->rgba[i] == 255;
+        if (!all) return false;
+        opaqueTexels_ = c.texels;
+    }
+    return true;
+}
+
 void Renderer::Flush() {
     if (gpu_ || (commands_.empty() && !clearColor_)) return;
+    // A clear that the first draw covers wholly with opaque texels (a full-screen background)
+    // need not be made: every pixel is written again at once.
+    if (clearColor_ && !commands_.empty() && CoversAllOpaque(commands_.front())) clearColor_.reset();
     // On one thread too: a band stays in the cache while every draw passes over it.
     const int bands = Bands();
     if (threads_ <= 1 || bands <= 1) {

@@ -138,6 +138,8 @@ private:
     static constexpr int kBandRows = 32;
     int Bands() const { return (realH_ + kBandRows - 1) / kBandRows; }
     void Flush();
+    // True when `c` writes every pixel of the picture with an opaque texel.
+    bool CoversAllOpaque(const Command& c);
     void SetClipReal(const Rect& r);
     void DrawBand(int y0, int y1);
     void Execute(const Command& c, int y0, int y1);
@@ -157,6 +159,7 @@ private:
     std::optional<std::uint32_t> clearColor_;  // a Clear not yet rasterised
     std::vector<float> bandCost_;  // pixels the recorded draws touch in each band, roughly
     std::vector<int> bandOrder_;   // the bands in the order they are handed out
+    std::shared_ptr<const PixelBuffer> opaqueTexels_;  // the last texels found all opaque
     int threads_ = 0;
     std::unique_ptr<GpuBackend> gpu_;
     TextRasterizer text_;

@@ -99,6 +99,50 @@ TEST(RendererConcurrency, MagnifiedTexturesShowTheNearestTexelUpToTheirLastOne) 
         }
 }
 
+TEST(RendererClear, AFullScreenPictureReplacesTheClearOnlyWhereItIsOpaque) {
+    // A background over the whole screen makes the clear needless — unless a texel of it is
+    // not opaque, it is faded, or it leaves part of the screen uncovered.
+    engine::PixelBuffer px(9, 16);
+    for (size_t i = 0; i < px.rgba.size(); i += 4) {
+        px.rgba[i] = 200;
+        px.rgba[i + 3] = 255;
+    }
+    engine::PixelBuffer holed = px;
+    holed.At(4, 8)[3] = 0;
+    auto opaque = engine::Texture::FromPixels(px, "opaque");
+    auto withHole = engine::Texture::FromPixels(holed, "holed");
+    struct Case {
+        engine::Texture* tex;
+        engine::Rect rect;
+        float alpha;
+        int x, y;            // a pixel to look at
+        std::uint8_t red;    // its red: 200 from the picture, 51 from the clear, or between
+    };
+    const std::vector<Case> cases = {
+        {opaque.get(), {0, 0, 18, 32}, 1, 9, 16, 200},
+        {opaque.get(), {-5, -5, 30, 40}, 1, 0, 0, 200},
+        {withHole.get(), {0, 0, 18, 32}, 1, 9, 16, 51},
+        {opaque.get(), {0, 0, 18, 32}, 0.5f, 3, 3, 126},
+        {opaque.get(), {0, 0, 18, 30}, 1, 3, 0, 51},
+    };
+    for (int threads : {1, 0})
+        for (int frame = 0; frame < 2; ++frame)  // the second time the texels are known opaque
+            for (size_t k = 0; k < cases.size(); ++k) {
+                const Case& c = cases[k];
+                auto r = Renderer::CreateHeadless(18, 32);
+                r->SetThreads(threads);
+                // Something else drawn first, so a clear left out would show it.
+                r->Clear({0, 1, 0, 1});
+                r->FillRect({0, 0, 18, 32}, {1, 1, 1, 1});
+                (void)r->ReadPixels();
+                r->Clear({0.2f, 0.2f, 0.2f, 1});
+                r->DrawTexture(*c.tex, c.rect, {1, 1, 1, c.alpha});
+                const engine::PixelBuffer out = r->ReadPixels();
+                EXPECT_NEAR(out.At(c.x, c.y)[0], c.red, 1) << "case " << k << " on " << threads << " threads";
+                EXPECT_NEAR(out.At(c.x, c.y)[1], c.red == 200 ? 0 : c.red == 51 ? 51 : 26, 1) << "case " << k;
+            }
+}
+
 TEST(RendererConcurrency, ThePoolRunsEveryPartOnceAndIsReusable) {
     engine::WorkerPool pool(3);
     EXPECT_EQ(pool.Workers(), 3);
