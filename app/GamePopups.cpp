@@ -137,4 +137,19 @@ engine::GameObject* BuildNoticePanel(engine::GameObject& canvas, ZOLT::ZOLT3rdLi
     return panel;
 }
 
+engine::GameObject* BuildNoInternetIndicator(engine::GameObject& canvas, ZOLT::ZOLT3rdLib& root) {
+    engine::Scene& scene = *canvas.scene();
+    auto* bar = UiBuild::Node(scene, "NoInternet", &canvas);
+    UiBuild::Rect(bar, {0.5f, 1.0f}, {0, -70}, {640, 84});
+    auto* backdrop = UiBuild::ImageOf(bar, "");
+    backdrop->color = {0.55f, 0.1f, 0.12f, 0.9f};
+    backdrop->raycastTarget = false;   // a notice: presses go through to the screen beneath
+    auto* label = UiBuild::Node(scene, "NoInternetText", bar);
+    UiBuild::Rect(label, {0.5f, 0.5f}, {0, 0}, {600, 70});
+    UiBuild::Translated(UiBuild::Label(label, "No internet connection", 40, glm::vec4(1.0f)), "no_internet");
+    bar->SetActive(false);
+    root._noInternetDebug = bar;
+    return bar;
+}
+
 } // namespace app

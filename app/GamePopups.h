@@ -1,6 +1,7 @@
 #pragma once
-// The framework's popups in the game scene: the rating popup, the force-update popup and the
-// developer's notice panel, built on the play canvas and handed to the framework root.
+// The framework's popups in the game scene: the rating popup, the force-update popup, the
+// developer's notice panel and the no-internet notice, built on the play canvas and handed to the
+// framework root.
 namespace engine {
 class GameObject;
 }
@@ -27,5 +28,10 @@ engine::GameObject* BuildForceUpdatePopup(engine::GameObject& canvas, ZOLT::ZOLT
 /// The notice panel ("NoticePanel", inactive) carrying NotiManager, which the developer gesture
 /// opens; "NoticeClose" hides it again. Becomes the root's `_notiDebug`.
 engine::GameObject* BuildNoticePanel(engine::GameObject& canvas, ZOLT::ZOLT3rdLib& root);
+
+/// The no-internet notice ("NoInternet", inactive): a bar across the top of the screen that the
+/// framework root shows exactly while the device has no connection. It takes no presses.
+/// Becomes the root's `_noInternetDebug`.
+engine::GameObject* BuildNoInternetIndicator(engine::GameObject& canvas, ZOLT::ZOLT3rdLib& root);
 
 } // namespace app

@@ -43,6 +43,7 @@
 #include "game/play/CameraRenderer.h"
 #include "game/menus/AdPopUpMoving.h"
 #include "game/menus/CustomLib.h"
+#include "game/scene/ContentLibrary.h"
 #include "game/scene/DrinkMenuBuilder.h"
 #include "game/menus/MenuBuffet.h"
 #include "game/menus/MenuSelection.h"
@@ -133,12 +134,15 @@ void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
     auto* master = scene.CreateGameObject("MasterLib", &rootObject->transform());
     master->AddComponent<ZOLT::MasterLib>();
     auto* firebase = scene.CreateGameObject("FireBaseManager", &master->transform());
-    firebase->AddComponent<ZOLT::FireBaseManager>();
+    auto* analytics = firebase->AddComponent<ZOLT::FireBaseManager>();
     auto* mediator = scene.CreateGameObject("AdMediator", &master->transform());
     auto* ads = mediator->AddComponent<ZOLT::AdMHighFather_AppLovin>();
     ads->UseSdks(&mediation, &mobileAds);
-    // The SDK key and the ad units are build configuration, read from the ZOLT_Data asset.
+    // The SDK key, the ad units and the attribution event tokens are build configuration, read
+    // from the ZOLT_Data asset.
     if (ZOLT::ZOLT_Data data; ZOLT::ZOLT_Data::Load(data)) {
+        analytics->_adValue = data.EventsToken_AdValue;
+        analytics->_adjsutLevelAchived = data.EventsToken_LevelAchives;
         ads->_MaxSdkKey = data.AppLovin_SDK_Key;
         ads->_BannerAdUnitID = data.AppLovin_BannerID;
         ads->_InterstitialAdUnitID = data.AppLovin_InterID;
@@ -177,7 +181,7 @@ void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
     auto* loading = scene.CreateGameObject("LoadingManager")->AddComponent<ZOLT::LoadingManager>();
     // The event bus and the languages: "LAN_1ST" tells the scene's start which native ads to load.
     scene.CreateGameObject("Observer")->AddComponent<ZOLT::Observer>();
-    scene.CreateGameObject("LanguageManager")->AddComponent<ZOLT::LanguageManager>();
+    auto* languages = scene.CreateGameObject("LanguageManager")->AddComponent<ZOLT::LanguageManager>();
     // The scene's start: loading conditions, the app-open ad, the drink menu after loading.
     scene.CreateGameObject("CustomLib")->AddComponent<game::CustomLib>();
     scene.CreateGameObject("Screenshot")->AddComponent<game::screenshot>();
@@ -211,10 +215,22 @@ void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
     // Settings, popups and the ways out of every screen, over everything else.
     engine::GameObject& canvas = play.canvas->gameObject();
     auto* settings = SettingsScreen::Build(canvas, *play.uiManager);
+    // The language screen is the settings screen, which hosts the language buttons (the manager,
+    // created above, takes them in its creation hook, before the screen closes in its own); the menu
+    // screen is the home screen. A later launch shows the home screen with the settings closed;
+    // the chosen button carries the full dot and white text, the others the ring and black.
+    languages->_canvasSetting = &settings->gameObject();
+    languages->_canvasMenu = home ? &home->gameObject() : nullptr;
+    languages->_languageBtnManager = settings->languageButtons;
+    languages->_selectedLan = engine::Resources::LoadSprite("Sprites/UI/page_dot", game::ContentLibrary::kPixelsPerUnit);
+    languages->_normalLan = engine::Resources::LoadSprite("Sprites/UI/page_dot_ring", game::ContentLibrary::kPixelsPerUnit);
+    languages->choose_color = glm::vec4(1.0f);
+    languages->normal_color = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
     auto* playHome = BuildPlayScreenControls(play, *settings);
     auto* rate = BuildRatePopup(canvas, *root);
     auto* forceUpdate = BuildForceUpdatePopup(canvas, *root);
     auto* notice = BuildNoticePanel(canvas, *root);
+    BuildNoInternetIndicator(canvas, *root);
     engine::Ref<SettingsScreen> settingsRef(settings);
     if (home && home->settingsButton)
         home->settingsButton->onClick.AddListener([settingsRef] {

@@ -30,6 +30,8 @@ void SettingsScreen::Open() { gameObject().SetActive(true); }
 
 void SettingsScreen::Close() { gameObject().SetActive(false); }
 
+void SettingsScreen::Awake() { Close(); }
+
 void SettingsScreen::OnEnable() { Refresh(); }
 
 void SettingsScreen::Refresh() {
@@ -106,26 +108,31 @@ SettingsScreen* SettingsScreen::Build(engine::GameObject& canvas, game::UIManage
                                            {ZOLT::LanguageName::HI, "lang_hi", "हिन्दी", {-195, -410}},
                                            {ZOLT::LanguageName::SP, "lang_sp", "Español", {195, -410}}}};
     ui._imageSelectLanguage.clear();
+    // The language buttons alone under one parent, in LanguageName order: the language manager
+    // takes a button's index among its siblings as its language.
+    auto* buttons = UiBuild::Node(scene, "LanguageButtons", panel);
+    UiBuild::Fill(buttons);
+    screen->languageButtons = buttons;
     for (const Entry& entry : entries) {
         const std::string code = ZOLT::LanguageNameText(entry.language);
-        auto* button = UiBuild::ButtonOf(panel, "Lang " + code, "Sprites/UI/tile_frame", {0.5f, 0.5f}, entry.position,
+        auto* button = UiBuild::ButtonOf(buttons, "Lang " + code, "Sprites/UI/tile_frame", {0.5f, 0.5f}, entry.position,
                                          {360, 130}, "");
         // UIManager colours the entry's label, its child at index 1.
         auto* mark = UiBuild::Node(scene, "Mark", &button->gameObject());
         UiBuild::Rect(mark, {0.0f, 0.5f}, {34, 0}, {26, 26});
-        UiBuild::ImageOf(mark, "Sprites/UI/page_dot")->raycastTarget = false;
+        UiBuild::ImageOf(mark, "Sprites/UI/page_dot_ring")->raycastTarget = false;
         UiBuild::Translated(UiBuild::Label(&button->gameObject(), entry.english, 44), entry.key);
         auto* image = static_cast<engine::Image*>(button->targetGraphic.Get());
         ui._imageSelectLanguage.emplace_back(image);
         screen->languages.emplace_back(image);
+        // The language itself is the language manager's: it listens to these buttons.
         engine::Ref<engine::Image> imageRef(image);
-        const ZOLT::LanguageName language = entry.language;
-        button->onClick.AddListener([uiRef, imageRef, language] {
-            if (auto* languages = ZOLT::LanguageManager::_instant.Get()) languages->ChangeLanguage(language);
+        button->onClick.AddListener([uiRef, imageRef] {
             if (uiRef) uiRef->changeLanguage(imageRef.Get());
         });
     }
-    root->SetActive(false);
+    // Built open, so the language manager (created before the screen, so created first) finds
+    // the buttons at its creation; the screen closes itself at its own, before anything is drawn.
     return screen;
 }
 

@@ -688,8 +688,9 @@ void AdMHighFather_AppLovin::CreateMediationBanner() {
     if (_offAdPosition[Idx(AD_TYPE::banner)] || Blank(_BannerAdUnitID) || !max_) return;
     Debug::Log(std::string("[Kestan3rdLib]==> Init banner <=="));
     AdEvent(AD_TYPE::banner, kInit, kLoad, "unknow", _BannerAdUnitID, "unknow");
-    Subscribe(sdk::MaxFormat::Banner, {{E::Loaded, &M::OnBannerLoaded}, {E::LoadFailed, &M::OnBannerLoadFailed},
-                                       {E::Clicked, &M::OnBannerClicked}, {E::RevenuePaid, &M::OnBannerRevenue}});
+    if (!std::exchange(bannerHandlersAttached_, true))
+        Subscribe(sdk::MaxFormat::Banner, {{E::Loaded, &M::OnBannerLoaded}, {E::LoadFailed, &M::OnBannerLoadFailed},
+                                           {E::Clicked, &M::OnBannerClicked}, {E::RevenuePaid, &M::OnBannerRevenue}});
     max_->CreateBanner(_BannerAdUnitID, _bannerPosition);
     max_->SetBannerExtraParameter(_BannerAdUnitID, "adaptive_banner", "false");
     max_->SetBannerBackgroundColor(_BannerAdUnitID, 1, 1, 1, 0);
@@ -759,25 +760,25 @@ void AdMHighFather_AppLovin::HideMRECs() {
 
 void AdMHighFather_AppLovin::OnAdRevenuePaidEvent(const std::string& adUnitId, const sdk::MaxAdInfo& adInfo) {
     (void)adUnitId;
-    // The analytics SDK takes text parameters; the value keeps its shortest exact decimal form.
+    // Texts and the value as a real number, in one event.
     sdk::analytics::Analytics::Get().LogEvent(
-        _paid_ad_revenue, std::vector<sdk::analytics::TextParameter>{{"ad_platform", "AppLovin"},
-                                                                      {"ad_source", adInfo.NetworkName},
-                                                                      {"ad_unit_name", adInfo.AdUnitIdentifier},
-                                                                      {"ad_format", adInfo.AdFormat},
-                                                                      {"value", fmt::format("{}", adInfo.Revenue)},
-                                                                      {"currency", "USD"}});
+        _paid_ad_revenue, std::vector<sdk::analytics::Parameter>{{"ad_platform", std::string("AppLovin")},
+                                                                  {"ad_source", adInfo.NetworkName},
+                                                                  {"ad_unit_name", adInfo.AdUnitIdentifier},
+                                                                  {"ad_format", adInfo.AdFormat},
+                                                                  {"value", adInfo.Revenue},
+                                                                  {"currency", std::string("USD")}});
 }
 
 void AdMHighFather_AppLovin::OnAdRevenuePaidEvent(const sdk::AdValue& adValue, const std::string& adPlacement,
                                                   const std::string& adNetWork, const std::string& adUnitID) {
     const double value = static_cast<double>(adValue.Value) / 1000000.0;
     sdk::analytics::Analytics::Get().LogEvent(
-        _paid_ad_revenue, std::vector<sdk::analytics::TextParameter>{{"ad_source", adNetWork},
-                                                                      {"ad_unit_name", adUnitID},
-                                                                      {"ad_format", adPlacement},
-                                                                      {"value", fmt::format("{}", value)},
-                                                                      {"currency", "USD"}});
+        _paid_ad_revenue, std::vector<sdk::analytics::Parameter>{{"ad_source", adNetWork},
+                                                                  {"ad_unit_name", adUnitID},
+                                                                  {"ad_format", adPlacement},
+                                                                  {"value", value},
+                                                                  {"currency", std::string("USD")}});
 }
 
 void AdMHighFather_AppLovin::TrackAdRevenue(const sdk::MaxAdInfo& adInfo) {
@@ -926,7 +927,9 @@ void AdMHighFather_AppLovin::HandleNativeAdLoaded(sdk::IAdLoader* sender, std::s
         // Nothing to fill: re-requesting would only fail the same way, as fast as ads arrive.
         Debug::LogError(fmt::format("[Kestan3rdLib]===> item ad native ID {0} doesnt exist! ", id));
     } else if (!CreateNativeAd(id)) {
-        _nativeADLoader[id] = RequestNativeAd(unit);
+        // Re-requested after the natives' back-off, not at once: an ad the panel refuses would
+        // otherwise be asked for again as fast as the network delivers it.
+        ReloadNativeLater(id);
         AdEvent(AD_TYPE::native, kFail, kShow, "ADMOB", unit, "unknow");
     } else {
         AdEvent(AD_TYPE::native, kInit, kShow, "ADMOB", unit, "unknow");
@@ -946,6 +949,10 @@ void AdMHighFather_AppLovin::HandleAdFailedToLoad(sdk::IAdLoader* sender, const 
     }
     const int id = static_cast<int>(it - _NativeAdID.begin());
     if (_callbackLoadNativeAd) _callbackLoadNativeAd(id, false);  // unguarded
+    ReloadNativeLater(id);
+}
+
+void AdMHighFather_AppLovin::ReloadNativeLater(int id) {
     ++NativeAdRetryAttemp;
     RetryInRoutine(BackoffSeconds(NativeAdRetryAttemp),
                    fmt::format("[Kestan3rdLib]===> Native {0} reload skipped: the mediator is inactive <====", id), [this, id] {

@@ -188,6 +188,9 @@ private:
     std::shared_ptr<sdk::IAdLoader> RequestNativeAd(const std::string& AdID);
     void HandleNativeAdLoaded(sdk::IAdLoader* sender, std::shared_ptr<sdk::INativeAd> ad);
     void HandleAdFailedToLoad(sdk::IAdLoader* sender, const sdk::LoadAdError& error);
+    /// Raises the shared native counter and re-requests `id` after 2^min(6, counter) seconds
+    /// while its keep-reload flag is on (a failed load, or a loaded ad its panel refused).
+    void ReloadNativeLater(int id);
     void HandleNativeAdClicked(sdk::IAdLoader* sender);
     bool CreateNativeAd(int adNativeID);
     engine::Task<void> ShowNativeTask(int ID, NativeCallback callBack);
@@ -227,6 +230,9 @@ private:
     sdk::IMobileAds* mobile_ = nullptr;
     std::thread::id mainThread_{};
     bool interStarted_ = false, rewardStarted_ = false, openStarted_ = false, mrecStarted_ = false;
+    /// The mediation banner's handlers are attached by the first creation step only: the SDK
+    /// keeps every handler, so each later call would report every impression and click again.
+    bool bannerHandlersAttached_ = false;
     long long debuggerWaitMs_ = 0;
     long long bannerWaitMs_ = 0;
     long long nativeShowWaitMs_ = 0;

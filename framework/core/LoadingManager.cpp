@@ -107,7 +107,7 @@ LoadingManager* LoadingManager::DoneCondition(const std::vector<int>& ids) {
 }
 
 void LoadingManager::SetCondition(int id) {
-    if (id < 0 || id >= static_cast<int>(_conditionDone.size())) {
+    if (id >= static_cast<int>(_conditionDone.size())) {
         Debug::LogError("[Kestan3rdLib]==> ID condition not exist, check number of conditon on inspector! <==");
         return;
     }
@@ -115,6 +115,7 @@ void LoadingManager::SetCondition(int id) {
         Debug::LogWarning("[Kestan3rdLib]==> Loading already stop, maybe check your game flow! <==");
         return;
     }
+    if (id < 0) return;  // no such flag: nothing changes
     _conditionDone[static_cast<size_t>(id)] = true;
     if (std::find(_conditionDone.begin(), _conditionDone.end(), false) == _conditionDone.end()) {
         Debug::Log("[Kestan3rdLib]==> All condition is done! stop loading! <==");

@@ -72,18 +72,17 @@ void ZOLT3rdLib::Awake() {
         Debug::LogWarning("[Kestan3rdLib]==> No mobile-ads SDK: app state changes will not be forwarded <==");
     }
 
-    // The report file, written aside and renamed, so a failed write keeps the previous one.
+    // The report file, written aside and renamed, so a failed write keeps the previous one
+    // rather than a torn one. A failure is swallowed without a message.
     try {
         ZOLT_Data data;
         bool haveData = ZOLT_Data::Load(data);
         if (auto* app = App()) {
-            const std::string file = app->PersistentDataPath() + "/report.txt";
             std::string why;
-            if (!engine::WriteFileAtomically(file, haveData ? data.Report : std::string(), why))
-                Debug::LogWarning(fmt::format("[Kestan3rdLib]==> cannot write {}: {} <==", file, why));
+            engine::WriteFileAtomically(app->PersistentDataPath() + "/report.txt", haveData ? data.Report : std::string(),
+                                        why);
         }
-    } catch (const std::exception& e) {
-        Debug::LogWarning(std::string("[Kestan3rdLib]==> report not written: ") + e.what() + " <==");
+    } catch (...) {
     }
 
     if (_isDontDestroyOnLoad) engine::DontDestroyOnLoad(&gameObject());

@@ -2,6 +2,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/prefs/PlayerPrefs.h"
+#include "engine/ui/LayoutRebuilder.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "framework/core/Debug.h"
 #include "framework/core/ObjectPooling.h"
@@ -78,6 +80,11 @@ void UIManager::InitValve(const std::vector<glm::vec4>& colors) {
         valve->gameObject().SetActive(true);
         _valveList.emplace_back(valve);
     }
+    // The row places its valves now, not at the end of the frame: a valve pressed in this very
+    // call (the automatic pour of Drink mode) pours from where it stands, and a pooled valve
+    // does not pour from the place it had in the last level's row.
+    if (auto* row = _valveManager ? _valveManager->GetComponent<engine::RectTransform>() : nullptr)
+        engine::LayoutRebuilder::ForceRebuildLayout(*row);
     auto* gm = GameManager::Instant();
     if (gm && gm->_gameMode == GameMode::Drink && !_valveList.empty()) _autoPour = StartCoroutine(AutoPour());
 }

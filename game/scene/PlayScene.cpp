@@ -311,7 +311,9 @@ void BuildValves(engine::Scene& scene, PlayScene& s, engine::GameObject* canvasO
     const float tapFromTop = (cameraY + s.camera->orthographicSize - PlayScene::kTapY) * screenH / (2.0f * s.camera->orthographicSize);
     const float canvasScale = s.canvas->ScaleFactor() > 0 ? s.canvas->ScaleFactor() : 1.0f;
     UiBuild::Rect(valveRow, {0.5f, 1.0f}, {0, -tapFromTop / canvasScale}, {900, 200});
-    UiBuild::CentredLine(valveRow, true, 40);
+    // Side by side with no gap (the valve picture has its own margin): four taps still pour
+    // inside the narrowest opening a four-colour drink uses, the jar's.
+    UiBuild::CentredLine(valveRow, true, 0);
     s.uiManager = UiBuild::Node(scene, "UIManager")->AddComponent<UIManager>();
     s.uiManager->_valveTemplate = engine::Resources::LoadTemplate("UI/Valve");
     s.uiManager->_valveManager = valveRow;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace sdk::analytics {
@@ -24,9 +25,10 @@ const char* DependencyStatusName(DependencyStatus s);
 /// Parses a name back (for the services file); false when unknown.
 bool ParseDependencyStatus(const std::string& name, DependencyStatus& out);
 
-/// A text parameter and a number parameter of an event.
+/// A text parameter and a number parameter of an event, and one of either kind.
 using TextParameter = std::pair<std::string, std::string>;
 using NumberParameter = std::pair<std::string, double>;
+using Parameter = std::pair<std::string, std::variant<std::string, double>>;
 
 /// Interface of the analytics SDK. Every event sent is appended to analytics.jsonl in the data
 /// folder at once ({"event":..., "params":{...}, "t": clock seconds}). Thread-safe.
@@ -44,6 +46,8 @@ public:
     virtual void LogEvent(const std::string& name, const std::vector<TextParameter>& params) = 0;
     /// The direct form with real-number parameters.
     virtual void LogEvent(const std::string& name, const std::vector<NumberParameter>& params) = 0;
+    /// Texts and real numbers in one event, in the given order (each recorded in its own type).
+    virtual void LogEvent(const std::string& name, const std::vector<Parameter>& params) = 0;
     virtual std::vector<std::string> Calls() const = 0;
 
     static Analytics& Get();

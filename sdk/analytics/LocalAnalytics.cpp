@@ -50,4 +50,11 @@ void LocalAnalytics::LogEvent(const std::string& name, const std::vector<NumberP
     writer_.Append({{"t", clock_.Seconds()}, {"event", name}, {"kind", "number"}, {"params", p}});
 }
 
+void LocalAnalytics::LogEvent(const std::string& name, const std::vector<Parameter>& params) {
+    calls_.Record(fmt::format("LogEvent({})", name));
+    nlohmann::json p = nlohmann::json::object();
+    for (auto& [k, v] : params) std::visit([&p, &k](const auto& value) { p[k] = value; }, v);
+    writer_.Append({{"t", clock_.Seconds()}, {"event", name}, {"params", p}});
+}
+
 } // namespace sdk::analytics

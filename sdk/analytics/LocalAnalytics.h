@@ -25,6 +25,7 @@ public:
     bool Started() const override { return started_.load(); }
     void LogEvent(const std::string& name, const std::vector<TextParameter>& params) override;
     void LogEvent(const std::string& name, const std::vector<NumberParameter>& params) override;
+    void LogEvent(const std::string& name, const std::vector<Parameter>& params) override;
     std::vector<std::string> Calls() const override { return calls_.Calls(); }
 
     /// Every event sent so far, as written to the file.

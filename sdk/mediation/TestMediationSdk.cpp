@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "sdk/common/ServicesConfig.h"
+#include "sdk/network/Network.h"
 #include "engine/core/Worker.h"
 
 #include <fmt/format.h>
@@ -169,6 +170,7 @@ void TestMediationSdk::StartLoad(MaxFormat f, const std::string& unit, long long
     MaxErrorInfo error;
     bool filled = false;
     int gen = 0;
+    const bool online = network::Network::Get().Online();
     {
         std::lock_guard lock(mutex_);
         auto& u = units_[unit];
@@ -180,6 +182,8 @@ void TestMediationSdk::StartLoad(MaxFormat f, const std::string& unit, long long
             error = {MaxErrorCode::InvalidAdUnitId, "empty ad unit"};
         } else if (!initialized_.load()) {
             error = {MaxErrorCode::Unspecified, "SDK not initialised"};
+        } else if (!online) {
+            error = {MaxErrorCode::NoNetwork, "no internet connection"};
         } else {
             filled = Roll() < c.fillRate;
             if (!filled) {

@@ -2,6 +2,7 @@
 
 #include "sdk/mobileads/TestMobileAds.h"
 #include "sdk/mobileads/TestNativeAd.h"
+#include "sdk/network/Network.h"
 
 #include <future>
 
@@ -30,9 +31,10 @@ void TestAdLoader::LoadAd(const AdRequest&) {
     bool filled = false;
     TestMobileAdsConfig::NativeAdSpec spec;
     unsigned seed = 0;
+    const bool online = network::Network::Get().Online();
     {
         std::lock_guard lock(owner_->mutex_);
-        filled = owner_->initialized_.load() && !adUnit_.empty() && owner_->Roll() < owner_->config_.nativeFillRate;
+        filled = online && owner_->initialized_.load() && !adUnit_.empty() && owner_->Roll() < owner_->config_.nativeFillRate;
         spec = owner_->config_.nativeAds[owner_->nativeTurn_++ % owner_->config_.nativeAds.size()];
         seed = ++owner_->imageSeed_;
     }
@@ -43,7 +45,7 @@ void TestAdLoader::LoadAd(const AdRequest&) {
     // The pictures are painted while the latency runs, not in the frame that delivers the ad.
     std::shared_future<TestNativeAd::Pictures> pictures;
     if (filled) pictures = std::async(std::launch::async, [spec, seed] { return TestNativeAd::Paint(spec, seed); }).share();
-    owner_->queue_.Post(owner_->config_.nativeLatencyMs, [self, owner, filled, spec, pictures] {
+    owner_->queue_.Post(owner_->config_.nativeLatencyMs, [self, owner, filled, online, spec, pictures] {
         std::vector<LoadedHandler> loaded;
         std::vector<FailedHandler> failed;
         {
@@ -53,10 +55,12 @@ void TestAdLoader::LoadAd(const AdRequest&) {
         }
         if (filled) {
             auto ad = std::make_shared<TestNativeAd>(owner, self, spec, owner->config_.refuse, pictures.get());
+            owner->AddNative(ad);
             owner->Journal("loaded", "native", self->adUnit_, {{"network", "ADMOB"}, {"headline", spec.headline}});
             for (auto& h : loaded) h(self.get(), ad);
         } else {
-            LoadAdError error{owner->config_.nativeErrorCode, owner->config_.nativeErrorMessage};
+            const LoadAdError error = online ? LoadAdError{owner->config_.nativeErrorCode, owner->config_.nativeErrorMessage}
+                                             : TestMobileAds::NoNetworkError();
             owner->Journal("load_failed", "native", self->adUnit_, {{"error", error.code}});
             for (auto& h : failed) h(self.get(), error);
         }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "sdk/mobileads/TestMobileAds.h"
+#include "sdk/network/Network.h"
 
 #include <fmt/format.h>
 
@@ -71,6 +72,7 @@ void TestBannerView::LoadAd(const AdRequest& request) {
         }
         gen = ++generation_;
     }
+    const bool online = network::Network::Get().Online();
     {
         std::lock_guard lock(owner_->mutex_);
         owner_->bannerRequests_.push_back(request);
@@ -81,7 +83,7 @@ void TestBannerView::LoadAd(const AdRequest& request) {
     const bool collapsible = request.Extras.count("collapsible") > 0;
     std::weak_ptr<TestBannerView> weak = shared_from_this();
     TestMobileAds* owner = owner_;
-    owner_->queue_.Post(owner_->config_.bannerLatencyMs, [weak, owner, gen, filled, collapsible] {
+    owner_->queue_.Post(owner_->config_.bannerLatencyMs, [weak, owner, gen, filled = filled && online, online, collapsible] {
         auto self = weak.lock();
         if (!self) return;
         std::vector<std::function<void()>> loaded;
@@ -119,7 +121,7 @@ void TestBannerView::LoadAd(const AdRequest& request) {
                     }
                 });
         } else {
-            LoadAdError error{owner->config_.bannerErrorCode, "No fill."};
+            const LoadAdError error = online ? LoadAdError{owner->config_.bannerErrorCode, "No fill."} : TestMobileAds::NoNetworkError();
             owner->Journal("load_failed", "banner_view", self->adUnit_, {{"error", error.code}});
             for (auto& h : failed) h(error);
         }

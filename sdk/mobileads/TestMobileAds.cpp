@@ -88,7 +88,33 @@ std::shared_ptr<IAdLoader> TestMobileAds::CreateAdLoader(const std::string& adUn
     return std::make_shared<TestAdLoader>(this, adUnit);
 }
 
-void TestMobileAds::BeginFrame(engine::Engine&) { queue_.Drain(); }
+void TestMobileAds::AddNative(const std::shared_ptr<TestNativeAd>& ad) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(natives_, [](auto& w) { return w.expired(); });
+    natives_.push_back(ad);
+}
+
+void TestMobileAds::BeginFrame(engine::Engine&) {
+    queue_.Drain();
+    // Impressions: an ad counts once its panel has been on screen for a second.
+    std::vector<std::shared_ptr<TestNativeAd>> waiting;
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(natives_, [](auto& w) { return w.expired(); });
+        for (auto& w : natives_)
+            if (auto ad = w.lock()) waiting.push_back(std::move(ad));
+    }
+    bool counted = false;
+    const long long now = clock_.Millis();
+    for (auto& ad : waiting) counted = ad->CheckImpression(now) || counted;
+    if (counted) {
+        std::lock_guard lock(mutex_);
+        std::erase_if(natives_, [](auto& w) {
+            auto ad = w.lock();
+            return !ad || ad->ImpressionCounted();
+        });
+    }
+}
 
 void TestMobileAds::LeaveAndComeBack() {
     queue_.Post(0, [] { if (auto* e = engine::Engine::Get()) e->SetPaused(true); }, true);

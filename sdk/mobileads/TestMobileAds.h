@@ -6,6 +6,7 @@
 #include "sdk/mediation/AdEventQueue.h"
 #include "sdk/mediation/AdSurface.h"
 #include "sdk/mobileads/IMobileAds.h"
+#include "sdk/mobileads/LoadAdError.h"
 #include "sdk/mobileads/TestMobileAdsConfig.h"
 
 #include <atomic>
@@ -30,7 +31,11 @@ class TestNativeAd;
 /// BeginFrame (or on worker threads with `deliverOnWorker`). A collapsible banner (request extra
 /// "collapsible") opens large and collapses after `collapseAfterMs`. Native ads carry texts and
 /// images of real pixel sizes; view registration is refused for the assets the configuration
-/// names. Clicks (ClickBanner, ClickNative) send the app to the background for `clickAwayMs` and
+/// names. A native ad's impression is counted once, when one of its registered views has been
+/// active in the scene (its panel shown) for a second without a break, not at registration: a
+/// filled panel kept hidden counts none. While the network service reports no connection
+/// (services file: "network": {"online": false}, or switched while running) every banner and
+/// native load fails with the network error (code 2). Clicks (ClickBanner, ClickNative) send the app to the background for `clickAwayMs` and
 /// back. Loads, shows, clicks and revenue go to ads.jsonl. Register as a System of the Engine.
 class TestMobileAds final : public IMobileAds, public engine::System {
 public:
@@ -65,6 +70,8 @@ public:
     int CallCount(std::string_view prefix) const { return calls_.Count(prefix); }
     TestMobileAdsConfig& Config() { return config_; }
     size_t PendingEvents() const { return queue_.Pending(); }
+    /// The load error while the device is off line: code 2, the SDK's network error.
+    static LoadAdError NoNetworkError() { return LoadAdError{2, "Network error."}; }
 
 private:
     friend class TestBannerView;
@@ -72,6 +79,7 @@ private:
     friend class TestNativeAd;
     void Journal(const char* op, const std::string& format, const std::string& unit, nlohmann::json extra = {});
     void LeaveAndComeBack();
+    void AddNative(const std::shared_ptr<TestNativeAd>& ad);
     double Roll();
 
     engine::Clock& clock_;
@@ -86,6 +94,7 @@ private:
     std::atomic<bool> initialized_{false};
     bool initStarted_ = false;
     std::vector<std::weak_ptr<TestBannerView>> views_;
+    std::vector<std::weak_ptr<TestNativeAd>> natives_;   ///< delivered ads still waiting for their impression
     std::vector<AdRequest> bannerRequests_;
     size_t nativeTurn_ = 0;
     unsigned imageSeed_ = 0;

@@ -3,6 +3,10 @@
 #include "sdk/mobileads/TestAdLoader.h"
 #include "sdk/mobileads/TestMobileAds.h"
 
+#include "engine/core/GameObject.h"
+
+#include <algorithm>
+
 namespace sdk {
 
 TestNativeAd::Pictures TestNativeAd::Paint(const TestMobileAdsConfig::NativeAdSpec& spec, unsigned seed) {
@@ -32,19 +36,38 @@ int TestNativeAd::RegisterImageGameObjects(const std::vector<engine::GameObject*
 
 bool TestNativeAd::Register(const char* asset, engine::GameObject* view) {
     if (!view || refuse_.count(asset)) return false;
-    bool first = false;
+    std::lock_guard lock(mutex_);
+    registered_.insert(asset);
+    views_.emplace_back(view);
+    return true;
+}
+
+bool TestNativeAd::CheckImpression(long long nowMs) {
     {
         std::lock_guard lock(mutex_);
-        registered_.insert(asset);
-        first = !impression_;
+        if (impression_) return false;
+        const bool shown = std::any_of(views_.begin(), views_.end(), [](const engine::Ref<engine::GameObject>& v) {
+            auto* g = v.Get();
+            return g && g->ActiveInHierarchy();
+        });
+        if (!shown) {
+            shownSinceMs_ = -1;
+            return false;
+        }
+        if (shownSinceMs_ < 0) shownSinceMs_ = nowMs;
+        if (nowMs - shownSinceMs_ < kViewableMs) return false;
         impression_ = true;
     }
-    if (first)
-        if (auto loader = loader_.lock()) {
-            owner_->Journal("impression", "native", loader->AdUnitId());
-            owner_->queue_.Post(0, [loader] { loader->RaiseImpression(); });
-        }
+    if (auto loader = loader_.lock()) {
+        owner_->Journal("impression", "native", loader->AdUnitId());
+        owner_->queue_.Post(0, [loader] { loader->RaiseImpression(); });
+    }
     return true;
+}
+
+bool TestNativeAd::ImpressionCounted() const {
+    std::lock_guard lock(mutex_);
+    return impression_;
 }
 
 std::set<std::string> TestNativeAd::Registered() const {

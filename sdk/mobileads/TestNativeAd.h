@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/Ref.h"
 #include "sdk/mobileads/INativeAd.h"
 #include "sdk/mobileads/TestMobileAdsConfig.h"
 
@@ -12,7 +13,9 @@ class TestMobileAds;
 class TestAdLoader;
 
 /// A native ad of TestMobileAds: the assets of one configured ad spec, with registration refused
-/// for the configured assets. The first accepted registration counts the impression.
+/// for the configured assets. The impression is counted once, when one of the registered views
+/// has been active in the scene for a second without a break (the usual viewability rule; a
+/// panel flashed for a frame or kept hidden counts none). TestMobileAds checks every frame.
 class TestNativeAd final : public INativeAd {
 public:
     /// The pictures of an ad: icon, AdChoices logo, images.
@@ -51,6 +54,13 @@ public:
 
     /// Asset names whose views were accepted.
     std::set<std::string> Registered() const;
+    /// How long a view must stay shown for the impression.
+    static constexpr long long kViewableMs = 1000;
+    /// Main thread, `nowMs` on the SDK's clock: counts the impression (ads.jsonl, the loader's
+    /// impression event) once a registered view has been active in the scene for kViewableMs;
+    /// true when it counted now.
+    bool CheckImpression(long long nowMs);
+    bool ImpressionCounted() const;
     std::shared_ptr<TestAdLoader> Loader() const { return loader_.lock(); }
 
 private:
@@ -64,7 +74,9 @@ private:
     std::vector<NativeImagePtr> images_;
     mutable std::mutex mutex_;
     std::set<std::string> registered_;
+    std::vector<engine::Ref<engine::GameObject>> views_;   ///< the accepted views, weak
     bool impression_ = false;
+    long long shownSinceMs_ = -1;   ///< since when a view has been shown, -1 while none is
 };
 
 } // namespace sdk

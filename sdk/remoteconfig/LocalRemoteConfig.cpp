@@ -6,6 +6,7 @@
 #include "engine/core/ReadWholeFile.h"
 #include "sdk/common/PostAfter.h"
 #include "sdk/common/ServicesConfig.h"
+#include "sdk/network/Network.h"
 
 #include <curl/curl.h>
 #include <fmt/format.h>
@@ -234,6 +235,17 @@ void LocalRemoteConfig::FetchAsync(uint64_t cacheExpirationSeconds, std::functio
     const long long latency = s.fetch == Outcome::Never ? -1 : s.fetchLatencyMs;  // "never": dropped
     PostAfter(workers_, latency, [this, s, onDone = std::move(onDone)] {
         TaskStatus status = TaskStatus::Completed;
+        if (!network::Network::Get().Online()) {
+            // Off line: the fetch fails as the service's does, whatever the configured outcome.
+            engine::Log::Error("[remoteconfig] fetch failed: no network connection");
+            {
+                std::lock_guard lock(mutex_);
+                info_.last_fetch_status = LastFetchStatus::Failure;
+                info_.last_fetch_failure_reason = FetchFailureReason::Error;
+            }
+            if (onDone) onDone(TaskStatus::Failed);
+            return;
+        }
         {
             std::unique_lock lock(mutex_);
             switch (s.fetch) {

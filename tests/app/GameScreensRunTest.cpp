@@ -8,6 +8,8 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/liquid/LiquidParticle.h"
+#include "engine/liquid/LiquidSpawner.h"
 #include "engine/platform/DesktopApplication.h"
 #include "engine/prefs/PlayerPrefs.h"
 #include "engine/ui/Text.h"
@@ -17,10 +19,14 @@
 #include "game/items/TopingManager.h"
 #include "game/menus/MenuSelection.h"
 #include "game/play/GameManager.h"
+#include "game/play/LevelData.h"
+#include "game/scene/PlayScene.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -136,6 +142,63 @@ TEST(GameScreensRunTest, PlayAndDrinkModesFromTheHomeScreen) {
     EXPECT_EQ(gm->_gameState, game::GameState::Playing) << "the drink's topping dropped and landed by itself";
     EXPECT_TRUE(Showing(run, "Finish"));
     EXPECT_FALSE(run.Capture("drink-mode.png").empty());
+}
+
+TEST(GameScreensRunTest, DrinkModePoursEveryColourOfTheDrinkIntoTheCup) {
+    // Drinks of one, two and four colours in Drink mode, each started from the drink menu:
+    // once the automatic pour is over, every colour of the drink stands in the cup, about as
+    // much as its valve poured in its share of the 1.5 s.
+    app_test::GameRun run("tiltandsip-screens-run/drink-pour", R"(
+5.4   tap  492,912
+5.6   tap  "Drink"
+6.2   tap  "Drink 0"
+10.5  tap  "PlayHome"
+11.0  tap  "Drink 3"
+15.3  tap  "PlayHome"
+15.8  drag 432,480 108,480 0.2   # the menu's third page
+16.6  drag 432,480 108,480 0.2
+17.6  tap  "Drink 16"
+)",
+                          R"({"DRINK": "3", "Time_Inter": "1000"})", kCaptures);
+    ASSERT_TRUE(run.Start());
+    auto* gm = game::GameManager::Instant();
+    ASSERT_NE(gm, nullptr);
+    struct Case {
+        double tap;
+        int drink;
+        size_t colours;
+    };
+    for (const Case c : {Case{6.2, 0, 1}, Case{11.0, 3, 2}, Case{17.6, 16, 4}}) {
+        SCOPED_TRACE("drink " + std::to_string(c.drink));
+        run.RunUntil(c.tap + 3.5);   // the pour (1.5 s) and the liquid settled
+        ASSERT_EQ(gm->GameMode(), game::GameMode::Drink);
+        ASSERT_TRUE(gm->_currentData && gm->_currentData->ID == c.drink) << "the drink's level is on";
+        const auto& colours = gm->_currentData->Colors;
+        ASSERT_EQ(colours.size(), c.colours);
+        EXPECT_FALSE(gm->isSpawningWater()) << "the automatic pour is over";
+        // The cup stands on its floor at x = 0; its inside is at most 6.6 wide and 9.4 high.
+        std::vector<int> inCup(colours.size(), 0);
+        int elsewhere = 0;
+        for (auto* p : gm->_waterSpawner->Particles()) {
+            if (!p->gameObject().ActiveSelf()) continue;
+            const glm::vec3 at = p->transform().Position();
+            const bool inside = std::fabs(at.x) < 3.3f && at.y > game::PlayScene::kCupFloorY &&
+                                at.y < game::PlayScene::kCupFloorY + 9.4f;
+            const auto k = std::find(colours.begin(), colours.end(), p->Color());
+            if (inside && k != colours.end()) ++inCup[static_cast<size_t>(k - colours.begin())];
+            else ++elsewhere;
+        }
+        // Each valve pours 1.5 s / n at the spawner's rate: most of that stands in the cup.
+        const auto& spawner = *gm->_waterSpawner;
+        const float poured = static_cast<float>(spawner.amount) * spawner.rate * 1.5f / static_cast<float>(colours.size());
+        int total = elsewhere;
+        for (size_t k = 0; k < colours.size(); ++k) {
+            EXPECT_GE(inCup[k], 0.8f * poured) << "colour " << k << " of " << colours.size() << " in the cup";
+            total += inCup[k];
+        }
+        EXPECT_LE(elsewhere, total / 20) << "nothing poured beside the cup";
+        EXPECT_FALSE(run.Capture("drink-mode-" + std::to_string(c.drink) + ".png").empty());
+    }
 }
 
 TEST(GameScreensRunTest, MuteStopsLaterSoundsAndTheLanguageHoldsOverARestart) {

@@ -4,6 +4,7 @@
 // on the banner (no resume ad), the live-ops bundle restyling its label, and the records a
 // tester reads: the ad callback states in ads.jsonl and the engine time on every log.txt line.
 #include "GameRun.h"
+#include "app/SettingsScreen.h"
 #include "engine/resources/Resources.h"
 #include "support/LoopbackServer.h"
 
@@ -17,13 +18,21 @@
 #include "engine/ui/Text.h"
 #include "game/bundles/BundleColorLoader.h"
 #include "game/bundles/BundleWebLoader.h"
+#include "framework/analytics/FireBaseManager.h"
+#include "framework/core/ZOLT_Data.h"
+#include "framework/localisation/LanguageManager.h"
+#include "engine/ui/Image.h"
 #include "game/menus/MenuSelection.h"
+#include "game/play/GameManager.h"
+#include "sdk/common/JsonLinesWriter.h"
+#include "sdk/network/Network.h"
 #include "sdk/mobileads/IMobileAds.h"
 #include "sdk/mobileads/TestMobileAds.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -290,4 +299,242 @@ TEST(GameServicesRunTest, TheBackControlDestroysTheBannerOfTheLevel) {
     EXPECT_EQ(Ads(run, {{"sdk", "mobileads"}, {"op", "destroy"}, {"format", "banner_view"}}, 13.4, 13.7).size(), 1u);
     EXPECT_TRUE(Ads(run, {{"sdk", "mobileads"}, {"op", "load"}, {"format", "banner_view"}}, 13.4, 15.0).empty());
     EXPECT_TRUE(mobile->Surfaces().empty()) << "no banner left on the drink menu";
+}
+
+TEST(GameServicesRunTest, EveryPaidImpressionAndBannerClickIsReportedOnceWithItsAttributionEvent) {
+    const char* script = R"(
+5.4   tap   492,912      # closes the app-open ad that follows the loading
+6.5   tap   270,40       # the mediation banner over the home screen: a click
+9.0   tap   "Play"
+9.6   tap   "Drink 0"    # the level's banner view
+11.0  tap   270,40       # a click on it
+)";
+    app_test::GameRun run("tiltandsip-services-revenue", script, R"({"Time_Inter": "1000", "TOPING": "0,1,2"})");
+    ASSERT_TRUE(run.Start());
+    run.RunUntil(15.0);
+
+    // The attribution event tokens come from the data asset, as the SDK key and ad units do.
+    ZOLT::ZOLT_Data data;
+    ASSERT_TRUE(ZOLT::ZOLT_Data::Load(data));
+    auto* analytics = ZOLT::FireBaseManager::Instant();
+    ASSERT_NE(analytics, nullptr);
+    EXPECT_EQ(analytics->_adValue, data.EventsToken_AdValue);
+    EXPECT_EQ(analytics->_adjsutLevelAchived, data.EventsToken_LevelAchives);
+
+    const auto revenue = Ads(run, {{"op", "revenue"}});
+    auto of = [&](const std::string& sdkName, const std::string& format) {
+        return std::count_if(revenue.begin(), revenue.end(),
+                             [&](const json& r) { return r["sdk"] == sdkName && r["format"] == format; });
+    };
+    ASSERT_EQ(of("mediation", "banner"), 1) << "the mediation banner, once, refreshed after 30 s";
+    ASSERT_EQ(of("mobileads", "banner_view"), 1) << "the level's banner view";
+    ASSERT_GE(of("mediation", "appOpen"), 1);
+
+    // The paid-impression event, its value a real number: one per impression.
+    int paid = 0, paidBanner = 0, paidView = 0;
+    for (const auto& r : ReadRecords(run.dir() / "analytics.jsonl")) {
+        if (r.value("event", "") != "paid_ad_impression_value") continue;
+        ++paid;
+        EXPECT_TRUE(r["params"]["value"].is_number()) << r.dump();
+        paidBanner += r["params"].value("ad_format", "") == "BANNER";
+        paidView += r["params"].value("ad_format", "") == "banner";
+    }
+    EXPECT_EQ(paid, static_cast<int>(revenue.size()));
+    EXPECT_EQ(paidBanner, 1);
+    EXPECT_EQ(paidView, 1);
+    // The impression ad events of both banners, each once.
+    int bannerImpressions = 0, bannerClicks = 0;
+    for (const auto& r : ReadRecords(run.dir() / "analytics.jsonl")) {
+        if (r.value("event", "") != "ad_event" || r["params"].value("ad_format", "") != "banner") continue;
+        bannerImpressions += r["params"].value("ad_action", "") == "impression";
+        bannerClicks += r["params"].value("ad_action", "") == "click";
+    }
+    EXPECT_EQ(bannerImpressions, 2);
+    // Each click on a banner (one on each) is reported once.
+    EXPECT_EQ(Ads(run, {{"sdk", "mediation"}, {"op", "click"}, {"format", "banner"}}).size(), 1u);
+    EXPECT_EQ(Ads(run, {{"sdk", "mobileads"}, {"op", "click"}, {"format", "banner_view"}}).size(), 1u);
+    EXPECT_EQ(bannerClicks, 2);
+    EXPECT_EQ(run.log.Count("[Kestan3rdLib]==> Banner ad clicked <=="), 2);
+
+    // attribution.jsonl: an ad-revenue record and an ad-value event (the revenue token) per impression.
+    const auto attribution = ReadRecords(run.dir() / "attribution.jsonl");
+    int records = 0, values = 0;
+    for (const auto& r : attribution) {
+        records += r.value("kind", "") == "ad_revenue";
+        if (r.value("kind", "") == "event" && r.contains("revenue")) {
+            ++values;
+            EXPECT_EQ(r["token_id"], sdk::SecretFingerprint(data.EventsToken_AdValue)) << r.dump();
+            EXPECT_EQ(r["currency"], "USD");
+        }
+    }
+    EXPECT_EQ(records, static_cast<int>(revenue.size()));
+    EXPECT_EQ(values, static_cast<int>(revenue.size()));
+}
+
+TEST(GameServicesRunTest, OffLineTheGameStartsAndPlaysWithEveryLoadFailedAndTheNoticeUp) {
+    const char* script = R"(
+5.6   tap   "Play"
+6.2   tap   "Drink 0"
+7.0   hold  "Valve 0" 2
+)";
+    app_test::GameRun run("tiltandsip-services-offline", script, R"({"Time_Inter": "1000"})",
+                          std::filesystem::temp_directory_path() / "tiltandsip-services-run");
+    run.AddServices({{"network", {{"online", false}}}});
+    ASSERT_TRUE(run.Start());
+    run.RunUntil(1.0);
+    auto* notice = FindAny(run, "NoInternet");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->ActiveInHierarchy()) << "shown from the first frames";
+    run.RunUntil(5.5);
+    EXPECT_TRUE(run.log.Contains("[Kestan3rdLib]==>Loading Done!<==")) << "loading ends after its 5 s";
+    EXPECT_FALSE(run.Capture("offline-home.png").empty());
+    run.RunUntil(8.5);
+    auto* gm = game::GameManager::Instant();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_TRUE(gm->isSpawningWater()) << "the drink pours off line";
+    EXPECT_TRUE(notice->ActiveInHierarchy());
+
+    // Every ad load failed for want of a connection; nothing was shown.
+    EXPECT_TRUE(Ads(run, {{"op", "loaded"}}).empty());
+    EXPECT_TRUE(Ads(run, {{"op", "show"}}).empty());
+    const auto mediationFails = Ads(run, {{"sdk", "mediation"}, {"op", "load_failed"}});
+    ASSERT_FALSE(mediationFails.empty());
+    for (const auto& r : mediationFails) EXPECT_EQ(r["error"], "NoNetwork") << r.dump();
+    const auto mobileFails = Ads(run, {{"sdk", "mobileads"}, {"op", "load_failed"}});
+    ASSERT_FALSE(mobileFails.empty()) << "the native ads and the level's banner view";
+    for (const auto& r : mobileFails) EXPECT_EQ(r["error"], 2) << r.dump();
+    // The remote configuration was not fetched: no analytics event has gone out.
+    EXPECT_TRUE(run.log.Contains("[remoteconfig] fetch failed: no network connection"));
+    EXPECT_TRUE(ReadRecords(run.dir() / "analytics.jsonl").empty()) << "every event waits for the remote values";
+
+    // Back on line, the notice goes.
+    sdk::network::Network::Get().SetOnline(true);
+    run.RunUntil(9.0);
+    EXPECT_FALSE(notice->ActiveInHierarchy());
+}
+
+TEST(GameServicesRunTest, TheSettingsLanguageButtonsAreTheLanguageManagersAndALaterLaunchOpensOnTheHomeScreen) {
+    const char* script = R"(
+5.4   tap   492,912      # closes the app-open ad
+5.6   tap   "HomeSettings"
+6.0   tap   "Lang HI"
+6.4   tap   "SettingsClose"
+)";
+    app_test::GameRun run("tiltandsip-services-language", script, R"({"Time_Inter": "1000"})");
+    ASSERT_TRUE(run.Start());
+    run.RunUntil(0.5);
+    auto* languages = ZOLT::LanguageManager::Instant();
+    ASSERT_NE(languages, nullptr);
+    // The manager collected the settings screen's four buttons at its creation, in language order.
+    std::vector<std::string> names;
+    for (auto& b : languages->_languageBtns)
+        if (b) names.push_back(b->gameObject().name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Lang EN", "Lang PO", "Lang HI", "Lang SP"}));
+    // A first launch: English, stored, the screens as they were (the settings closed, home up).
+    EXPECT_EQ(run.log.Count("[Kestan3rdLib]===> Observer Lan False! <===="), 1);
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("LAN", -1), 0);
+    auto* settings = FindAny(run, "SettingsScreen");
+    auto* home = FindAny(run, "HomeScreen");
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(home, nullptr);
+    EXPECT_FALSE(settings->ActiveSelf());
+    EXPECT_TRUE(home->ActiveSelf());
+
+    run.RunUntil(6.2);
+    // The first launch loads the native ads 0 and 1 to show while it loads.
+    EXPECT_EQ(Ads(run, {{"sdk", "mobileads"}, {"op", "load"}, {"format", "native"}, {"unit", "native-unit-1"}}).size(), 1u);
+    EXPECT_EQ(languages->_currentLanguage, ZOLT::LanguageName::HI) << "the manager's own listener on the button";
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("LAN", -1), 2);
+    EXPECT_EQ(run.log.Count("the label shows its key"), 0);
+    // The chosen button carries the full dot and white text, the others the ring and black text.
+    for (const char* code : {"EN", "PO", "HI", "SP"}) {
+        auto* button = FindAny(run, std::string("Lang ") + code);
+        ASSERT_NE(button, nullptr);
+        const bool chosen = std::string(code) == "HI";
+        auto* mark = button->transform().GetChild(0)->gameObject().GetComponent<engine::Image>();
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->sprite, chosen ? languages->_selectedLan : languages->_normalLan) << code;
+        auto* label = button->GetComponentInChildren<engine::Text>(true);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->color, chosen ? glm::vec4(1.0f) : glm::vec4(0, 0, 0, 1)) << code;
+    }
+    EXPECT_FALSE(run.Capture("language-hi.png").empty());
+
+    // A later launch: the stored language, the home screen shown and the settings screen hidden,
+    // and "LAN_1ST" says so: only the drink menu's native ads load, and loading need not wait.
+    run.RunUntil(7.0);
+    const int loadingsDone = run.log.Count("[Kestan3rdLib]==>Loading Done!<==");
+    ASSERT_TRUE(run.Restart(""));
+    run.RunUntil(0.5);
+    languages = ZOLT::LanguageManager::Instant();
+    ASSERT_NE(languages, nullptr);
+    EXPECT_EQ(run.log.Count("[Kestan3rdLib]===> Observer Lan True! <===="), 1);
+    EXPECT_EQ(languages->_currentLanguage, ZOLT::LanguageName::HI);
+    settings = FindAny(run, "SettingsScreen");
+    home = FindAny(run, "HomeScreen");
+    ASSERT_NE(settings, nullptr);
+    ASSERT_NE(home, nullptr);
+    EXPECT_FALSE(settings->ActiveSelf());
+    EXPECT_TRUE(home->ActiveSelf());
+    run.RunUntil(4.8);
+    EXPECT_EQ(run.log.Count("[Kestan3rdLib]==>Loading Done!<=="), loadingsDone + 1)
+        << "conditions 1 and 2 are met at once: loading ends before its 5 s once the open ad and the interstitial are in";
+    auto nativeLoads = Ads(run, {{"sdk", "mobileads"}, {"op", "load"}, {"format", "native"}});
+    std::vector<std::string> units;
+    for (const auto& r : nativeLoads) units.push_back(r["unit"]);
+    // First run: 1, 2, 3, 4; second run: 4, 3 (IDs 3 and 2, in that order).
+    ASSERT_GE(units.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(units.end() - 2, units.end()), (std::vector<std::string>{"native-unit-4", "native-unit-3"}));
+    // The settings screen, hidden by the manager at this launch, opens and stays open.
+    auto* screen = settings->GetComponent<app::SettingsScreen>();
+    ASSERT_NE(screen, nullptr);
+    screen->Open();
+    run.RunUntil(run.Now() + 0.2);
+    EXPECT_TRUE(settings->ActiveSelf());
+    auto* hindi = FindAny(run, "Lang HI");
+    ASSERT_NE(hindi, nullptr);
+    EXPECT_EQ(hindi->transform().GetChild(0)->gameObject().GetComponent<engine::Image>()->sprite, languages->_selectedLan);
+}
+
+TEST(GameServicesRunTest, NativeImpressionsCountOnlyForPanelsOnScreen) {
+    const char* script = R"(
+5.4   tap   492,912      # closes the app-open ad
+8.0   tap   "Play"       # the drink menu with native ad 2 in its fifth tile
+)";
+    app_test::GameRun run("tiltandsip-services-natives", script, R"({"Time_Inter": "1000"})");
+    ASSERT_TRUE(run.Start());
+    auto impressions = [&](const std::string& unit) {
+        return Ads(run, {{"sdk", "mobileads"}, {"op", "impression"}, {"unit", unit}}).size();
+    };
+    run.RunUntil(7.9);
+    // Natives 0 and 1 on the loading screen of a first launch; 2 and 3 filled for the drink menu.
+    EXPECT_EQ(impressions("native-unit-1"), 1u);
+    EXPECT_EQ(impressions("native-unit-2"), 1u);
+    ASSERT_EQ(Ads(run, {{"sdk", "mobileads"}, {"op", "loaded"}, {"unit", "native-unit-3"}}).size(), 1u);
+    EXPECT_EQ(impressions("native-unit-3"), 0u) << "filled, but the menu is put away";
+    EXPECT_EQ(impressions("native-unit-4"), 0u);
+    run.RunUntil(10.0);
+    EXPECT_EQ(impressions("native-unit-3"), 1u) << "once the menu shows it";
+    EXPECT_EQ(impressions("native-unit-1"), 1u) << "one impression per ad";
+}
+
+TEST(GameServicesRunTest, FourStarsStoreTheRatingWithoutAskingForTheReview) {
+    const char* script = R"(
+5.4   tap   492,912      # closes the app-open ad
+5.6   tap   "Play"
+6.2   tap   "Drink 0"
+7.0   tap   "PlayHome"   # back to the menu: the rating popup, as Level_Rate says
+8.0   tap   "Star 4"
+8.4   tap   "RateSubmit"
+)";
+    app_test::GameRun run("tiltandsip-services-rate", script, R"({"Level_Rate": "1,2", "Time_Inter": "1000"})");
+    ASSERT_TRUE(run.Start());
+    run.RunUntil(7.9);
+    auto* popup = FindAny(run, "RatePopup");
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->ActiveInHierarchy());
+    run.RunUntil(11.0);
+    EXPECT_FALSE(popup->ActiveInHierarchy());
+    EXPECT_EQ(engine::PlayerPrefs::GetInt("RATE", 0), 1) << "rated";
+    EXPECT_FALSE(run.log.Contains("RequestReviews")) << "only the fifth star asks for the in-app review";
 }

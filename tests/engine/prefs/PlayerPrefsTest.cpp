@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -293,17 +294,16 @@ TEST_F(PlayerPrefsTest, ADamagedStoreIsSetAsideWithTheRowsThatCanStillBeRead) {
 }
 
 TEST_F(PlayerPrefsTest, AtExitTheStoreFileAloneHoldsEveryValue) {
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        engine::Log::SetStderr(false);
-        PlayerPrefs::Open(file);
-        for (int i = 0; i < 50; ++i) PlayerPrefs::SetInt(fmt::format("k{}", i), i);
-        std::exit(0);  // a normal exit, without closing the store by hand
-    }
+    // A writer process of its own that exits normally without closing the store by hand; a
+    // fresh process, so nothing an earlier test of this binary left running is in it.
+    const std::string writer = TS_PREFS_EXIT_WRITER;
+    char* const argv[] = {const_cast<char*>(writer.c_str()), const_cast<char*>(file.c_str()), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, writer.c_str(), nullptr, nullptr, argv, environ), 0) << writer;
     int status = 0;
-    waitpid(pid, &status, 0);
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
     EXPECT_FALSE(fs::exists(file + "-wal") && fs::file_size(file + "-wal") > 0);
     // A backup of the store file only.
     fs::create_directories(dir / "backup");

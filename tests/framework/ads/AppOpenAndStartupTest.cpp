@@ -127,6 +127,31 @@ TEST_F(AppOpenTest, ForegroundWhileAnInterstitialShowsInterruptsItAndShowsNoResu
     EXPECT_EQ(max->CallCount("Show(appOpen,0a0a0a0a0a0a0a0a"), 1) << "the resume ad once nothing shows";
 }
 
+TEST_F(AppOpenTest, TheResumeAdIsTheLastAppOpenUnitWhichTheStartDoesNotLoad) {
+    openUnits = {"0a0a0a0a0a0a0a0a", "0b0b0b0b0b0b0b0b"};
+    StartAndLoad();
+    EXPECT_EQ(max->CallCount("Load(appOpen,0b0b0b0b0b0b0b0b)"), 0) << "only ID 0 is loaded at start";
+    ASSERT_TRUE(facade->AdsOpenIsLoaded(0));
+    m->OnAppStateChanged(sdk::AppState::Background);
+    m->OnAppStateChanged(sdk::AppState::Foreground);
+    Run(0.2);
+    EXPECT_EQ(max->CallCount("Show(appOpen"), 0) << "the resume unit has no ad yet; the open ad's is not taken";
+    m->LoadAdOpen(1);
+    Run(0.3);
+    m->OnAppStateChanged(sdk::AppState::Foreground);
+    Run(0.2);
+    EXPECT_EQ(max->CallCount("Show(appOpen,0b0b0b0b0b0b0b0b"), 1);
+    EXPECT_EQ(max->CallCount("Show(appOpen,0a0a0a0a0a0a0a0a"), 0);
+    ASSERT_TRUE(max->CloseAd());
+    Run(0.3);   // reloaded at once
+    std::vector<std::pair<int, OpenAdState>> seen;
+    facade->ShowAdOpen([&](int id, OpenAdState s) { seen.emplace_back(id, s); });
+    Run(0.2);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), std::make_pair(1, OpenAdState::Open)) << "ShowAdOpen(callback) takes the last ID too";
+    EXPECT_EQ(max->CallCount("Show(appOpen,0b0b0b0b0b0b0b0b"), 2);
+}
+
 TEST_F(StartupTest, StartsBothSdksReportsDoneAtOnceAndBringsTheFormatsUpOnReady) {
     Start(false);
     InitWithData(R"({"AppLovin_NativeAdIDs": ["n0", "n1"]})");

@@ -129,7 +129,8 @@ TEST_F(BannerAndRevenueTest, InterstitialRevenueGoesOutAsPaidEventAttributionRec
     EXPECT_EQ(p["ad_source"], "TestNetwork");
     EXPECT_EQ(p["ad_unit_name"], "1111111111111111");
     EXPECT_EQ(p["ad_format"], "INTER");
-    EXPECT_EQ(p["value"], "0.002");
+    ASSERT_TRUE(p["value"].is_number()) << "a real number, not text: " << p.dump();
+    EXPECT_DOUBLE_EQ(p["value"].get<double>(), 0.002);
     EXPECT_EQ(p["currency"], "USD");
     // The ad event with the impression comes after the paid event.
     size_t paidAt = 0, impressionAt = 0;
@@ -171,7 +172,9 @@ TEST_F(BannerAndRevenueTest, ViewBannerRevenueInMillionthsIsReportedInDollarsWit
     auto paid = Events(Records("analytics.jsonl"), "paid_ad_impression_value");
     std::erase_if(paid, [](auto& r) { return r["params"].contains("ad_platform"); });
     ASSERT_EQ(paid.size(), 1u);
-    EXPECT_EQ(paid[0]["params"]["value"], "0.0015");
+    ASSERT_TRUE(paid[0]["params"]["value"].is_number()) << paid[0].dump();
+    EXPECT_DOUBLE_EQ(paid[0]["params"]["value"].get<double>(), 0.0015);
+    EXPECT_EQ(paid[0]["params"]["currency"], "USD");
     EXPECT_EQ(paid[0]["params"]["ad_format"], "banner");
     EXPECT_FALSE(paid[0]["params"].contains("ad_platform"));
     EXPECT_EQ(Count(AdEvents("banner"), "banner/success/impression"), 2) << "the view banner's and the mediation banner's";
@@ -234,4 +237,34 @@ TEST_F(BannerAndRevenueTest, MrecIsCreatedWithAUnitAndShownAndHiddenOnRequest) {
     EXPECT_EQ(std::count_if(surfaces.begin(), surfaces.end(), [](auto& s) { return s.kind == sdk::AdSurface::Kind::MRec; }), 0);
     EXPECT_EQ(h.log.Count("[Kestan3rdLib]==>MRecs show call!<==", engine::LogLevel::Warning), 1);
     EXPECT_EQ(h.log.Count("[Kestan3rdLib]==>MRecs hide call!<==", engine::LogLevel::Warning), 1);
+}
+
+TEST_F(BannerAndRevenueTest, BannerHandlersAreAttachedOnceHoweverOftenTheBannerIsInitialised) {
+    maxConfig.formats[static_cast<int>(sdk::MaxFormat::Banner)].refreshSeconds = 2;
+    StartAndLoad();   // the SDK-ready handler has initialised the mediation banner
+    int clicks = 0;
+    facade->AssignClickCallBack([&] { ++clicks; }, ZOLT::AD_TYPE::banner);
+    // The open ad's callback initialises it again on Open and on Closed, as the game scene does.
+    facade->InitializeBannerAdsAsync();
+    facade->InitializeBannerAdsAsync();
+    Run(0.5);
+    EXPECT_EQ(h.log.Count("[Kestan3rdLib]==> Init banner <=="), 3) << "each call still runs its creation step";
+    Run(4.5);   // refreshed twice more
+    ASSERT_TRUE(max->ClickAd(sdk::AdSurface::Kind::Banner));
+    Run(1.5);
+
+    int shown = 0;
+    for (auto& r : Records("ads.jsonl")) shown += r.value("op", "") == "revenue" && r.value("format", "") == "banner";
+    ASSERT_GE(shown, 3);
+    auto paid = Events(Records("analytics.jsonl"), "paid_ad_impression_value");
+    std::erase_if(paid, [](auto& r) { return r["params"]["ad_format"] != "BANNER"; });
+    EXPECT_EQ(static_cast<int>(paid.size()), shown) << "one paid-impression event per impression";
+    EXPECT_EQ(Count(AdEvents("banner"), "banner/success/impression"), shown);
+    auto revenues = sdk::attribution::Attribution::Get().AdRevenues();
+    std::erase_if(revenues, [](auto& r) { return r.adUnit != "b0b0b0b0b0b0b0b0"; });
+    EXPECT_EQ(static_cast<int>(revenues.size()), shown);
+    EXPECT_EQ(h.log.Count("[Kestan3rdLib]==> Banner ad revenue paid <=="), shown);
+    EXPECT_EQ(Count(AdEvents("banner"), "banner/success/click"), 1) << "one click, reported once";
+    EXPECT_EQ(h.log.Count("[Kestan3rdLib]==> Banner ad clicked <=="), 1);
+    EXPECT_EQ(clicks, 1);
 }

@@ -78,23 +78,34 @@ TEST_F(NativeAdsTest, MissingAssetsHideExactlyTheirViewsAndStillCountAsFilled) {
     EXPECT_EQ(mobile->CallCount("LoadNative(native-unit-1)"), 1) << "filled: not re-requested";
 }
 
-TEST_F(NativeAdsTest, RefusedHeadlineReportsTheFailureAndReRequestsTheAd) {
+TEST_F(NativeAdsTest, RefusedHeadlineReportsTheFailureAndReRequestsTheAdAfterTheBackOff) {
     mobileConfig.refuse = {"headline"};
     Start();
     facade->LoadNativeADsAsync([&](int id, bool ok) { loads.emplace_back(id, ok); }, {1});
     Run(0.7);
     EXPECT_TRUE(h.log.Contains("[Kestan3rdLib]===> Native Ad register adHeadline error <===="));
     EXPECT_EQ(loads.front(), std::make_pair(1, true)) << "the load callbacks still hear true";
-    EXPECT_GE(mobile->CallCount("LoadNative(native-unit-2)"), 2) << "re-requested at once";
+    // Not at once (the same refusal would come back as fast as the network serves): after the
+    // natives' shared back-off, 4 s for the first, then 8 s.
+    EXPECT_EQ(mobile->CallCount("LoadNative(native-unit-2)"), 1);
+    EXPECT_EQ(m->NativeAdRetryAttemp, 2);
+    Run(3.8);
+    EXPECT_EQ(mobile->CallCount("LoadNative(native-unit-2)"), 1);
+    Run(0.6);
+    EXPECT_EQ(mobile->CallCount("LoadNative(native-unit-2)"), 2) << "re-requested 4 s after the refusal";
+    Run(7.4);
+    EXPECT_EQ(mobile->CallCount("LoadNative(native-unit-2)"), 2);
     Run(1.0);
+    EXPECT_EQ(mobile->CallCount("LoadNative(native-unit-2)"), 3) << "then 8 s after the second";
+    Run(0.5);
     int fails = 0;
     for (auto& r : Records("analytics.jsonl"))
         if (r["event"] == "Native_show_fail") {
             ++fails;
             EXPECT_EQ(r["params"]["position"], "adHeadline");
         }
-    EXPECT_GE(fails, 1);
-    EXPECT_GE(Count(AdEvents("native"), "native/fail/show"), 1);
+    EXPECT_EQ(fails, 3) << "one report per delivered ad";
+    EXPECT_EQ(Count(AdEvents("native"), "native/fail/show"), 3);
     EXPECT_EQ(Count(AdEvents("native"), "native/init/show"), 0);
 }
 

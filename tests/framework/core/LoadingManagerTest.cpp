@@ -104,10 +104,14 @@ TEST_F(LoadingManagerTest, AllConditionsMetFinishTheBarWithinAFifthOfASecond) {
 TEST_F(LoadingManagerTest, BadConditionIdsAndLateConditionsAreLoggedAndChangeNothing) {
     lm->SetMaxTimeLoading(5)->Init(4, Record());
     lm->DoneCondition(7);
-    lm->DoneCondition(-1);
     h->Frame();
     EXPECT_EQ(h->log.Count("[Kestan3rdLib]==> ID condition not exist, check number of conditon on inspector! <==",
-                           engine::LogLevel::Error), 2);
+                           engine::LogLevel::Error), 1);
+    // A negative id changes nothing, silently.
+    const size_t lines = h->log.Lines().size();
+    lm->DoneCondition(-1);
+    h->Frame();
+    EXPECT_EQ(h->log.Lines().size(), lines) << h->log.Text();
     EXPECT_EQ(lm->_conditionDone, std::vector<bool>(4, false));
     h->RunSeconds(5.1);
     lm->Init(4, Record());
@@ -159,6 +163,23 @@ TEST_F(LoadingManagerTest, ThrowingPredicateCountsAsMetAfterOneAndAHalfSeconds) 
     h->RunSeconds(0.3);
     ASSERT_EQ(flags.size(), 1u);
     EXPECT_EQ(flags[0], std::vector<bool>{true});
+}
+
+TEST_F(LoadingManagerTest, APredicateThatNeverHoldsCountsAsMetOnceTheLimitOf240SecondsIsPassed) {
+    lm->SetMaxTimeLoading(600)->Init(1, Record());
+    int polls = 0;
+    lm->DoneConditionSelf(0, [&] {
+        ++polls;
+        return false;
+    });
+    h->RunSeconds(239);
+    EXPECT_FALSE(lm->_conditionDone[0]) << "still polled after 239 s";
+    EXPECT_GE(polls, 470);
+    // The loop ends at the first check past 240 s (240.5 s); the condition follows 1.5 s later.
+    h->RunSeconds(241.9 - 239);
+    EXPECT_FALSE(lm->_conditionDone[0]);
+    h->RunSeconds(0.3);
+    EXPECT_TRUE(lm->_conditionDone[0]);
 }
 
 TEST_F(LoadingManagerTest, PredicateIsPolledOnlyWhileLoadingRuns) {

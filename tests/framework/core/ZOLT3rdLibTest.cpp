@@ -116,6 +116,15 @@ TEST_F(ZOLT3rdLibTest, CreationWritesTheReportAndCountsTheOpenApp) {
     EXPECT_EQ(master->kestan3RdLib.Get(), root);
 }
 
+TEST_F(ZOLT3rdLibTest, AReportFileThatCannotBeWrittenIsSwallowedWithoutAMessage) {
+    std::filesystem::create_directories(h->DataDir() + "/report.txt/taken");   // a folder in its place
+    BuildRoot({}, false);
+    h->Frame();
+    EXPECT_TRUE(std::filesystem::is_directory(h->DataDir() + "/report.txt"));
+    EXPECT_FALSE(h->log.Contains("report")) << h->log.Text();
+    EXPECT_EQ(root->countOpenApp(), 0) << "the rest of the creation hook ran";
+}
+
 TEST_F(ZOLT3rdLibTest, FirstFramePreparesTheAppAndStartsTheSocialSdk) {
     BuildRoot({{"Firebase", FakeLib::Mode::Now}}, false);
     h->Frame();

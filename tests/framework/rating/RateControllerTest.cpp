@@ -62,17 +62,26 @@ protected:
 };
 
 TEST_F(RateControllerTest, LowRatingIsStoredWithoutCallbackOrReview) {
-    Build();
-    Show();
-    EXPECT_EQ(Filled(), 5);
-    rc->ClickChoose(&starObjects[2]->transform());
-    EXPECT_EQ(Filled(), 3);
-    rc->submitRate();
-    EXPECT_EQ(engine::PlayerPrefs::GetInt("RATE", 0), 1);
-    EXPECT_FALSE(popup->ActiveSelf());
-    EXPECT_TRUE(results.empty());
-    h->RunSeconds(1);
-    EXPECT_TRUE(sdk::review::Review::Get().Calls().empty());
+    // Up to the fourth star is a low rating: only the fifth asks for the review.
+    for (int star : {2, 3}) {
+        SCOPED_TRACE(star + 1);
+        Restart(0.05);
+        engine::PlayerPrefs::DeleteAll();
+        starObjects.clear();
+        results.clear();
+        Build();
+        Show();
+        EXPECT_EQ(Filled(), 5);
+        rc->ClickChoose(&starObjects[star]->transform());
+        EXPECT_EQ(Filled(), star + 1);
+        rc->submitRate();
+        EXPECT_EQ(engine::PlayerPrefs::GetInt("RATE", 0), 1);
+        EXPECT_FALSE(popup->ActiveSelf());
+        EXPECT_TRUE(results.empty());
+        h->RunSeconds(1);
+        EXPECT_TRUE(sdk::review::Review::Get().Calls().empty());
+        EXPECT_FALSE(h->log.Contains("RequestReviews"));
+    }
 }
 
 TEST_F(RateControllerTest, UntouchedStarsCountAsTopAndRunTheReviewFlow) {

@@ -61,13 +61,20 @@ TEST_F(StandInsTest, AnalyticsDependencyCheckAndEventsGoToTheRecordFile) {
 
     a.LogEvent("screen_view_data", std::vector<analytics::TextParameter>{{"id_screen", "loading_end"}});
     a.LogEvent("paid_ad_impression_value", std::vector<analytics::NumberParameter>{{"value", 0.0015}});
+    a.LogEvent("paid_ad_impression_value",
+               std::vector<analytics::Parameter>{{"ad_format", std::string("banner")}, {"value", 0.0025}});
     auto lines = ReadLines("analytics.jsonl");
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0]["event"], "screen_view_data");
     EXPECT_EQ(lines[0]["params"]["id_screen"], "loading_end");
     EXPECT_DOUBLE_EQ(lines[0]["t"].get<double>(), 0.25);
     EXPECT_EQ(lines[1]["kind"], "number");
     EXPECT_DOUBLE_EQ(lines[1]["params"]["value"].get<double>(), 0.0015);
+    // Both kinds in one event: each value in its own type.
+    EXPECT_FALSE(lines[2].contains("kind"));
+    EXPECT_EQ(lines[2]["params"]["ad_format"], "banner");
+    ASSERT_TRUE(lines[2]["params"]["value"].is_number());
+    EXPECT_DOUBLE_EQ(lines[2]["params"]["value"].get<double>(), 0.0025);
     EXPECT_EQ(a.Calls().back(), "LogEvent(paid_ad_impression_value)");
 }
 

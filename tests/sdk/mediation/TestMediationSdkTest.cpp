@@ -1,6 +1,7 @@
 // The local test ad network behind the mediation SDK interface.
 #include "sdk/common/ServicesConfig.h"
 #include "sdk/mediation/TestMediationSdk.h"
+#include "sdk/network/Network.h"
 #include "support/SceneHarness.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,29 @@ TEST_F(TestMediationSdkTest, TheSameSeedRepeatsTheRunAndAnotherSeedDoesNot) {
     EXPECT_NE(fa, fo);
     EXPECT_NE(fa.find('0'), std::string::npos);
     EXPECT_NE(fa.find('1'), std::string::npos);
+}
+
+TEST_F(TestMediationSdkTest, OffLineEveryLoadFailsWithNoNetworkUntilTheNetworkIsBack) {
+    auto s = Make(sdk::TestMediationConfig{});
+    std::vector<std::string> failed;
+    int loaded = 0;
+    for (auto f : {sdk::MaxFormat::Interstitial, sdk::MaxFormat::AppOpen, sdk::MaxFormat::Banner}) {
+        s->Subscribe(f, sdk::MaxEvent::LoadFailed,
+                     [&](const sdk::MaxAdEvent& e) { failed.push_back(sdk::MaxErrorCodeName(e.errorInfo.Code)); });
+        s->Subscribe(f, sdk::MaxEvent::Loaded, [&](const sdk::MaxAdEvent&) { ++loaded; });
+    }
+    sdk::network::Network::Get().SetOnline(false);
+    s->Load(sdk::MaxFormat::Interstitial, kUnit);
+    s->Load(sdk::MaxFormat::AppOpen, "open-unit");
+    s->CreateBanner("banner-unit", sdk::MaxBannerPosition::BottomCenter);
+    h.Frame(1.0);
+    sdk::network::Network::Get().SetOnline(true);
+    EXPECT_EQ(failed, (std::vector<std::string>(3, "NoNetwork")));
+    EXPECT_EQ(loaded, 0);
+    EXPECT_FALSE(s->IsReady(sdk::MaxFormat::Interstitial, kUnit));
+    s->Load(sdk::MaxFormat::Interstitial, kUnit);
+    h.Frame(1.0);
+    EXPECT_EQ(loaded, 1) << "back on line the next load fills";
 }
 
 TEST_F(TestMediationSdkTest, ReadyHandlersRunOnTheWorkerAndOnlyWithAKey) {

@@ -2,9 +2,12 @@
 #include "sdk/common/ServicesConfig.h"
 #include "sdk/mobileads/TestMobileAds.h"
 #include "sdk/mobileads/TestNativeAd.h"
+#include "sdk/network/Network.h"
 #include "support/SceneHarness.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace {
 
@@ -118,4 +121,70 @@ TEST_F(TestMobileAdsTest, CollapsibleBannerOpensLargeCollapsesAndADestroyedViewG
     EXPECT_EQ(paid, 1);
     EXPECT_TRUE(ads->Surfaces().empty());
     EXPECT_FALSE(ads->ClickBanner());
+}
+
+TEST_F(TestMobileAdsTest, ANativeImpressionCountsOnceAViewHasBeenShownForASecondWithoutABreak) {
+    Make(sdk::TestMobileAdsConfig{});
+    auto ad = LoadNative();
+    ASSERT_NE(ad, nullptr);
+    int impressions = 0;
+    loader->OnNativeAdImpression([&](sdk::IAdLoader*) { ++impressions; });
+    auto journal = [this] {
+        int n = 0;
+        std::ifstream in(h.DataDir() + "/ads.jsonl");
+        for (std::string line; std::getline(in, line);)
+            n += line.find("\"op\":\"impression\"") != std::string::npos;
+        return n;
+    };
+    auto* panel = h.Create("panel");
+    auto* view = h.Create("headline", &panel->transform());
+    panel->SetActive(false);
+    ASSERT_TRUE(ad->RegisterHeadlineTextGameObject(view));
+    h.Frame(3.0);
+    EXPECT_EQ(impressions + journal(), 0) << "registered views of a hidden panel count nothing";
+
+    panel->SetActive(true);   // flashed: shown for half a second, then hidden
+    for (int i = 0; i < 5; ++i) h.Frame(0.1);
+    panel->SetActive(false);
+    h.Frame(0.1);
+    panel->SetActive(true);
+    for (int i = 0; i < 9; ++i) h.Frame(0.1);
+    EXPECT_EQ(impressions + journal(), 0) << "each showing started over: 0.9 s so far";
+    for (int i = 0; i < 4; ++i) h.Frame(0.1);
+    EXPECT_EQ(impressions, 1);
+    EXPECT_EQ(journal(), 1);
+    panel->SetActive(false);
+    h.Frame(0.1);
+    panel->SetActive(true);
+    h.Frame(2.0);
+    h.Frame(0.1);
+    EXPECT_EQ(impressions, 1) << "one impression per ad";
+    EXPECT_EQ(journal(), 1);
+}
+
+TEST_F(TestMobileAdsTest, OffLineBannerAndNativeLoadsFailWithTheNetworkError) {
+    sdk::TestMobileAdsConfig c;
+    Make(c);
+    sdk::network::Network::Get().SetOnline(false);
+    std::vector<sdk::LoadAdError> errors;
+    auto view = ads->CreateBannerView("b", sdk::BannerAdSize::Banner(), sdk::BannerAdPosition::Bottom);
+    view->OnBannerAdLoadFailed([&](const sdk::LoadAdError& e) { errors.push_back(e); });
+    view->LoadAd({});
+    loader = ads->CreateAdLoader("native-unit-1");
+    bool loaded = false;
+    loader->OnNativeAdLoaded([&](sdk::IAdLoader*, std::shared_ptr<sdk::INativeAd>) { loaded = true; });
+    loader->OnAdFailedToLoad([&](sdk::IAdLoader*, const sdk::LoadAdError& e) { errors.push_back(e); });
+    loader->LoadAd({});
+    h.Frame(1.0);
+    sdk::network::Network::Get().SetOnline(true);
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(ads->Surfaces().empty());
+    ASSERT_EQ(errors.size(), 2u);
+    for (const auto& e : errors) {
+        EXPECT_EQ(e.code, 2);
+        EXPECT_EQ(e.message, "Network error.");
+    }
+    view->LoadAd({});   // back on line
+    h.Frame(1.0);
+    EXPECT_EQ(ads->Surfaces().size(), 1u);
 }

@@ -1,5 +1,6 @@
 #include "sdk/remoteconfig/LocalRemoteConfig.h"
 #include "sdk/remoteconfig/RemoteConfig.h"
+#include "sdk/network/Network.h"
 
 #include "sdk/StandInTestBase.h"
 #include "support/StalledServer.h"
@@ -107,6 +108,18 @@ TEST_F(RemoteConfigTest, ConfiguredOutcomes) {
         Advance(1);
         EXPECT_TRUE(RemoteConfig::Get().GetKeys().empty());
     }
+}
+
+TEST_F(RemoteConfigTest, OffLineEveryFetchFailsWithReasonErrorUntilTheNetworkIsBack) {
+    Configure(R"({"network": {"online": false}})");
+    EXPECT_EQ(FetchAndActivate(), TaskStatus::Failed);
+    EXPECT_EQ(RemoteConfig::Get().GetInfo().last_fetch_status, LastFetchStatus::Failure);
+    EXPECT_EQ(RemoteConfig::Get().GetInfo().last_fetch_failure_reason, FetchFailureReason::Error);
+    EXPECT_TRUE(log.Contains("[remoteconfig] fetch failed: no network connection"));
+    EXPECT_TRUE(RemoteConfig::Get().GetKeys().empty()) << "nothing to activate";
+    sdk::network::Network::Get().SetOnline(true);
+    EXPECT_EQ(FetchAndActivate(), TaskStatus::Completed);
+    EXPECT_TRUE(RemoteConfig::Get().GetValue("Time_Inter").HasData());
 }
 
 TEST_F(RemoteConfigTest, CacheExpirationReusesAFreshFetch) {
