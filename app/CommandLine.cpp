@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +19,13 @@ bool ToDouble(const std::string& s, double& out) {
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
     return end == s.c_str() + s.size() && std::isfinite(out);
+}
+
+std::string OriginNames() {
+    std::string names;
+    for (int i = 0; i < engine::kLogOriginCount; ++i)
+        names += (i ? ", " : "") + std::string(engine::LogOriginName(static_cast<engine::LogOrigin>(i)));
+    return names;
 }
 
 } // namespace
@@ -63,6 +71,32 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
         std::string text;
         if (arg == "--help" || arg == "-h") {
             if (noValue()) c.help = true;
+        } else if (arg == "-v" || arg == "--verbose") {
+            if (noValue()) c.logLevel = engine::LogLevel::Info;
+        } else if (arg == "--log-level") {
+            if (takeValue(text)) {
+                if (auto level = engine::ParseLogLevel(text)) c.logLevel = *level;
+                else c.error = "--log-level needs info, warning or error, not '" + text + "'";
+            }
+        } else if (arg == "--log-origin") {
+            if (takeValue(text)) {
+                c.logOrigins.clear();
+                size_t from = 0;
+                while (c.error.empty() && from <= text.size()) {
+                    const size_t comma = std::min(text.find(',', from), text.size());
+                    const std::string name = text.substr(from, comma - from);
+                    if (auto origin = engine::ParseLogOrigin(name)) c.logOrigins.push_back(*origin);
+                    else c.error = "--log-origin needs origins separated by commas (" + OriginNames() + "), not '" + name + "'";
+                    from = comma + 1;
+                }
+            }
+        } else if (arg == "--record") {
+            takeValue(c.recordFile);
+        } else if (arg == "--seed") {
+            if (takeValue(text) && (!ToInt(text, c.seed) || c.seed < 0 || c.seed > 4294967295LL))
+                c.error = "--seed needs a whole number from 0 to 4294967295, not '" + text + "'";
+        } else if (arg == "--attract") {
+            if (noValue()) c.attract = true;
         } else if (arg == "--headless") {
             if (noValue()) c.headless = true;
         } else if (arg == "--virtual-clock") {
@@ -116,6 +150,10 @@ CommandLine CommandLine::Parse(const std::vector<std::string>& args) {
             c.error = "unknown option '" + args[i] + "'";
         }
     }
+    if (c.error.empty() && !c.recordFile.empty() && !c.scriptFile.empty())
+        c.error = "--record records a player; it cannot be used with --script";
+    if (c.error.empty() && c.attract && (!c.scriptFile.empty() || !c.recordFile.empty() || !c.demo.empty()))
+        c.error = "--attract plays its own script in the game; it cannot be used with --script, --record or --demo";
     return c;
 }
 
@@ -123,8 +161,10 @@ std::string CommandLine::Usage(const std::vector<std::string>& demos) {
     std::string names;
     for (const auto& d : demos) names += (names.empty() ? "" : ", ") + d;
     return "Usage: tiltandsip [options]\n"
-           "  Opens a 540x960 window; without a display it runs headless for a few seconds,\n"
-           "  writes a PNG capture and prints its path.\n"
+           "  Opens a 540x960 window. Without a display (or with --headless and nothing else to\n"
+           "  do) it plays the attract run: a drink made and drunk by itself, and a contact sheet\n"
+           "  of it; with a script or a limit it runs headless and writes a PNG capture. Either\n"
+           "  way it prints the picture's path.\n"
            "\n"
            "  --headless          no window: render in memory (the same pixels)\n"
            "  --data-dir DIR      persistent data folder (preferences, log.txt, *.jsonl, report.txt)\n"
@@ -141,6 +181,17 @@ std::string CommandLine::Usage(const std::vector<std::string>& demos) {
            "  --demo NAME         run a demo scene instead of the game (" + names + ")\n"
            "  --console [PORT]    serve the developer console on http://127.0.0.1:PORT/ (default 8765;\n"
            "                      docs/console.md)\n"
+           "  --record FILE       write the player's input as an input script, on the virtual clock's\n"
+           "                      frame times (a window paced in real time); --script FILE replays it\n"
+           "  --seed N            the seed of the game's random draws (on the virtual clock 1 unless\n"
+           "                      given, so such a run is the same every time; otherwise random)\n"
+           "  --attract           the attract run: loading, home, a drink poured, topped, drunk, shaken\n"
+           "                      and refilled, back to the menu; writes contact-sheet.png\n"
+           "  -v, --verbose       the terminal shows every log line (--log-level info)\n"
+           "  --log-level LEVEL   the terminal shows lines from LEVEL up: info, warning (default), error;\n"
+           "                      log.txt in the data folder always has every line\n"
+           "  --log-origin LIST   the terminal shows only these origins, separated by commas:\n"
+           "                      " + OriginNames() + "\n"
            "  --help              this text\n";
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // The game's command line: what the user asked for, checked, before anything starts.
+#include "engine/core/Log.h"
+
 #include <string>
 #include <vector>
 
@@ -26,6 +28,15 @@ struct CommandLine {
     int height = 0;
     /// --console [PORT]: serve the developer console on 127.0.0.1 (0: not asked for).
     int consolePort = 0;
+    /// --record FILE: write the player's input as an input script.
+    std::string recordFile;
+    /// --seed N: the seed of the game's random draws (-1: 1 on the virtual clock, else random).
+    long long seed = -1;
+    /// --attract: the attract run (the game played by itself, a contact sheet of it).
+    bool attract = false;
+    /// The terminal's log threshold (--log-level, -v) and origins (--log-origin; empty: all).
+    engine::LogLevel logLevel = engine::LogLevel::Warning;
+    std::vector<engine::LogOrigin> logOrigins;
     bool help = false;
     std::string error;
 

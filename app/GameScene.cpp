@@ -3,6 +3,7 @@
 #include "app/BackKey.h"
 #include "app/GamePopups.h"
 #include "app/GameServices.h"
+#include "app/NoticePlace.h"
 #include "game/scene/HomeScreen.h"
 #include "app/SettingsScreen.h"
 
@@ -59,29 +60,40 @@ namespace app {
 
 namespace {
 
-/// The notice the ad facade shows when no ad is ready: it rises from the middle of the screen
-/// and fades out.
-engine::GameObject* BuildNoAdNotice(engine::GameObject& canvas) {
+/// How far the no-ad notice rises while it fades (NoticePlace says where it rests).
+constexpr float kNoAdRise = 60;
+
+/// The notice the ad facade shows when no ad is ready: a toast that rises a little and fades
+/// out, in a free band of the screen beneath (NoticePlace), under every title and clear of the cup.
+engine::GameObject* BuildNoAdNotice(engine::GameObject& canvas, engine::GameObject* playScreen) {
     engine::Scene& scene = *canvas.scene();
-    auto* notice = game::UiBuild::Node(scene, "NoAdNotice", &canvas);
-    game::UiBuild::Rect(notice, {0.5f, 0.5f}, {0, -200}, {760, 170});
-    game::UiBuild::ImageOf(notice, "Sprites/UI/panel")->raycastTarget = false;
+    // Where the notice rests when it shows (AdPopUpMoving puts it at its parent's centre): made
+    // at the top centre of the screen, then placed.
+    auto* place = game::UiBuild::Node(scene, "NoAdPlace", &canvas);
+    game::UiBuild::Rect(place, {0.5f, 1.0f}, {0, 0}, {0, 0});
+    auto* notice = game::UiBuild::Node(scene, "NoAdNotice", place);
+    game::UiBuild::Rect(notice, {0.5f, 0.5f}, {0, -kNoAdRise}, {720, 120});
+    game::UiBuild::ImageOf(notice, "Sprites/UI/card")->raycastTarget = false;
     auto* label = game::UiBuild::Node(scene, "NoAdText", notice);
-    game::UiBuild::Rect(label, {0.5f, 0.5f}, {0, -10}, {700, 110});
-    game::UiBuild::Translated(game::UiBuild::Label(label, "No ad right now, try again soon", 44), "no_ad_now");
+    game::UiBuild::Rect(label, {0.5f, 0.5f}, {0, 0}, {660, 96});
+    game::UiBuild::Translated(game::UiBuild::Label(label, "No ad right now, try again soon", 40), "no_ad_now");
     notice->AddComponent<game::AdPopUpMoving>();
     notice->SetActive(false);
+    auto* placing = place->AddComponent<NoticePlace>();
+    placing->playScreen = playScreen;
+    placing->rise = kNoAdRise;
     return notice;
 }
 
-/// The play screen's own row of controls, below the valves on the left: "PlayHome" leaves the
+/// The play screen's own row of controls, in the top left corner above the valves (whose row
+/// may span the play area, four of them wide): "PlayHome" leaves the
 /// level for the drink menu as the drinking phase's back control does, "PlaySettings" opens the
 /// settings over the level, "PlayCamera" turns the rear-camera picture on and off
 /// (CameraRenderer::TriggerCam). Answers the home control.
 engine::Button* BuildPlayScreenControls(const game::PlayScene& play, SettingsScreen& settings) {
     auto* controls = play.gameManager->CanvasGame();
     auto* row = game::UiBuild::Node(*controls->scene(), "PlayControls", controls);
-    game::UiBuild::Rect(row, {0.0f, 1.0f}, {200, -350}, {360, 120});
+    game::UiBuild::Rect(row, {0.0f, 1.0f}, {200, -90}, {360, 120});
     game::UiBuild::CentredLine(row, true, 10);
     auto button = [&](const char* name, const char* sprite) {
         return game::UiBuild::ButtonOf(row, name, sprite, {0.5f, 0.5f}, {0, 0}, {110, 110}, "");
@@ -204,7 +216,7 @@ void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
             if (auto* panel = nativePanel(id, &slots->transform()))
                 if (auto* rect = panel->GetComponent<engine::RectTransform>()) rect->SetAnchoredPosition({0, y});
     }
-    ads->_popUpNoAd = BuildNoAdNotice(play.canvas->gameObject());
+    ads->_popUpNoAd = BuildNoAdNotice(play.canvas->gameObject(), play.gameManager->CanvasGame());
 
     // The developer mode, from the command line or the services file.
     root->_isShowDebug = options.developer ||

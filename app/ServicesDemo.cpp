@@ -14,6 +14,7 @@
 #include "framework/rating/RateController.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 #include "engine/platform/AppShell.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -22,9 +23,13 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
+#include "framework/localisation/LanguageName.h"
+#include "sdk/common/ServicesConfig.h"
+
 #include <fmt/format.h>
 
 #include <any>
+#include <fstream>
 #include <string>
 
 namespace app {
@@ -76,6 +81,42 @@ engine::Text* Label(engine::Scene& scene, const std::string& name, engine::Trans
     if (!key.empty()) g->AddComponent<ZOLT::LanguageChild>()->_key = key;
     return text;
 }
+
+/// The demo's own screen under the loading popup: what the services have done so far, read
+/// twice a second — the loading, the remote configuration, the language, the analytics events
+/// recorded and the report file.
+class ServicesDemoStatus : public engine::Component {
+    ENGINE_COMPONENT(ServicesDemoStatus)
+public:
+    engine::Ref<engine::Text> _text;
+    void Update() override {
+        next_ -= engine::Time::UnscaledDeltaTime();
+        if (next_ > 0 || !_text) return;
+        next_ = 0.5f;
+        const std::string dir = sdk::ServicesConfig::DataDir();
+        int events = 0;
+        {
+            std::ifstream in(dir + "/analytics.jsonl");
+            for (std::string line; std::getline(in, line);) events += !line.empty();
+        }
+        auto* loading = ZOLT::LoadingManager::Instant();
+        auto* firebase = ZOLT::FireBaseManager::_instant.Get();
+        auto* language = ZOLT::LanguageManager::_instant.Get();
+        const bool showing = loading && loading->_loadingPopUp && loading->_loadingPopUp->ActiveSelf();
+        sawLoading_ = sawLoading_ || showing;
+        const bool loaded = sawLoading_ && !showing;
+        _text->SetText(fmt::format(
+            "Loading: {}\nRemote configuration: {}\nLanguage: {}\nAnalytics events recorded: {}\nReport: {}",
+            loaded ? "done" : "running", firebase && firebase->isFetchDOne() ? "fetched and active" : "waiting",
+            language ? ZOLT::LanguageNameText(language->_currentLanguage) : "-", events,
+            std::ifstream(dir + "/report.txt") ? "report.txt written" : "not yet"));
+    }
+    unsigned FrameCalls() const override { return kUpdate; }
+
+private:
+    float next_ = 0;
+    bool sawLoading_ = false;
+};
 
 } // namespace
 
@@ -145,6 +186,15 @@ void BuildServicesDemo(engine::AppShell& shell) {
     camObj->tag = "MainCamera";
     camObj->transform().SetPosition({0, 0, -10});
     camObj->AddComponent<engine::Camera>()->backgroundColor = {0.12f, 0.1f, 0.2f, 1};
+    // The status screen: made before the services' canvas, so the loading popup covers it.
+    auto* canvasObject = scene.CreateGameObject("StatusCanvas");
+    canvasObject->AddComponent<engine::RectTransform>();
+    canvasObject->AddComponent<engine::Canvas>();
+    Label(scene, "StatusTitle", &canvasObject->transform(), {0, 320}, 64)->SetText("Framework services");
+    auto* status = Label(scene, "Status", &canvasObject->transform(), {0, 0}, 40);
+    status->rectTransform()->SetSizeDelta({960, 900});
+    status->alignment = engine::TextAnchor::MiddleLeft;
+    scene.CreateGameObject("StatusWatcher")->AddComponent<ServicesDemoStatus>()->_text = status;
     BuildServicesScene(scene);
 }
 

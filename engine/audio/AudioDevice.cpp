@@ -6,6 +6,8 @@
 #include <SDL_mixer.h>
 #include <fmt/format.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace engine {
@@ -25,10 +27,36 @@ DeviceState& State() {
 constexpr int kInitialChannels = 32;
 } // namespace
 
+bool AudioDevice::SoundOutputPresent() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (const char* server = std::getenv("PULSE_SERVER"); server && *server) return true;
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR"); run && *run) {
+        if (fs::exists(fs::path(run) / "pulse" / "native", ec) || fs::exists(fs::path(run) / "pipewire-0", ec)) return true;
+    }
+    // ALSA's playback devices: /dev/snd/pcmC<card>D<device>p.
+    for (fs::directory_iterator it("/dev/snd", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with("pcmC") && name.ends_with("p")) return true;
+    }
+    return false;
+#else
+    return true;
+#endif
+}
+
 bool AudioDevice::Open() {
     DeviceState& s = State();
     if (s.open) return true;
     if (s.failed) return false;
+    // Without a card or a server SDL's probe only fills the terminal with the sound library's
+    // complaints: go to the dummy driver at once (unless a driver was asked for).
+    const char* asked = std::getenv("SDL_AUDIODRIVER");
+    if ((!asked || !*asked) && !SoundOutputPresent()) {
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+        Log::Warning("Audio: no sound card or sound server found; sounds play silently");
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         s.failed = true;
         Log::Error(fmt::format("Audio: cannot start SDL audio ({}); sounds stay silent", SDL_GetError()));

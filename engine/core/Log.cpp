@@ -2,6 +2,9 @@
 
 #include "engine/core/GameObject.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdio>
 #include <map>
 
@@ -20,6 +23,17 @@ LogState& State() {
     return state;
 }
 
+thread_local int noticeDepth = 0;
+
+constexpr std::array<const char*, kLogOriginCount> kOriginNames = {"app", "engine", "framework", "ads",
+                                                                   "analytics", "sdk", "game", "console"};
+
+bool SameWord(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 } // namespace
 
 const char* LogLevelName(LogLevel level) {
@@ -31,8 +45,69 @@ const char* LogLevelName(LogLevel level) {
     return "info";
 }
 
-void Log::Write(LogLevel level, std::string_view text, const GameObject* context) {
-    LogLine line{level, std::string(text), context ? context->name : std::string()};
+std::optional<LogLevel> ParseLogLevel(std::string_view name) {
+    for (LogLevel l : {LogLevel::Info, LogLevel::Warning, LogLevel::Error})
+        if (SameWord(name, LogLevelName(l))) return l;
+    return std::nullopt;
+}
+
+const char* LogOriginName(LogOrigin origin) {
+    const auto i = static_cast<size_t>(origin);
+    return i < kOriginNames.size() ? kOriginNames[i] : "app";
+}
+
+std::optional<LogOrigin> ParseLogOrigin(std::string_view name) {
+    for (size_t i = 0; i < kOriginNames.size(); ++i)
+        if (SameWord(name, kOriginNames[i])) return static_cast<LogOrigin>(i);
+    return std::nullopt;
+}
+
+LogOrigin LogOriginOfSource(std::string_view file) {
+    // The folders of the path, last first: the nearest one that names a layer decides, with the
+    // folder (or file) below it.
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (size_t i = 0; i <= file.size(); ++i)
+        if (i == file.size() || file[i] == '/' || file[i] == '\\') {
+            if (i > start) parts.push_back(file.substr(start, i - start));
+            start = i + 1;
+        }
+    for (size_t k = parts.size(); k >= 2; --k) {
+        const std::string_view layer = parts[k - 2], below = parts[k - 1];
+        auto is = [&](std::initializer_list<std::string_view> names) {
+            return std::find(names.begin(), names.end(), below) != names.end();
+        };
+        // The repository's other top folders end the search (the checkout may sit in a folder
+        // named like a layer).
+        if (layer == "tests" || layer == "tools" || layer == "bench" || layer == "fuzz") break;
+        if (layer == "engine") return below == "platform" ? LogOrigin::App : LogOrigin::Engine;
+        if (layer == "framework") {
+            if (below == "ads") return LogOrigin::Ads;
+            if (below == "analytics") return LogOrigin::Analytics;
+            return LogOrigin::Framework;
+        }
+        if (layer == "sdk") {
+            if (is({"mediation", "mobileads"})) return LogOrigin::Ads;
+            if (is({"analytics", "remoteconfig", "attribution"})) return LogOrigin::Analytics;
+            return LogOrigin::Sdk;
+        }
+        if (layer == "game") return LogOrigin::Game;
+        if (layer == "app") {
+            if (below.starts_with("DevConsole")) return LogOrigin::Console;
+            if (below.starts_with("main.") || below.starts_with("CommandLine") || below.starts_with("AttractRun"))
+                return LogOrigin::App;
+            return LogOrigin::Game;
+        }
+    }
+    return LogOrigin::App;
+}
+
+LogNotice::LogNotice() { ++noticeDepth; }
+LogNotice::~LogNotice() { --noticeDepth; }
+
+void Log::Write(LogLevel level, std::string_view text, const GameObject* context, Where where) {
+    LogLine line{level, std::string(text), context ? context->name : std::string(),
+                 LogOriginOfSource(where.file ? where.file : ""), noticeDepth > 0};
     auto& s = State();
     std::lock_guard lock(s.mutex);
     if (s.toStderr) {

@@ -58,13 +58,20 @@ bool ParseInt(const std::string& s, int& v) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
-bool ParseTarget(const std::string& s, bool quoted, ScriptedInput::Target& t) {
+/// Reads a position; a point outside the coordinate limit sets `limit` to the line to report.
+bool ParseTarget(const std::string& s, bool quoted, ScriptedInput::Target& t, std::string& limit) {
     if (s.empty()) return false;
     if (!quoted) {
         size_t comma = s.find(',');
         if (comma != std::string::npos) {
             double x, y;
             if (!ParseNumber(s.substr(0, comma), x) || !ParseNumber(s.substr(comma + 1), y)) return false;
+            if (std::abs(x) > ScriptedInput::kMaxCoordinate || std::abs(y) > ScriptedInput::kMaxCoordinate) {
+                if (limit.empty())
+                    limit = fmt::format("position {} is beyond the {} pixels a coordinate may reach", s,
+                                        ScriptedInput::kMaxCoordinate);
+                return false;
+            }
             t.point = glm::vec2(static_cast<float>(x), static_cast<float>(y));
             return true;
         }
@@ -83,15 +90,22 @@ int ScriptedInput::Load(const std::string& text, const std::string& source) {
     tracks_.clear();
     next_ = 0;
     tilt_ = {};
-    int bad = 0, number = 0;
-    double lastTime = 0;
+    lines_ = 0;
+    lastTime_ = 0;
+    return Append(text);
+}
+
+int ScriptedInput::Append(const std::string& text) {
+    int bad = 0;
+    const size_t from = commands_.size();
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
-        ++number;
-        if (!Parse(line, number, lastTime)) ++bad;
+        ++lines_;
+        if (!Parse(line, lines_, lastTime_)) ++bad;
     }
-    std::stable_sort(commands_.begin(), commands_.end(),
+    // Commands already run stay where they are; the new ones fall into place among those to come.
+    std::stable_sort(commands_.begin() + static_cast<std::ptrdiff_t>(std::min(from, next_)), commands_.end(),
                      [](const Command& a, const Command& b) { return a.time < b.time; });
     return bad;
 }
@@ -133,10 +147,22 @@ bool ScriptedInput::Parse(const std::string& line, int number, double& lastTime)
     if (w.empty()) return true;
     if (w.size() < 2) return fail("expected a time and a command");
 
+    // A value beyond a limit is named in the line that skips it (the first one found).
+    std::string limit;
+    auto failOr = [&](const std::string& why) { return fail(limit.empty() ? why : limit); };
+    auto seconds = [&](double s) {
+        if (s <= ScriptedInput::kMaxSeconds) return true;
+        if (limit.empty())
+            limit = fmt::format("{} seconds is beyond the {} a script may use", s, ScriptedInput::kMaxSeconds);
+        return false;
+    };
+
     double t;
     bool relative = !w[0].empty() && w[0][0] == '+';
     if (!ParseNumber(w[0], t) || t < 0) return fail(fmt::format("bad time '{}'", w[0]));
     if (relative) t += lastTime;
+    if (t > ScriptedInput::kMaxSeconds)
+        return fail(fmt::format("time {} is beyond the {} seconds a script may span", t, ScriptedInput::kMaxSeconds));
     else if (t < lastTime) {
         Log::Warning(fmt::format("input script {}:{}: time {} is before the previous line; run at {}", source_, number, t, lastTime));
         t = lastTime;
@@ -148,7 +174,9 @@ bool ScriptedInput::Parse(const std::string& line, int number, double& lastTime)
     std::string cmd = w[1];
     std::transform(cmd.begin(), cmd.end(), cmd.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
     size_t n = w.size() - 2;   // arguments
-    auto target = [&](size_t i, Target& out) { return i + 2 < w.size() && ParseTarget(w[i + 2], q[i + 2], out); };
+    auto target = [&](size_t i, Target& out) {
+        return i + 2 < w.size() && ParseTarget(w[i + 2], q[i + 2], out, limit);
+    };
     auto number_at = [&](size_t i, double& out) { return i + 2 < w.size() && ParseNumber(w[i + 2], out); };
     std::vector<Command> add;
     // A gesture: its start now, an optional movement over its seconds, its end `seconds` later
@@ -172,7 +200,7 @@ bool ScriptedInput::Parse(const std::string& line, int number, double& lastTime)
     };
 
     if (cmd == "press" || cmd == "move" || cmd == "tap") {
-        if (n != 1 || !target(0, c.a)) return fail(fmt::format("'{}' needs one position or UI element name", cmd));
+        if (n != 1 || !target(0, c.a)) return failOr(fmt::format("'{}' needs one position or UI element name", cmd));
         c.op = cmd == "move" ? Op::Move : Op::Press;
         add.push_back(c);
         if (cmd == "tap") {
@@ -183,34 +211,38 @@ bool ScriptedInput::Parse(const std::string& line, int number, double& lastTime)
             add.push_back(r);
         }
     } else if (cmd == "release") {
-        if (n > 1 || (n == 1 && !target(0, c.a))) return fail("'release' takes at most one position");
+        if (n > 1 || (n == 1 && !target(0, c.a))) return failOr("'release' takes at most one position");
         c.op = Op::Release;
         add.push_back(c);
     } else if (cmd == "hold") {
         double s;
-        if (n != 2 || !target(0, c.a) || !number_at(1, s) || s < 0) return fail("'hold' needs a position and seconds");
+        if (n != 2 || !target(0, c.a) || !number_at(1, s) || s < 0 || !seconds(s))
+            return failOr("'hold' needs a position and seconds");
         gesture(c, Op::Press, std::nullopt, Op::Release, s, true);
     } else if (cmd == "drag") {
         double s;
-        if (n != 3 || !target(0, c.a) || !target(1, c.b) || !number_at(2, s) || s < 0)
-            return fail("'drag' needs two positions and seconds");
+        if (n != 3 || !target(0, c.a) || !target(1, c.b) || !number_at(2, s) || s < 0 || !seconds(s))
+            return failOr("'drag' needs two positions and seconds");
         c.seconds = static_cast<float>(s);
         gesture(c, Op::Press, Op::Drag, Op::Release, s, true);
     } else if (cmd == "finger") {
         if (n < 2 || !ParseInt(w[2], c.finger) || c.finger < 0) return fail("'finger' needs a finger number (0 or more) and an action");
+        if (c.finger > ScriptedInput::kMaxFinger)
+            return fail(fmt::format("finger {} is beyond the fingers a script may use (0 to {})", c.finger,
+                                    ScriptedInput::kMaxFinger));
         std::string what = w[3];
         if (what == "down" || what == "move") {
-            if (n != 3 || !target(2, c.a)) return fail(fmt::format("'finger {}' needs a position", what));
+            if (n != 3 || !target(2, c.a)) return failOr(fmt::format("'finger {}' needs a position", what));
             c.op = what == "down" ? Op::FingerDown : Op::FingerMove;
             add.push_back(c);
         } else if (what == "up") {
-            if (n > 3 || (n == 3 && !target(2, c.a))) return fail("'finger up' takes at most one position");
+            if (n > 3 || (n == 3 && !target(2, c.a))) return failOr("'finger up' takes at most one position");
             c.op = Op::FingerUp;
             add.push_back(c);
         } else if (what == "drag") {
             double s;
-            if (n != 5 || !target(2, c.a) || !target(3, c.b) || !number_at(4, s) || s < 0)
-                return fail("'finger drag' needs two positions and seconds");
+            if (n != 5 || !target(2, c.a) || !target(3, c.b) || !number_at(4, s) || s < 0 || !seconds(s))
+                return failOr("'finger drag' needs two positions and seconds");
             c.seconds = static_cast<float>(s);
             gesture(c, Op::FingerDown, Op::FingerDrag, Op::FingerUp, s, false);
         } else {
@@ -218,15 +250,19 @@ bool ScriptedInput::Parse(const std::string& line, int number, double& lastTime)
         }
     } else if (cmd == "tilt") {
         double deg, s = 0;
-        if (n < 1 || n > 2 || !number_at(0, deg) || (n == 2 && (!number_at(1, s) || s < 0)))
-            return fail("'tilt' needs degrees and optionally seconds");
+        if (n < 1 || n > 2 || !number_at(0, deg) || (n == 2 && (!number_at(1, s) || s < 0 || !seconds(s))))
+            return failOr("'tilt' needs degrees and optionally seconds");
+        if (std::abs(deg) > ScriptedInput::kMaxDegrees)
+            return fail(fmt::format("tilt {} is beyond the {} degrees either way a script may turn", deg,
+                                    ScriptedInput::kMaxDegrees));
         c.op = Op::Tilt;
         c.degrees = static_cast<float>(deg);
         c.seconds = static_cast<float>(s);
         add.push_back(c);
     } else if (cmd == "shake") {
         double s = 0.5;
-        if (n > 1 || (n == 1 && (!number_at(0, s) || s <= 0))) return fail("'shake' takes optional seconds above 0");
+        if (n > 1 || (n == 1 && (!number_at(0, s) || s <= 0 || !seconds(s))))
+            return failOr("'shake' takes optional seconds above 0");
         c.op = Op::Shake;
         c.seconds = static_cast<float>(s);
         add.push_back(c);
@@ -236,9 +272,12 @@ bool ScriptedInput::Parse(const std::string& line, int number, double& lastTime)
         c.key = static_cast<int>(*k);
         c.op = cmd == "key" ? Op::KeyPress : cmd == "keydown" ? Op::KeyDown : Op::KeyUp;
         add.push_back(c);
-    } else if (cmd == "background" || cmd == "foreground" || cmd == "quit") {
+    } else if (cmd == "background" || cmd == "foreground" || cmd == "quit" || cmd == "cancel") {
         if (n != 0) return fail(fmt::format("'{}' takes no arguments", cmd));
-        c.op = cmd == "background" ? Op::Background : cmd == "foreground" ? Op::Foreground : Op::Quit;
+        c.op = cmd == "background" ? Op::Background
+               : cmd == "foreground" ? Op::Foreground
+               : cmd == "cancel"     ? Op::Cancel
+                                     : Op::Quit;
         add.push_back(c);
     } else {
         return fail(fmt::format("unknown command '{}'", w[1]));
@@ -326,6 +365,7 @@ bool ScriptedInput::Run(const Command& c, Engine& engine) {
         break;
     case Op::Foreground: engine.SetPaused(false); break;
     case Op::Quit: engine.app().Quit(); break;
+    case Op::Cancel: state_.CancelAll(); break;
     }
     return true;
 }

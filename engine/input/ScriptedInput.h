@@ -40,11 +40,24 @@ public:
     /// Replaces the script with `text`; `source` names it in log lines. Answers the number of
     /// lines that could not be read (each was logged as an error).
     int Load(const std::string& text, const std::string& source = "script");
+    /// Adds `text`'s lines after the ones already there (line numbers and "+S" times go on
+    /// from them), to be run as they come due; answers the number of lines that could not be
+    /// read. A recorder feeds the live input through here, so a recording and its replay run
+    /// the same commands.
+    int Append(const std::string& text);
     /// Reads the script from a file; a missing or unreadable file, a folder or device, or a file
     /// larger than kMaxScriptBytes logs an error and leaves an empty script. Answers false then.
     bool LoadFile(const std::string& path);
     /// A script is small; anything far larger is a mistake (the services file has the same cap).
     static constexpr std::uintmax_t kMaxScriptBytes = 4u << 20;
+    /// Limits of one line (docs/input-script.md): a line beyond them is reported, naming the
+    /// limit, and skipped. Times, and the seconds of a hold, drag, tilt or shake, are at most
+    /// kMaxSeconds (about 11.5 days); screen coordinates lie within +-kMaxCoordinate pixels;
+    /// angles within +-kMaxDegrees; fingers are numbered 0 to kMaxFinger.
+    static constexpr double kMaxSeconds = 1'000'000;
+    static constexpr double kMaxCoordinate = 100'000;
+    static constexpr double kMaxDegrees = 3600;
+    static constexpr int kMaxFinger = 9;
 
     void SetTargetResolver(TargetResolver r) { resolver_ = std::move(r); }
 
@@ -63,7 +76,7 @@ public:
     };
     enum class Op {
         Press, Release, Move, Drag, FingerDown, FingerMove, FingerUp, FingerDrag,
-        Tilt, Shake, KeyPress, KeyDown, KeyUp, Background, Foreground, Quit,
+        Tilt, Shake, KeyPress, KeyDown, KeyUp, Background, Foreground, Quit, Cancel,
     };
     struct Command {
         double time = 0;
@@ -77,6 +90,9 @@ public:
         bool endOfGesture = false;  // a release that ends a drag or a hold
     };
     const std::vector<Command>& Commands() const { return commands_; }
+
+protected:
+    Clock& ScriptClock() const { return clock_; }
 
 private:
     struct Track {
@@ -93,6 +109,8 @@ private:
     Clock& clock_;
     std::string source_ = "script";
     std::vector<Command> commands_;
+    int lines_ = 0;          // lines read so far
+    double lastTime_ = 0;    // the time of the last line read
     size_t next_ = 0;
     std::vector<Track> tracks_;
     TargetResolver resolver_;

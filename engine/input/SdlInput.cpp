@@ -100,7 +100,10 @@ void SdlInput::SimulateKeys(int key, bool pressed) {
         if (pressed) virtual_.SetRoll(0.0f);
         break;
     case SDLK_s:
-        if (pressed) virtual_.Shake(kShakeSeconds);
+        if (pressed) {
+            virtual_.Shake(kShakeSeconds);
+            Tell(Change::Kind::Shake, 0, true);
+        }
         break;
     default: break;
     }
@@ -115,7 +118,10 @@ bool SdlInput::HandleEvent(const SDL_Event& e) {
         int b = MapButton(e.button.button);
         bool down = e.type == SDL_MOUSEBUTTONDOWN;
         glm::vec2 p = ToScreen(e.button.windowID, e.button.x, e.button.y);
-        if (b >= 0) state_.MouseButton(b, down, p);
+        if (b >= 0) {
+            state_.MouseButton(b, down, p);
+            Tell(Change::Kind::Button, b, down, p);
+        }
         if (b == 1) {
             mouseTilting_ = down;
             lastTiltX_ = p.x;
@@ -126,6 +132,7 @@ bool SdlInput::HandleEvent(const SDL_Event& e) {
         if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
         glm::vec2 p = ToScreen(e.motion.windowID, e.motion.x, e.motion.y);
         state_.MouseMove(p);
+        Tell(Change::Kind::Move, 0, false, p);
         if (mouseTilting_ && !sensor_) {
             virtual_.TurnBy((p.x - lastTiltX_) * kMouseTurn);
             lastTiltX_ = p.x;
@@ -141,21 +148,31 @@ bool SdlInput::HandleEvent(const SDL_Event& e) {
         if (e.type == SDL_FINGERDOWN) state_.FingerDown(id, p);
         else if (e.type == SDL_FINGERUP) state_.FingerUp(id, p);
         else state_.FingerMove(id, p);
+        Tell(e.type == SDL_FINGERDOWN ? Change::Kind::FingerDown
+             : e.type == SDL_FINGERUP ? Change::Kind::FingerUp
+                                      : Change::Kind::FingerMove,
+             id, e.type != SDL_FINGERUP, p);
         return true;
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         if (e.key.repeat) return true;
         bool down = e.type == SDL_KEYDOWN;
-        state_.Key(MapKey(e.key.keysym.sym), down);
+        const KeyCode key = MapKey(e.key.keysym.sym);
+        state_.Key(key, down);
+        if (key != KeyCode::None) Tell(Change::Kind::Key, static_cast<long long>(key), down);
         if (!sensor_) SimulateKeys(e.key.keysym.sym, down);
         return true;
     }
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) state_.CancelAll();
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            state_.CancelAll();
+            Tell(Change::Kind::Cancel, 0, false);
+        }
         return false;
     case SDL_APP_WILLENTERBACKGROUND:
         state_.CancelAll();
+        Tell(Change::Kind::Cancel, 0, false);
         return false;
     default:
         return e.type >= SDL_KEYDOWN && e.type <= SDL_MULTIGESTURE;

@@ -7,6 +7,8 @@
 
 #include <glm/glm.hpp>
 
+#include <functional>
+
 union SDL_Event;
 struct _SDL_Sensor;
 
@@ -38,6 +40,20 @@ public:
     /// Feeds one event for the coming frame; answers whether it was an input event.
     bool HandleEvent(const SDL_Event& e);
 
+    /// One change an event made to the coming frame's input, as a recorder sees it: a pointer
+    /// button (`id` 0 primary, 1 right, 2 middle) or key (`id` a KeyCode) going down or up, the
+    /// pointer or a finger (`id` SDL's finger number) moving, touching or lifting, every contact
+    /// cancelled (focus lost), and a shake of the simulated device starting.
+    struct Change {
+        enum class Kind { Button, Move, FingerDown, FingerMove, FingerUp, Key, Cancel, Shake };
+        Kind kind = Kind::Move;
+        long long id = 0;
+        bool down = false;
+        glm::vec2 position{0.0f};
+    };
+    /// Called with every change as the event that makes it is handled (empty: nobody).
+    void SetChangeListener(std::function<void(const Change&)> listener) { onChange_ = std::move(listener); }
+
     bool HasAccelerometer() const { return sensor_ != nullptr; }
     /// An SDL accelerometer reading (m/s², the reaction to gravity: +9.81 on y when upright)
     /// as the game's acceleration (units of gravity, the pull: (0, -1, 0) upright). Readings
@@ -54,6 +70,9 @@ private:
     glm::vec2 ToScreen(unsigned windowId, int x, int y) const;
     glm::vec2 FingerToScreen(unsigned windowId, float nx, float ny) const;
     void SimulateKeys(int key, bool pressed);
+    void Tell(Change::Kind kind, long long id, bool down, glm::vec2 position = glm::vec2(0.0f)) {
+        if (onChange_) onChange_(Change{kind, id, down, position});
+    }
 
     Clock& clock_;
     int listener_ = 0;
@@ -65,6 +84,7 @@ private:
     bool leftHeld_ = false, rightHeld_ = false;
     bool mouseTilting_ = false;
     float lastTiltX_ = 0;
+    std::function<void(const Change&)> onChange_;
 };
 
 } // namespace engine

@@ -5,10 +5,12 @@
 #include "engine/core/LogFile.h"
 #include "engine/core/ManualClock.h"
 #include "engine/core/RealClock.h"
+#include "engine/core/Worker.h"
 #include "engine/platform/DesktopApplication.h"
 #include "engine/platform/SdlEvents.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/RichText.h"
 
 #include <SDL.h>
 #include <fmt/format.h>
@@ -100,12 +102,13 @@ bool AppShell::Init() {
             Log::Warning("App: cannot write " + logFile.string());
         }
     }
+    ApplyLogFilter(options_);
     sdlSink_ = Log::AddSink([](const LogLine& line) {
-        if (line.context.empty())
-            SDL_LogMessage(SDL_LOG_CATEGORY_APPLICATION, Priority(line.level), "%s", line.text.c_str());
-        else
-            SDL_LogMessage(SDL_LOG_CATEGORY_APPLICATION, Priority(line.level), "%s  (%s)", line.text.c_str(),
-                           line.context.c_str());
+        const SDL_LogPriority priority = line.notice ? SDL_LOG_PRIORITY_INFO : Priority(line.level);
+        const int category = LogCategory(line.origin);
+        // SDL filters by category and priority; skip the work for a line it would drop.
+        if (priority < SDL_LogGetPriority(category)) return;
+        SDL_LogMessage(category, priority, "%s", TerminalText(line).c_str());
     });
     Log::SetStderr(false);
 
@@ -168,9 +171,34 @@ bool AppShell::Init() {
     return true;
 }
 
+int AppShell::LogCategory(LogOrigin origin) { return SDL_LOG_CATEGORY_CUSTOM + static_cast<int>(origin); }
+
+void AppShell::ApplyLogFilter(const AppShellOptions& options) {
+    for (int i = 0; i < kLogOriginCount; ++i) {
+        const auto origin = static_cast<LogOrigin>(i);
+        const bool shown = options.logOrigins.empty() || std::find(options.logOrigins.begin(), options.logOrigins.end(),
+                                                                   origin) != options.logOrigins.end();
+        // Above every priority there is: nothing of an origin left out gets through.
+        const auto priority = shown ? Priority(options.logLevel) : SDL_NUM_LOG_PRIORITIES;
+        SDL_LogSetPriority(LogCategory(origin), priority);
+    }
+}
+
+std::string AppShell::TerminalText(const LogLine& line) {
+    std::string text = RichText::StripTags(line.text);
+    if (!line.context.empty()) text += "  (" + line.context + ")";
+    return text;
+}
+
+SDL_Window* AppShell::window() const { return window_; }
+
 void AppShell::SetBackground(bool background) {
     if (background == backgrounded_) return;
     backgrounded_ = background;
+    if (backgroundHandler_) {
+        backgroundHandler_(background);
+        return;
+    }
     Log::Info(background ? "App: to the background" : "App: back to the foreground");
     engine_->SetPaused(background);
 }
@@ -202,7 +230,8 @@ void AppShell::Pace() {
     int fps = app_->TargetFrameRate();
     if (fps <= 0) fps = 60;
     const auto period = std::chrono::duration_cast<Clock::Duration>(std::chrono::duration<double>(1.0 / fps));
-    if (manual_) return;
+    if (manual_ && !options_.paceVirtualClock) return;
+    if (!real_) real_ = std::make_unique<RealClock>();
     const auto now = real_->Now();
     nextFrame_ += period;
     if (nextFrame_ < now - period) nextFrame_ = now;  // fell behind: do not rush to catch up
@@ -218,7 +247,12 @@ bool AppShell::RunFrame() {
     if (manual_) {
         int fps = app_->TargetFrameRate();
         if (fps <= 0) fps = 60;
-        if (frames_ > 0) manual_->AdvanceSeconds(1.0 / fps);
+        if (frames_ > 0) {
+            manual_->AdvanceSeconds(1.0 / fps);
+            // The stand-ins' jobs that have come due finish before the frame, so a virtual-clock
+            // run is the same run every time (a recording and its replay).
+            Worker::WaitAllIdle(*manual_, std::chrono::milliseconds(250));
+        }
     }
     engine_->Frame();
     ++frames_;
@@ -231,7 +265,10 @@ bool AppShell::RunFrame() {
 
 int AppShell::Run() {
     if (!engine_) return 1;
-    if (!manual_) nextFrame_ = real_->Now();
+    if (!manual_ || options_.paceVirtualClock) {
+        if (!real_) real_ = std::make_unique<RealClock>();
+        nextFrame_ = real_->Now();
+    }
     while (RunFrame()) {
     }
     Log::Info(fmt::format("App: stopped after {} frames, {:.2f} s", frames_, clock().Seconds()));

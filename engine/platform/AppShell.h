@@ -1,10 +1,12 @@
 #pragma once
 // The program around the engine: window or headless picture, frame pacing, app life cycle, logs.
 #include "engine/core/Clock.h"
+#include "engine/core/Log.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 union SDL_Event;
@@ -43,6 +45,14 @@ struct AppShellOptions {
     double maxSeconds = -1;
     /// Open URLs with the system (window runs).
     bool launchUrls = false;
+    /// The platform log (the terminal on a desktop) shows lines from this level up, and only
+    /// those of `logOrigins` (empty: every origin). Notices count as information there, and
+    /// rich-text tags are left out. log.txt keeps every line as written, whatever these say.
+    LogLevel logLevel = LogLevel::Warning;
+    std::vector<LogOrigin> logOrigins;
+    /// A virtual clock whose frames are still paced on the real clock (a window played by a
+    /// person on the virtual clock's frame times, as --record does).
+    bool paceVirtualClock = false;
 };
 
 /// Owns SDL's video set-up, the window (when there is one), the renderer and its
@@ -50,8 +60,9 @@ struct AppShellOptions {
 /// (quit, window resize, minimise/restore and the app's background/foreground changes become
 /// Engine::SetPaused, once per change), paces frames at Application::TargetFrameRate() on the
 /// real clock, keeps the screen awake while the sleep time-out is kNeverSleep, and adds two log
-/// sinks: SDL_Log (logcat on Android) and log.txt in the data folder (the previous run's file is
-/// kept as log.old.txt). One shell per process.
+/// sinks: SDL_Log (logcat on Android; each origin its own SDL log category, filtered as the
+/// options say) and log.txt in the data folder (every line; the previous run's file is kept as
+/// log.old.txt). One shell per process.
 class AppShell {
 public:
     explicit AppShell(AppShellOptions options);
@@ -70,6 +81,8 @@ public:
     /// The manual clock in virtual-clock runs, nullptr otherwise.
     ManualClock* manualClock() const { return manual_.get(); }
     const AppShellOptions& options() const { return options_; }
+    /// The window, or nullptr headless.
+    SDL_Window* window() const;
 
     /// One frame: events, Engine::Frame, pacing. False once the run should end (quit asked,
     /// the window closed, a limit reached).
@@ -84,6 +97,17 @@ public:
     bool Backgrounded() const { return backgrounded_; }
     /// Feeds one SDL event through the shell's own handling (tests; SdlEvents does it normally).
     void HandleEvent(const SDL_Event& e);
+    /// Set, the app's trips to the background and back (minimise, restore, the app events) go
+    /// to `handler` instead of pausing the engine at once: a recorder turns them into script
+    /// lines that its player then plays. Backgrounded() still follows them.
+    void SetBackgroundHandler(std::function<void(bool background)> handler) { backgroundHandler_ = std::move(handler); }
+
+    /// The SDL log category of an origin's lines.
+    static int LogCategory(LogOrigin origin);
+    /// Sets SDL's log priorities of the origins' categories as `options` ask.
+    static void ApplyLogFilter(const AppShellOptions& options);
+    /// What the platform log shows of `line`: its text without rich-text tags, and its context.
+    static std::string TerminalText(const LogLine& line);
 
 private:
     void SetBackground(bool background);
@@ -102,6 +126,7 @@ private:
     bool quit_ = false;
     bool backgrounded_ = false;
     bool sdlVideo_ = false;
+    std::function<void(bool)> backgroundHandler_;
     long long frames_ = 0;
     Clock::Duration nextFrame_{};
 };

@@ -5,7 +5,15 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <cstdlib>
@@ -23,6 +31,69 @@ namespace {
 using Value = std::variant<int, float, std::string>;
 enum Type : int { kInt = 0, kFloat = 1, kString = 2 };
 
+/// Changes written between two last-good copies: a burst of changes is copied once, not at
+/// every write (and every clean close, and Save(), copies what changed since).
+constexpr int kCopyEvery = 64;
+/// Keys named one by one in a log line; the others are counted.
+constexpr size_t kKeysNamed = 12;
+
+/// The checksum of one stored value (FNV-1a over the key, its type and the value as stored), so
+/// damage inside a row that SQLite reads without complaint is noticed. Any change of one byte
+/// changes it.
+std::uint64_t Checksum(std::string_view key, std::int64_t type, std::int64_t ival, double rval, std::string_view sval) {
+    std::uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](const void* data, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+    };
+    auto mix64 = [&mix](std::uint64_t v) {
+        unsigned char b[8];
+        for (int i = 0; i < 8; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
+        mix(b, 8);
+    };
+    mix(key.data(), key.size());
+    mix64(static_cast<std::uint64_t>(key.size()));
+    mix64(static_cast<std::uint64_t>(type));
+    if (type == kInt) mix64(static_cast<std::uint64_t>(ival));
+    else if (type == kFloat) mix64(std::bit_cast<std::uint64_t>(rval));
+    else mix(sval.data(), sval.size());
+    return h;
+}
+
+std::int64_t StoredSum(const std::string& key, const Value& v) {
+    std::uint64_t h = 0;
+    if (auto* i = std::get_if<int>(&v)) h = Checksum(key, kInt, *i, 0, {});
+    else if (auto* f = std::get_if<float>(&v)) h = Checksum(key, kFloat, 0, static_cast<double>(*f), {});
+    else h = Checksum(key, kString, 0, 0, std::get<std::string>(v));
+    return static_cast<std::int64_t>(h);
+}
+
+std::string_view TextOf(sqlite3_value* v) {
+    const auto* t = sqlite3_value_text(v);
+    return t ? std::string_view(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_value_bytes(v)))
+             : std::string_view();
+}
+
+/// prefs_sum(key, type, ival, rval, sval): the checksum in SQL, for the rows written before
+/// there were checksums (or by an older build of the game).
+void SumFunction(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    const std::uint64_t h = Checksum(TextOf(argv[0]), sqlite3_value_int64(argv[1]), sqlite3_value_int64(argv[2]),
+                                     sqlite3_value_double(argv[3]), TextOf(argv[4]));
+    sqlite3_result_int64(ctx, static_cast<std::int64_t>(h));
+}
+
+/// "CUP, DRINK and 3 more" for a log line.
+std::string KeyList(std::vector<std::string> keys) {
+    std::sort(keys.begin(), keys.end());
+    std::string out;
+    for (size_t i = 0; i < keys.size() && i < kKeysNamed; ++i) out += (i ? ", '" : "'") + keys[i] + "'";
+    if (keys.size() > kKeysNamed) out += fmt::format(" and {} more", keys.size() - kKeysNamed);
+    return out;
+}
+
 /// The one store of the process. Reads are answered from `cache`, which holds what the file holds
 /// plus the changes not yet written (`pending`): after a failed write, or while the file can only
 /// be read, the run goes on with the values the game asked for and every change is tried again.
@@ -38,6 +109,10 @@ struct Store {
     std::set<std::string> pending;  // keys whose value (or absence) the file does not hold yet
     bool pendingClear = false;
     bool failing = false;  // a write failed and has been reported; cleared once writes succeed
+    int lockFd = -1;            // holds "<file>.lock" while the file is ours
+    bool heldElsewhere = false; // the last Open found the file held by another process
+    int changesSinceCopy = 0;   // changes written since the last-good copy was made
+    std::vector<std::string> damaged;  // keys whose checksum failed at open, moved aside
 };
 
 Store& TheStore() {
@@ -56,6 +131,11 @@ void CloseDb(Store& s) {
 
 void Finalize(Store& s) {
     CloseDb(s);
+    if (s.lockFd >= 0) ::close(s.lockFd);  // closing gives the lock back
+    s.lockFd = -1;
+    s.heldElsewhere = false;
+    s.changesSinceCopy = 0;
+    s.damaged.clear();
     s.path.clear();
     s.readOnly = false;
     s.cache.clear();
@@ -126,15 +206,46 @@ OpenResult Classify(int code, bool integrityFailed) {
     return OpenResult::Unwritable;
 }
 
-/// Reads every row of the open `db` into `cache`; a missing table reads as empty.
-bool LoadRows(sqlite3* db, std::unordered_map<std::string, Value>& cache, std::string& err) {
-    sqlite3_stmt* all = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT key, type, ival, rval, sval FROM prefs", -1, &all, nullptr) != SQLITE_OK) {
+/// True when the row's checksum (column 5, when the query has it) matches its value; a row
+/// without one (written before there were checksums) is taken as it is.
+bool RowIntact(sqlite3_stmt* row) {
+    if (sqlite3_column_count(row) < 6 || sqlite3_column_type(row, 5) == SQLITE_NULL) return true;
+    auto text = [row](int i) {
+        const auto* t = sqlite3_column_text(row, i);
+        return t ? std::string_view(reinterpret_cast<const char*>(t), static_cast<size_t>(sqlite3_column_bytes(row, i)))
+                 : std::string_view();
+    };
+    const std::uint64_t h = Checksum(text(0), sqlite3_column_int64(row, 1), sqlite3_column_int64(row, 2),
+                                     sqlite3_column_double(row, 3), text(4));
+    return static_cast<std::int64_t>(h) == sqlite3_column_int64(row, 5);
+}
+
+/// Prepares the query of every row, with its checksum when the table has the column.
+sqlite3_stmt* PrepareRows(sqlite3* db, const char* order) {
+    sqlite3_stmt* st = nullptr;
+    for (const char* columns : {"key, type, ival, rval, sval, sum", "key, type, ival, rval, sval"}) {
+        const std::string sql = fmt::format("SELECT {} FROM prefs{}", columns, order);
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK) return st;
+        sqlite3_finalize(st);
+        st = nullptr;
+    }
+    return nullptr;
+}
+
+/// Reads every row of the open `db` into `cache`; a missing table reads as empty. A row whose
+/// checksum fails is left out and its key added to `damaged`.
+bool LoadRows(sqlite3* db, std::unordered_map<std::string, Value>& cache, std::vector<std::string>& damaged,
+              std::string& err) {
+    sqlite3_stmt* all = PrepareRows(db, "");
+    if (!all) {
         err = sqlite3_errmsg(db);
         return false;
     }
     int rc;
-    while ((rc = sqlite3_step(all)) == SQLITE_ROW) cache[RowKey(all)] = RowValue(all);
+    while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
+        if (RowIntact(all)) cache[RowKey(all)] = RowValue(all);
+        else damaged.push_back(RowKey(all));
+    }
     if (rc != SQLITE_DONE) err = sqlite3_errmsg(db);
     sqlite3_finalize(all);
     return rc == SQLITE_DONE;
@@ -153,14 +264,33 @@ OpenResult OpenFile(Store& s, const std::string& file, std::string& err) {
     }
     s.db = db;
     sqlite3_busy_timeout(db, 2000);
-    std::string mode, check;
+    sqlite3_create_function(db, "prefs_sum", 5, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, SumFunction, nullptr,
+                            nullptr);
+    std::string mode, check, hasSum;
     bool ok = PragmaText(db, "PRAGMA journal_mode=WAL", mode, err) &&
               Exec(db, "PRAGMA synchronous=FULL", err) &&
               PragmaText(db, "PRAGMA quick_check", check, err) &&
               Exec(db,
                    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
-                   "ival INTEGER, rval REAL, sval TEXT) WITHOUT ROWID",
+                   "ival INTEGER, rval REAL, sval TEXT, sum INTEGER) WITHOUT ROWID",
                    err);
+    // A store from before the checksums gets its column; the rows without one get theirs below.
+    // An older build of the game writes the five columns it knows: the trigger marks a value it
+    // changes as having no checksum (rather than a wrong one), and it is summed at the next open.
+    if (ok && check == "ok")
+        ok = PragmaText(db, "SELECT count(*) FROM pragma_table_info('prefs') WHERE name='sum'", hasSum, err) &&
+             (hasSum != "0" || Exec(db, "ALTER TABLE prefs ADD COLUMN sum INTEGER", err)) &&
+             Exec(db,
+                  "CREATE TABLE IF NOT EXISTS prefs_damaged(key TEXT NOT NULL, type INTEGER, ival INTEGER, "
+                  "rval REAL, sval TEXT, sum INTEGER, found TEXT NOT NULL)",
+                  err) &&
+             Exec(db,
+                  "CREATE TRIGGER IF NOT EXISTS prefs_sum_unknown AFTER UPDATE OF type, ival, rval, sval ON prefs "
+                  "WHEN NEW.sum IS OLD.sum AND (NEW.type IS NOT OLD.type OR NEW.ival IS NOT OLD.ival OR "
+                  "NEW.rval IS NOT OLD.rval OR NEW.sval IS NOT OLD.sval) "
+                  "BEGIN UPDATE prefs SET sum = NULL WHERE key = NEW.key; END",
+                  err) &&
+             Exec(db, "UPDATE prefs SET sum = prefs_sum(key, type, ival, rval, sval) WHERE sum IS NULL", err);
     bool integrityFailed = false;
     if (ok && check != "ok") {
         err = "integrity check failed: " + check;
@@ -173,8 +303,8 @@ OpenResult OpenFile(Store& s, const std::string& file, std::string& err) {
     }
     if (ok) {
         ok = sqlite3_prepare_v3(db,
-                                "INSERT INTO prefs(key, type, ival, rval, sval) VALUES(?1, ?2, ?3, ?4, ?5) "
-                                "ON CONFLICT(key) DO UPDATE SET type=?2, ival=?3, rval=?4, sval=?5",
+                                "INSERT INTO prefs(key, type, ival, rval, sval, sum) VALUES(?1, ?2, ?3, ?4, ?5, ?6) "
+                                "ON CONFLICT(key) DO UPDATE SET type=?2, ival=?3, rval=?4, sval=?5, sum=?6",
                                 -1, SQLITE_PREPARE_PERSISTENT, &s.put, nullptr) == SQLITE_OK &&
              sqlite3_prepare_v3(db, "DELETE FROM prefs WHERE key=?1", -1, SQLITE_PREPARE_PERSISTENT, &s.del,
                                 nullptr) == SQLITE_OK &&
@@ -182,8 +312,30 @@ OpenResult OpenFile(Store& s, const std::string& file, std::string& err) {
                  SQLITE_OK;
         if (!ok) err = sqlite3_errmsg(db);
     }
-    if (ok) ok = LoadRows(db, s.cache, err);
+    if (ok) ok = LoadRows(db, s.cache, s.damaged, err);
+    if (ok && !s.damaged.empty()) {
+        // Damaged values leave the game's table; their rows are kept, as found, beside it.
+        ok = Exec(db, "BEGIN IMMEDIATE", err);
+        for (const auto& key : s.damaged) {
+            sqlite3_stmt* st = nullptr;
+            for (const char* sql : {"INSERT INTO prefs_damaged SELECT key, type, ival, rval, sval, sum, "
+                                    "strftime('%Y-%m-%dT%H:%M:%SZ', 'now') FROM prefs WHERE key = ?1",
+                                    "DELETE FROM prefs WHERE key = ?1"}) {
+                ok = ok && sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK;
+                if (ok) {
+                    sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+                    ok = sqlite3_step(st) == SQLITE_DONE;
+                }
+                if (!ok && err.empty()) err = sqlite3_errmsg(db);
+                sqlite3_finalize(st);
+                st = nullptr;
+            }
+        }
+        std::string ignored;
+        ok = ok ? Exec(db, "COMMIT", err) : (Exec(db, "ROLLBACK", ignored), false);
+    }
     if (ok) return OpenResult::Ok;
+    s.damaged.clear();
     const int code = sqlite3_extended_errcode(db) & 0xff;
     CloseDb(s);
     s.cache.clear();
@@ -202,7 +354,7 @@ OpenResult OpenForReading(Store& s, const std::string& file, std::string& err) {
         bool ok = rc == SQLITE_OK && PragmaText(db, "PRAGMA quick_check", check, err);
         bool integrityFailed = ok && check != "ok";
         if (integrityFailed) err = "integrity check failed: " + check;
-        ok = ok && !integrityFailed && LoadRows(db, s.cache, err);
+        ok = ok && !integrityFailed && LoadRows(db, s.cache, s.damaged, err);
         if (ok) {
             s.db = db;
             return OpenResult::Ok;
@@ -211,6 +363,7 @@ OpenResult OpenForReading(Store& s, const std::string& file, std::string& err) {
         result = Classify(db ? sqlite3_extended_errcode(db) & 0xff : rc & 0xff, integrityFailed);
         sqlite3_close_v2(db);
         s.cache.clear();
+        s.damaged.clear();
         if (result == OpenResult::Bad) break;
     }
     return result;
@@ -218,7 +371,7 @@ OpenResult OpenForReading(Store& s, const std::string& file, std::string& err) {
 
 /// The rows of a damaged store that can still be read: from the front of the key order up to
 /// the first unreadable page, and from the back down to the last one.
-std::vector<std::pair<std::string, Value>> Salvage(const std::string& file) {
+std::vector<std::pair<std::string, Value>> Salvage(const std::string& file, std::vector<std::string>& damaged) {
     std::vector<std::pair<std::string, Value>> rows;
     for (const char* query : {"mode=ro", "immutable=1"}) {
         sqlite3* db = nullptr;
@@ -228,15 +381,15 @@ std::vector<std::pair<std::string, Value>> Salvage(const std::string& file) {
             continue;
         }
         std::optional<std::string> lastForward;
-        for (const char* sql : {"SELECT key, type, ival, rval, sval FROM prefs ORDER BY key",
-                                "SELECT key, type, ival, rval, sval FROM prefs ORDER BY key DESC"}) {
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) break;
+        for (const char* order : {" ORDER BY key", " ORDER BY key DESC"}) {
+            sqlite3_stmt* st = PrepareRows(db, order);
+            if (!st) break;
             const bool forward = !lastForward.has_value() && rows.empty();
             while (sqlite3_step(st) == SQLITE_ROW) {
                 std::string key = RowKey(st);
                 if (!forward && lastForward && key <= *lastForward) break;
-                rows.emplace_back(key, RowValue(st));
+                if (RowIntact(st)) rows.emplace_back(key, RowValue(st));
+                else damaged.push_back(key);
                 if (forward) lastForward = std::move(key);
             }
             sqlite3_finalize(st);
@@ -272,6 +425,97 @@ std::string SetAside(const std::string& file, std::string& why) {
     return aside;
 }
 
+/// The last-good copy of a store file, made with SQLite's online backup.
+std::string CopyPath(const std::string& file) { return file + ".last-good"; }
+
+/// Makes the last-good copy of the open store: into a new file first, which then takes the
+/// copy's name, so a copy is always whole (the process may be killed half-way). A store that
+/// fails its check is not copied over a good copy. Failures are warnings: the store itself is
+/// fine, and the next copy tries again.
+void MakeCopy(Store& s) {
+    if (!s.db || s.path.empty() || s.readOnly) return;
+    namespace fs = std::filesystem;
+    std::string err, check;
+    if (!PragmaText(s.db, "PRAGMA quick_check", check, err) || check != "ok") {
+        Log::Warning(fmt::format("Preference store '{}': no last-good copy made, the store fails its check ({})", s.path,
+                                 err.empty() ? check : err));
+        return;
+    }
+    const std::string copy = CopyPath(s.path), fresh = copy + "-new";
+    std::error_code ec;
+    fs::remove(fresh, ec);
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(fresh.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    if (ok) {
+        // The new file needs no journal of its own (a half-made one is thrown away) and is
+        // synced once, below, before it takes the copy's name.
+        std::string mode;
+        ok = PragmaText(db, "PRAGMA journal_mode=OFF", mode, err) && Exec(db, "PRAGMA synchronous=OFF", err);
+        sqlite3_backup* backup = ok ? sqlite3_backup_init(db, "main", s.db, "main") : nullptr;
+        ok = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+        if (sqlite3_backup_finish(backup) != SQLITE_OK) ok = false;
+    }
+    if (!ok && err.empty()) err = db ? sqlite3_errmsg(db) : "cannot create the file";
+    sqlite3_close_v2(db);
+    if (ok) {
+        const int fd = ::open(fresh.c_str(), O_RDONLY | O_CLOEXEC);
+        ok = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!ok) err = std::strerror(errno);
+    }
+    if (ok) {
+        fs::rename(fresh, copy, ec);
+        if (ec) {
+            ok = false;
+            err = ec.message();
+        }
+    }
+    if (!ok) {
+        fs::remove(fresh, ec);
+        Log::Warning(fmt::format("Preference store '{}': the last-good copy could not be made ({})", s.path, err));
+        return;
+    }
+    // The new name on the disk too, before the copy is relied on.
+    const std::string folder = fs::path(s.path).parent_path().string();
+    if (const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    s.changesSinceCopy = 0;
+}
+
+/// The values of the last-good copy of `file` whose checksums hold; `damaged` gets the others.
+std::unordered_map<std::string, Value> ReadCopy(const std::string& file, std::vector<std::string>& damaged) {
+    std::unordered_map<std::string, Value> rows;
+    const std::string copy = CopyPath(file);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(copy, ec)) return rows;
+    Store reader;
+    std::string err;
+    if (OpenForReading(reader, copy, err) == OpenResult::Ok) {
+        rows = std::move(reader.cache);
+        damaged.insert(damaged.end(), reader.damaged.begin(), reader.damaged.end());
+        CloseDb(reader);
+        return rows;
+    }
+    for (auto& [key, value] : Salvage(copy, damaged)) rows.emplace(std::move(key), std::move(value));
+    return rows;
+}
+
+/// Takes "<file>.lock" for this process: false when another process holds it. A lock file that
+/// cannot be made (a folder that cannot be written) is no lock at all: such a store is only read.
+bool TakeLock(Store& s, const std::string& file) {
+    const int fd = ::open((file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return e != EWOULDBLOCK;
+    }
+    s.lockFd = fd;
+    return true;
+}
+
 void OpenMemory(Store& s) {
     std::string err;
     if (OpenFile(s, ":memory:", err) != OpenResult::Ok)
@@ -301,6 +545,7 @@ bool PutRow(Store& s, const std::string& key, const Value& value) {
         const auto& str = std::get<std::string>(value);
         sqlite3_bind_text(st, 5, str.data(), static_cast<int>(str.size()), SQLITE_TRANSIENT);
     }
+    sqlite3_bind_int64(st, 6, StoredSum(key, value));
     return Step(st);
 }
 
@@ -355,12 +600,14 @@ void Flush(Store& s, const std::function<std::string()>& what) {
         err = "the file can only be read";
     }
     if (ok) {
+        const size_t written = s.pending.size() + (s.pendingClear ? 1 : 0);
         if (s.failing)
-            Log::Info(fmt::format("Preference store: {} held-back change(s) are now written to '{}'",
-                                  s.pending.size() + (s.pendingClear ? 1 : 0), s.path));
+            Log::Info(fmt::format("Preference store: {} held-back change(s) are now written to '{}'", written, s.path));
         s.pending.clear();
         s.pendingClear = false;
         s.failing = false;
+        s.changesSinceCopy += static_cast<int>(written);
+        if (s.changesSinceCopy >= kCopyEvery) MakeCopy(s);
         return;
     }
     if (!s.failing)
@@ -386,6 +633,7 @@ void CloseFile(Store& s) {
             std::string err;
             if (!Exec(s.db, "PRAGMA wal_checkpoint(TRUNCATE)", err))
                 Log::Warning(fmt::format("Preference store: cannot fold the journal into '{}' ({})", s.path, err));
+            if (s.changesSinceCopy > 0 && s.pending.empty() && !s.pendingClear) MakeCopy(s);
         }
     }
     Finalize(s);
@@ -419,10 +667,55 @@ bool PlayerPrefs::Open(const std::string& path) {
     std::error_code ec;
     if (auto parent = fs::path(path).parent_path(); !parent.empty()) fs::create_directories(parent, ec);
 
+    if (!TakeLock(s, path)) {
+        Log::Error(fmt::format("Preference store '{}' is in use by another running game (it holds '{}.lock'); "
+                               "nothing is written to it, preferences are kept in memory for this run",
+                               path, path));
+        OpenMemory(s);
+        s.heldElsewhere = true;
+        return false;
+    }
+    const bool existed = fs::is_regular_file(path, ec);
+    const bool empty = existed && fs::file_size(path, ec) == 0 && !ec;
+
     std::string err;
     OpenResult r = OpenFile(s, path, err);
     if (r == OpenResult::Ok) {
         s.path = path;
+        std::vector<std::string> copyDamaged;
+        if (!s.damaged.empty() || (empty && fs::exists(CopyPath(path), ec))) {
+            // Damaged values, or a store that came back empty: what the last-good copy holds of
+            // them takes their place.
+            const auto copy = ReadCopy(path, copyDamaged);
+            std::vector<std::string> restored;
+            if (!s.damaged.empty()) {
+                // The damage may be in a key itself: every key of the copy that the store now
+                // lacks comes back too.
+                for (const auto& [key, value] : copy)
+                    if (!s.cache.count(key)) {
+                        s.cache[key] = value;
+                        s.pending.insert(key);
+                        restored.push_back(key);
+                    }
+                Log::Error(fmt::format("Preference store '{}': the stored value of {} is damaged (its checksum does "
+                                       "not match); set aside in the table prefs_damaged{}",
+                                       path, KeyList(s.damaged),
+                                       restored.empty() ? std::string(", no last-good copy holds it")
+                                                        : fmt::format(", restored from the last-good copy '{}': {}",
+                                                                      CopyPath(path), KeyList(restored))));
+            } else if (!copy.empty()) {
+                for (const auto& [key, value] : copy) {
+                    s.cache[key] = value;
+                    s.pending.insert(key);
+                    restored.push_back(key);
+                }
+                Log::Error(fmt::format("Preference store '{}' is an empty file; restored {} value(s) from its "
+                                       "last-good copy '{}': {}",
+                                       path, restored.size(), CopyPath(path), KeyList(restored)));
+            }
+            Flush(s, [] { return std::string("the values restored from the last-good copy"); });
+        }
+        if (!fs::exists(CopyPath(path), ec) && !s.cache.empty()) MakeCopy(s);
         return true;
     }
     if (r == OpenResult::Busy) {
@@ -432,7 +725,6 @@ bool PlayerPrefs::Open(const std::string& path) {
         OpenMemory(s);
         return false;
     }
-    const bool existed = fs::is_regular_file(path, ec);
     if (r == OpenResult::Unwritable && existed) {
         // A full disk or a read-only file: the store is fine, only writing is not. Keep it.
         std::string err2;
@@ -441,8 +733,12 @@ bool PlayerPrefs::Open(const std::string& path) {
             s.path = path;
             s.readOnly = true;
             Log::Error(fmt::format("Preference store '{}' cannot be written ({}); its values are read as they are, "
-                                   "changes are kept for this run and written as soon as the file can be written",
-                                   path, err));
+                                   "changes are kept for this run and written as soon as the file can be written{}",
+                                   path, err,
+                                   s.damaged.empty() ? std::string()
+                                                     : fmt::format("; the stored value of {} is damaged (its checksum "
+                                                                   "does not match) and left out",
+                                                                   KeyList(s.damaged))));
             return true;
         }
         if (r != OpenResult::Bad) {
@@ -463,27 +759,49 @@ bool PlayerPrefs::Open(const std::string& path) {
         OpenMemory(s);
         return false;
     }
-    const auto rescued = existed ? Salvage(aside) : std::vector<std::pair<std::string, Value>>{};
+    std::vector<std::string> damaged;
+    const auto rescued = existed ? Salvage(aside, damaged) : std::vector<std::pair<std::string, Value>>{};
+    // The last-good copy first, then what could still be read of the damaged file, which is newer.
+    const auto copy = existed ? ReadCopy(path, damaged) : std::unordered_map<std::string, Value>{};
     std::string err2;
     if (OpenFile(s, path, err2) == OpenResult::Ok) {
         s.path = path;
+        std::vector<std::string> fromCopy;
+        for (const auto& [key, value] : copy) {
+            s.cache[key] = value;
+            s.pending.insert(key);
+        }
         for (const auto& [key, value] : rescued) {
             s.cache[key] = value;
             s.pending.insert(key);
         }
+        for (const auto& [key, value] : copy)
+            if (std::none_of(rescued.begin(), rescued.end(), [&k = key](const auto& r) { return r.first == k; }))
+                fromCopy.push_back(key);
         Flush(s, [] { return std::string("the values read from the old store"); });
+        std::string from;
+        if (!copy.empty())
+            from += fmt::format(", restored from the last-good copy '{}' ({} value(s){})", CopyPath(path), copy.size(),
+                                fromCopy.empty() ? std::string()
+                                                 : fmt::format("; {} no longer readable in the damaged file: {}",
+                                                               fromCopy.size(), KeyList(fromCopy)));
+        if (!rescued.empty())
+            from += fmt::format("{} the {} value(s) that could still be read", copy.empty() ? " with" : ", and",
+                                rescued.size());
+        if (!damaged.empty())
+            from += fmt::format("; damaged values left out (checksum does not match): {}", KeyList(damaged));
         Log::Error(fmt::format("Preference store '{}' could not be opened ({}); set aside as '{}', starting a fresh "
                                "store{}",
-                               path, err, aside,
-                               rescued.empty() ? std::string()
-                                               : fmt::format(" with the {} value(s) that could still be read",
-                                                             rescued.size())));
+                               path, err, aside, from));
+        if (!s.pending.empty() || s.failing) return true;
+        MakeCopy(s);
         return true;
     }
     Log::Error(fmt::format("Preference store '{}' could not be opened ({}){}; preferences are kept in memory for "
                            "this run",
                            path, err2, existed ? fmt::format(", the old file was set aside as '{}'", aside) : ""));
     OpenMemory(s);
+    for (const auto& [key, value] : copy) s.cache[key] = value;
     for (const auto& [key, value] : rescued) s.cache[key] = value;
     return false;
 }
@@ -558,6 +876,13 @@ void PlayerPrefs::Save() {
     Store& s = TheStore();
     std::lock_guard lock(s.mutex);
     Flush(s, [] { return std::string("the held-back changes"); });
+    if (s.changesSinceCopy > 0 && s.pending.empty() && !s.pendingClear) MakeCopy(s);
+}
+
+bool PlayerPrefs::HeldByAnotherProcess() {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    return s.heldElsewhere;
 }
 
 std::vector<PlayerPrefs::Entry> PlayerPrefs::Entries() {

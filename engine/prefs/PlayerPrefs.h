@@ -25,9 +25,22 @@ namespace engine {
 /// written again with the next change, by Save() and on closing, until one succeeds.
 ///
 /// Bad files: only a store that cannot be read (not a database, corrupt) is set aside (renamed
-/// to "<file>.corrupt-<n>") with one error line; a fresh store takes its place, holding every
-/// value that could still be read from the old one. A file that cannot be created at all leaves
-/// the store in memory, again with one error line.
+/// to "<file>.corrupt-<n>") with one error line; a fresh store takes its place, holding the
+/// values of the last-good copy and, over them, every value that could still be read from the
+/// old file. A file that cannot be created at all leaves the store in memory, again with one
+/// error line.
+///
+/// Last-good copy: "<file>.last-good", made with SQLite's online backup from a store that passes
+/// its check, after every kCopyEvery (64) changes written, by Save(), at a clean close and at the
+/// first open of a store that has none. Every value is stored with a checksum: a value damaged
+/// where SQLite does not notice is named in an error line, moved to the table prefs_damaged
+/// and, where the last-good copy holds it intact, restored from there. An empty file beside a
+/// copy is restored from the copy. Stores written before there were checksums (or by an older
+/// build) load as they are and are given theirs; the file stays readable by older builds.
+///
+/// One process: the store is held through "<file>.lock" while open. A second process opening
+/// it gets an error line, a store in memory and HeldByAnotherProcess() (the game then refuses
+/// to start rather than lose what that run would earn).
 ///
 /// Thread-safe (one lock around the connection), but meant for the main thread.
 class PlayerPrefs {
@@ -54,8 +67,11 @@ public:
     static bool HasKey(const std::string& key);
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
-    /// Every write that can be made is already durable; this tries the held-back ones again.
+    /// Every write that can be made is already durable; this tries the held-back ones again and
+    /// brings the last-good copy up to date.
     static void Save();
+    /// True when the last Open found the file held by another running process.
+    static bool HeldByAnotherProcess();
 
     /// One stored key as tools list it: its type ("int", "float" or "string") and its value
     /// written as text.

@@ -11,7 +11,14 @@
 
 namespace engine {
 
-bool Text::MakeRequest(TextRequest& req, float& scale) const {
+namespace {
+TextRasterizer* Rasterizer() {
+    RenderSystem* rs = RenderSystem::Get();
+    return rs ? &rs->renderer().Text() : nullptr;
+}
+} // namespace
+
+bool Text::ShownRequest(TextRequest& req, float& scale, TextRasterizer* rasterizer) const {
     RectTransform* rt = rectTransform();
     if (!rt) return false;
     // Rasterise at the size the label is shown on screen, so text stays sharp at any scale.
@@ -27,15 +34,53 @@ bool Text::MakeRequest(TextRequest& req, float& scale) const {
                         ? std::max(1, static_cast<int>(std::floor(local.width * scale)))
                         : 0;
     req.lineSpacing = lineSpacing;
+    if (resizeTextForBestFit) FitRequest(req, {local.width * scale, local.height * scale}, scale, rasterizer);
     return true;
 }
 
-namespace {
-TextRasterizer* Rasterizer() {
-    RenderSystem* rs = RenderSystem::Get();
-    return rs ? &rs->renderer().Text() : nullptr;
+
+void Text::FitRequest(TextRequest& req, glm::vec2 box, float scale, TextRasterizer* r) const {
+    if (req.text.empty() || box.x < 1.0f || box.y < 1.0f) return;
+    if (fitBox_ == box && fitFrom_ == req) {
+        req = fitTo_;
+        return;
+    }
+    if (!r) r = Rasterizer();
+    if (!r) return;
+    fitFrom_ = req;
+    fitBox_ = box;
+    const int largest = req.fontSize;
+    const int smallest =
+        std::clamp(static_cast<int>(std::lround(static_cast<float>(resizeTextMinSize) * scale)), 1, largest);
+    auto fits = [&](int size, int wrap) {
+        TextRequest t = req;
+        t.fontSize = size;
+        t.wrapWidth = wrap;
+        const glm::ivec2 m = r->Measure(t);
+        return static_cast<float>(m.x) <= box.x + 0.5f && static_cast<float>(m.y) <= box.y + 0.5f;
+    };
+    // Shrink first: each paragraph on one line.
+    bool done = false;
+    for (int size = largest; size >= smallest && !done; --size)
+        if (fits(size, 0)) {
+            req.fontSize = size;
+            req.wrapWidth = 0;
+            done = true;
+        }
+    // Then wrap inside the box, as large as its height allows.
+    const int wrap = std::max(1, static_cast<int>(std::floor(box.x)));
+    for (int size = largest; size >= 1 && !done; --size)
+        if (fits(size, wrap)) {
+            req.fontSize = size;
+            req.wrapWidth = wrap;
+            done = true;
+        }
+    if (!done) {
+        req.fontSize = 1;
+        req.wrapWidth = wrap;
+    }
+    fitTo_ = req;
 }
-} // namespace
 
 float Text::PreferredWidth() const {
     TextRequest req;

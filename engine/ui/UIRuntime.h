@@ -2,12 +2,14 @@
 // The input backend and the UI system of a running game, set up in one step.
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
 class Clock;
 class Engine;
 class InputBackend;
+class InputRecorder;
 class ScriptedInput;
 class UISystem;
 
@@ -19,7 +21,10 @@ class UIRuntime {
 public:
     /// A script that cannot be read leaves a ScriptedInput that replays nothing (and an error
     /// line), so a scripted run never falls back to live input by surprise.
-    UIRuntime(Engine& engine, Clock& clock, const std::string& scriptFile = {});
+    /// With `recordFile` (and no script) the live input is recorded there as it is played
+    /// (InputRecorder); `recordHeader` lines head the file as comments.
+    UIRuntime(Engine& engine, Clock& clock, const std::string& scriptFile = {}, const std::string& recordFile = {},
+              const std::vector<std::string>& recordHeader = {});
     ~UIRuntime();
     UIRuntime(const UIRuntime&) = delete;
     UIRuntime& operator=(const UIRuntime&) = delete;
@@ -27,12 +32,15 @@ public:
     InputBackend& input() const { return *input_; }
     /// The script player, or nullptr for live input.
     ScriptedInput* script() const { return script_; }
+    /// The recorder, or nullptr when nothing is recorded.
+    InputRecorder* recorder() const { return recorder_; }
     UISystem& ui() const { return *ui_; }
 
 private:
     Engine& engine_;
     std::unique_ptr<InputBackend> input_;
     ScriptedInput* script_ = nullptr;
+    InputRecorder* recorder_ = nullptr;
     std::unique_ptr<UISystem> ui_;
 };
 

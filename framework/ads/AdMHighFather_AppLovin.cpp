@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Button.h"
 #include "framework/ads/AdNativeObject.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 
 namespace ZOLT {
 
@@ -1062,7 +1064,13 @@ void AdMHighFather_AppLovin::HideNativeAsync(int ID, NativeCallback callBack) { 
 
 engine::Task<void> AdMHighFather_AppLovin::ShowNativeTask(int ID, NativeCallback callBack) {
     const bool noPanel = ID < 0 || ID >= static_cast<int>(_adNativePanel.size());
-    Debug::LogError(fmt::format("[Kestan3rdLib]===>Native {0} show called {1} <====", ID, noPanel ? "True" : "False"));
+    {
+        // Written at error level either way; "False" (the ID has its panel) reports no failure,
+        // so the terminal shows it as information.
+        std::optional<engine::LogNotice> notice;
+        if (!noPanel) notice.emplace();
+        Debug::LogError(fmt::format("[Kestan3rdLib]===>Native {0} show called {1} <====", ID, noPanel ? "True" : "False"));
+    }
     if (noPanel) co_return;
     if (!co_await WaitUntilReady([this] { return _isSDKAdMobInitDone.Read() != 0; }, 50, nullptr,
                                  [] { Debug::Log(std::string("[Kestan3rdLib]===> Wait Admob Init done then show native <====")); }))

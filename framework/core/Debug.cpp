@@ -44,13 +44,14 @@ std::string Debug::NoticeLine(Kind kind, const std::string& text, bool withConte
     return text;
 }
 
-void Debug::Write(Kind kind, const std::string& message, const engine::GameObject* context, bool withContext) {
+void Debug::Write(Kind kind, const std::string& message, const engine::GameObject* context, bool withContext,
+                  Where where) {
     std::string text = message;
     text += _hr;
     switch (kind) {
-    case Kind::Log: engine::Log::Info(text, context); break;
-    case Kind::Error: engine::Log::Error(text, context); break;
-    case Kind::Warning: engine::Log::Warning(text, context); break;
+    case Kind::Log: engine::Log::Info(text, context, where); break;
+    case Kind::Error: engine::Log::Error(text, context, where); break;
+    case Kind::Warning: engine::Log::Warning(text, context, where); break;
     }
     if (!NotiManager::Active()) return;
     std::time_t now = std::time(nullptr);

@@ -2,6 +2,7 @@
 // The framework's log class: every line goes to the platform log and, once the notice panel is
 // active, is mirrored on it with a timestamp (errors red, warnings yellow).
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 
 #include <fmt/format.h>
 
@@ -19,17 +20,30 @@ public:
     /// Suffix appended to every message ("" by default).
     static inline std::string _hr;
 
-    template <class M> static void Log(const M& message) { Write(Kind::Log, Text(message), nullptr, false); }
-    template <class M> static void Log(const M& message, const engine::GameObject* context) {
-        Write(Kind::Log, Text(message), context, true);
+    /// The caller's place in the source (filled in by default) gives the line's origin in the
+    /// platform log.
+    using Where = engine::Log::Where;
+
+    template <class M> static void Log(const M& message, Where where = Where()) {
+        Write(Kind::Log, Text(message), nullptr, false, where);
     }
-    template <class M> static void LogError(const M& message) { Write(Kind::Error, Text(message), nullptr, false); }
-    template <class M> static void LogError(const M& message, const engine::GameObject* context) {
-        Write(Kind::Error, Text(message), context, true);
+    template <class M>
+    static void Log(const M& message, const engine::GameObject* context, Where where = Where()) {
+        Write(Kind::Log, Text(message), context, true, where);
     }
-    template <class M> static void LogWarning(const M& message) { Write(Kind::Warning, Text(message), nullptr, false); }
-    template <class M> static void LogWarning(const M& message, const engine::GameObject* context) {
-        Write(Kind::Warning, Text(message), context, true);
+    template <class M> static void LogError(const M& message, Where where = Where()) {
+        Write(Kind::Error, Text(message), nullptr, false, where);
+    }
+    template <class M>
+    static void LogError(const M& message, const engine::GameObject* context, Where where = Where()) {
+        Write(Kind::Error, Text(message), context, true, where);
+    }
+    template <class M> static void LogWarning(const M& message, Where where = Where()) {
+        Write(Kind::Warning, Text(message), nullptr, false, where);
+    }
+    template <class M>
+    static void LogWarning(const M& message, const engine::GameObject* context, Where where = Where()) {
+        Write(Kind::Warning, Text(message), context, true, where);
     }
 
     /// "h:mm:ss tt"-style formatting of a local time: h = 12-hour hour without leading zero,
@@ -50,7 +64,8 @@ public:
                                   int second);
 
 private:
-    static void Write(Kind kind, const std::string& message, const engine::GameObject* context, bool withContext);
+    static void Write(Kind kind, const std::string& message, const engine::GameObject* context, bool withContext,
+                      Where where);
 };
 
 } // namespace ZOLT

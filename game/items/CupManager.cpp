@@ -13,15 +13,8 @@
 
 namespace game {
 
-namespace {
-/// The cups every player has: those of the drinks every player starts with (drink 1 in the tall
-/// glass, 0 in the boba cup, 16 in the jar), so no first drink is served in a locked cup.
-constexpr const char* kStarterCups[] = {"0", "2", "3"};
-} // namespace
-
 void CupManager::Start() {
     UnlockLedger::Load(_IDCupUnlock, CONSTANTS::CUP_keys, this);
-    for (const char* id : kStarterCups) _IDCupUnlock.emplace_back(id);
     UnlockLedger::Load(_IDCupBuffetUnlock, CONSTANTS::CUPBUFFET_KEYS, this);
 }
 
@@ -38,7 +31,6 @@ void CupManager::ChangeCup(engine::GameObject* newCup, bool newMode) {
         engine::Transform* spot = _cupSpot ? &_cupSpot->transform() : nullptr;
         const glm::vec3 at = spot ? spot->Position() : glm::vec3(0.0f);
         _currentCup = engine::Instantiate(newCup, at, glm::quat(1, 0, 0, 0), spot);
-        _currentTemplate = newCup;
         auto* buffet = BuffetControler::Instant();
         engine::Transform* anchor =
             buffet && buffet->animDrink && buffet->animDrink->cupPepe ? &buffet->animDrink->cupPepe->transform() : nullptr;
@@ -77,9 +69,7 @@ void CupManager::RecordCup(const engine::GameObject* cupTemplate) {
 
 void CupManager::ChangeTransformCup() {
     if (auto* cup = _currentCup.Get()) {
-        // On top of the cup's own scale, which evens out the sizes of the cups.
-        const glm::vec3 own = _currentTemplate ? _currentTemplate->transform().LocalScale() : glm::vec3(1.0f);
-        cup->transform().SetLocalScale(scaleCup * own);
+        cup->transform().SetLocalScale(scaleCup);
         cup->transform().SetLocalPosition(positionCup);
     }
 }

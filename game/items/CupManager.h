@@ -53,7 +53,6 @@ public:
     unsigned FrameCalls() const override { return 0; }
 
 private:
-    engine::Ref<engine::GameObject> _currentTemplate;   ///< the template of the live cup
     void RecordCup(const engine::GameObject* cupTemplate);
 };
 

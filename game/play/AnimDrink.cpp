@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <glm/gtc/quaternion.hpp>
 
 namespace game {
 
@@ -25,8 +24,8 @@ namespace {
 /// The character's extent in its own space (feet at 0, the raised arm and the hair included).
 constexpr glm::vec2 kBodyMin{-1.6f, -0.1f};
 constexpr glm::vec2 kBodyMax{1.45f, 3.75f};
-/// The held copy, back to front: the glass's back print, the drink, its toppings, the straw,
-/// then the glass itself (-1).
+/// The held copy, back to front: the glass's back print, the drink, its toppings, then the
+/// straw's copy (-2, on its own anchor) and the glass itself (-1).
 constexpr int kLiquidOrder = -5;
 /// How high the held drink stands, in the cup's units (the buffet pours to 7).
 constexpr float kHeldLevel = 7.0f;
@@ -94,8 +93,7 @@ void AnimDrink::FillHeldCup() {
     for (engine::Transform* c : inside.Children())
         if (c->gameObject().name == "Back")
             if (auto* sr = c->gameObject().GetComponent<engine::SpriteRenderer>()) sr->sortingOrder = kLiquidOrder - 1;
-    // The toppings sink into the drink and the straw stands in it: they move into the glass and
-    // follow the hand with it.
+    // The toppings sink into the drink: they move into the glass and follow the hand with it.
     if (topping) {
         const auto toppings = std::vector<engine::Transform*>(topping->transform().Children());
         for (size_t i = 0; i < toppings.size(); ++i) {
@@ -107,14 +105,8 @@ void AnimDrink::FillHeldCup() {
             if (auto* sr = t->gameObject().GetComponent<engine::SpriteRenderer>()) sr->sortingOrder = kLiquidOrder + 1;
         }
     }
-    if (auto* straws = StrawManager::Instant())
-        if (auto* s = straws->_strawAnim.Get()) {
-            s->transform().SetParent(&inside, false);
-            s->transform().SetLocalRotation(glm::angleAxis(glm::radians(-8.0f), glm::vec3(0, 0, 1)));
-            s->transform().SetLocalScale(glm::vec3(1.0f));
-            s->transform().SetLocalPosition({floorHalf * 0.35f, top * 0.62f, 0.0f});
-            if (auto* sr = s->GetComponent<engine::SpriteRenderer>()) sr->sortingOrder = kLiquidOrder + 2;
-        }
+    // The straw's copy stays where StrawManager put it on its own anchor, behind the glass
+    // (-2) and in front of the drink.
 }
 
 std::string AnimDrink::feeling() const {

@@ -38,8 +38,10 @@
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <limits>
 #include <iomanip>
 #include <sstream>
 
@@ -94,6 +96,24 @@ std::function<std::chrono::system_clock::time_point()> GameManager::utcNow = [] 
 // ---------------------------------------------------------------------------------------------
 // Dates of the ad break: "2026-12-23T00:05:09Z", written and read back with the same format.
 
+namespace {
+/// A remote day count as a whole number of days, its fraction dropped: beyond the int range it
+/// saturates (a live-ops "practically never" stays never), and what is not a number means never.
+int SaturatedDays(double v) {
+    if (std::isnan(v)) return std::numeric_limits<int>::max();
+    if (v >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+    if (v <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+    return static_cast<int>(std::trunc(v));
+}
+
+/// A remote number of seconds as a float: beyond the float range it saturates, not a number is 0.
+float SaturatedSeconds(double v) {
+    if (std::isnan(v)) return 0.0f;
+    return static_cast<float>(std::clamp(v, -static_cast<double>(std::numeric_limits<float>::max()),
+                                         static_cast<double>(std::numeric_limits<float>::max())));
+}
+} // namespace
+
 std::string GameManager::FormatUtc(std::chrono::system_clock::time_point t) {
     const std::time_t secs = std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(t));
     std::tm tm{};
@@ -116,7 +136,13 @@ std::optional<std::chrono::system_clock::time_point> GameManager::ParseUtc(const
         return std::nullopt;
     const std::time_t secs = timegm(&tm);
     if (secs == static_cast<std::time_t>(-1)) return std::nullopt;
-    return std::chrono::system_clock::from_time_t(secs);
+    // The clock counts a few centuries either side of 1970: a date beyond it (a year 9999) cannot
+    // be one of its readings, so it is as unreadable as a malformed one.
+    using Clock = std::chrono::system_clock;
+    const auto first = std::chrono::floor<std::chrono::seconds>(Clock::time_point::min()).time_since_epoch().count();
+    const auto last = std::chrono::floor<std::chrono::seconds>(Clock::time_point::max()).time_since_epoch().count();
+    if (secs <= first || secs >= last) return std::nullopt;
+    return Clock::time_point(std::chrono::seconds(secs));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -210,8 +236,9 @@ void GameManager::InterCounters() {
 }
 
 void GameManager::BannerCollapsible() {
-    // The timer runs inside a level only: a menu shows no collapsible banner.
-    if (!isPlaying || !inLevel_) return;
+    // From the first level on the timer runs everywhere, in the menu too: a level left after
+    // the delay has passed brings the collapsible banner back in the very next frame.
+    if (!isPlaying) return;
     counter_banner_collapsible += engine::Time::DeltaTime();
     if (counter_banner_collapsible >= counter_banner_collapsible_remote_config && !isCollapBannerShowed) {
         counter_banner_collapsible = 0;
@@ -331,7 +358,6 @@ void GameManager::InitLevel(std::shared_ptr<const LevelData> data) {
         return;
     }
     isPlaying = true;
-    inLevel_ = true;
     if (auto* ads = ZOLT::AdManager::Instant()) ads->ShowBanner(false);
     _gameState = GameState::Stop;
     isStartDrink = false;
@@ -351,8 +377,6 @@ void GameManager::BackMenu() {
         if (auto* root = ZOLT::ZOLT3rdLib::Instant()) root->ShowPopUpRate(true, nullptr);
     if (auto* ads = ZOLT::AdManager::Instant()) ads->DestroyBanner();
     isCollapBannerShowed = false;
-    inLevel_ = false;
-    counter_banner_collapsible = 0;
     if (button_Finish) button_Finish->gameObject().SetActive(false);
     savedToping = {};
     Replay();
@@ -570,13 +594,13 @@ void GameManager::InitValueAdsBreak() {
     engine::Ref<GameManager> self(this);
     firebase->GetValueRemoteAsync("date_ads_break", [self](ZOLT::RemoteValue v) {
         if (!self) return;
-        self->date_ads_break = static_cast<int>(std::trunc(v.DoubleValue()));
+        self->date_ads_break = SaturatedDays(v.DoubleValue());
         ZOLT::Debug::Log(fmt::format("date_ads_break: {0}", self->date_ads_break));
         auto* fb = ZOLT::FireBaseManager::Instant();
         if (!fb) return;
         fb->GetValueRemoteAsync("time_ads_break", [self](ZOLT::RemoteValue t) {
             if (!self) return;
-            self->time_ads_break = static_cast<float>(t.DoubleValue());
+            self->time_ads_break = SaturatedSeconds(t.DoubleValue());
             ZOLT::Debug::Log(fmt::format("time_ads_break: {0}", self->time_ads_break));
             auto span = self->GetTimeFromStart();
             if (!span) return;
@@ -603,7 +627,8 @@ std::optional<std::chrono::seconds> GameManager::GetTimeFromStart() {
                               "\" is not a UTC date (YYYY-MM-DDThh:mm:ssZ), no ads break");
         return std::nullopt;
     }
-    return std::chrono::duration_cast<std::chrono::seconds>(now - *first);
+    // In whole seconds: the difference of two far-apart readings does not fit the clock's own unit.
+    return now - std::chrono::floor<std::chrono::seconds>(*first);
 }
 
 bool GameManager::Active(const engine::Ref<engine::GameObject>& g) { return g && g->ActiveInHierarchy(); }

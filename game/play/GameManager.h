@@ -175,7 +175,6 @@ private:
     static bool Active(const engine::Ref<engine::GameObject>& g);
 
     int startNumber_ = 0;
-    bool inLevel_ = false;              ///< between InitLevel and BackMenu
     engine::RoutineHandle titleRoutine_;
 };
 

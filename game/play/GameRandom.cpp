@@ -20,4 +20,33 @@ float GameRandom::Range(float min, float max) {
 
 void GameRandom::Seed(unsigned seed) { Engine().seed(seed); }
 
+namespace {
+struct FixedSeed {
+    bool on = false;
+    unsigned seed = 0;
+    unsigned sources = 0;
+};
+FixedSeed& Fixed() {
+    static FixedSeed f;
+    return f;
+}
+} // namespace
+
+void GameRandom::SetFixedSeed(unsigned seed) {
+    Fixed() = FixedSeed{true, seed, 0};
+    Seed(seed);
+}
+
+void GameRandom::ClearFixedSeed() { Fixed() = FixedSeed{}; }
+
+unsigned GameRandom::SourceSeed() {
+    FixedSeed& f = Fixed();
+    if (!f.on) return std::random_device{}();
+    // Distinct, repeatable seeds, one per source in the order they are made.
+    std::seed_seq seq{f.seed, ++f.sources};
+    unsigned out = 0;
+    seq.generate(&out, &out + 1);
+    return out;
+}
+
 } // namespace game

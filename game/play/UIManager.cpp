@@ -7,6 +7,7 @@
 #include "engine/ui/Text.h"
 #include "framework/core/Debug.h"
 #include "framework/core/ObjectPooling.h"
+#include "game/pouring/ValveRowLayout.h"
 #include "game/play/GameManager.h"
 #include "game/pouring/ValveItem.h"
 
@@ -83,6 +84,7 @@ void UIManager::InitValve(const std::vector<glm::vec4>& colors) {
     // The row places its valves now, not at the end of the frame: a valve pressed in this very
     // call (the automatic pour of Drink mode) pours from where it stands, and a pooled valve
     // does not pour from the place it had in the last level's row.
+    if (auto* layout = _valveManager ? _valveManager->GetComponent<ValveRowLayout>() : nullptr) layout->Apply();
     if (auto* row = _valveManager ? _valveManager->GetComponent<engine::RectTransform>() : nullptr)
         engine::LayoutRebuilder::ForceRebuildLayout(*row);
     auto* gm = GameManager::Instant();

@@ -5,6 +5,8 @@
 #include "engine/core/Ref.h"
 #include "framework/core/Singleton.h"
 
+#include "game/play/GameRandom.h"
+
 #include <random>
 
 namespace game {
@@ -31,7 +33,7 @@ public:
     unsigned FrameCalls() const override { return kUpdate; }
 
 private:
-    std::minstd_rand rng_{std::random_device{}()};
+    std::minstd_rand rng_{GameRandom::SourceSeed()};
     bool warned_ = false;
 };
 

@@ -83,7 +83,7 @@ BuffetMenuParts BuffetMenuBuilder::Build(engine::Canvas& canvas, BuffetControler
     auto* title = UiBuild::Node(scene, "BuffetTitle", root);
     UiBuild::Rect(title, {0.5f, 1.0f}, {0, 200}, {620, 150});
     UiBuild::ImageOf(title, "Sprites/UI/title_ribbon")->raycastTarget = false;
-    menu->txtTile = UiBuild::Translated(UiBuild::Label(title, "", 56, glm::vec4(1.0f)), "");
+    menu->txtTile = UiBuild::Translated(UiBuild::RibbonLabel(title, "", 56), "");
     menu->titleItem = Slider(title, {0, -180}, {0, 200}, 0.4f);
 
     // The tile page: a strip across the bottom, as wide as the screen allows, above the banner.
@@ -114,6 +114,7 @@ BuffetMenuParts BuffetMenuBuilder::Build(engine::Canvas& canvas, BuffetControler
 
     // Replay rises from below the screen to above the strip once the character has drunk.
     menu->replay = UiBuild::ButtonOf(root, "Replay", "Sprites/UI/button_pink", {0.5f, 0.0f}, {0, -200}, {340, 120}, "Replay");
+    UiBuild::Translated(menu->replay->GetComponentInChildren<engine::Text>(true), "replay");
     Slider(&menu->replay->gameObject(), {0, aboveStrip}, {0, -200}, 0.4f);
     menu->replay->gameObject().SetActive(false);
 

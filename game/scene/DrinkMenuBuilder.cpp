@@ -64,10 +64,16 @@ void RegisterTemplates() {
             UiBuild::Rect(lock, {0, 1}, {50, -50}, {76, 76});
             UiBuild::ImageOf(lock, "Sprites/UI/lock")->raycastTarget = false;
             lock->SetActive(false);
-            // 4: the drink's name, translated.
+            // 4: the drink's name, translated, on its pill; it shrinks and then wraps to stay
+            // inside the pill's straight part.
             auto* name = UiBuild::Node(scene, "Name", &root);
-            UiBuild::Rect(name, {0.5f, 0}, {0, 52}, {kTileWidth - 40, 72});
-            auto* label = UiBuild::Label(name, "", 28);
+            UiBuild::Rect(name, {0.5f, 0}, {0, 50}, {kTileWidth - 34, 62});
+            UiBuild::ImageOf(name, "Sprites/UI/name_pill")->raycastTarget = false;
+            auto* inside = UiBuild::Node(scene, "NameText", name);
+            auto* insideRect = UiBuild::Fill(inside);
+            insideRect->SetSizeDelta({-28, -6});
+            auto* label = UiBuild::Label(inside, "", 28);
+            label->resizeTextMinSize = 20;
             label->gameObject().AddComponent<ZOLT::LanguageChild>();
         });
     if (!engine::Resources::HasTemplate(kPage))
@@ -106,7 +112,7 @@ engine::GameObject* BuildPopup(engine::Scene& scene, engine::GameObject* root, M
     auto* title = UiBuild::Node(scene, "NewDrinkTitle", panel);
     UiBuild::Rect(title, {0.5f, 1}, {0, -110}, {760, 130});
     UiBuild::ImageOf(title, "Sprites/UI/title_ribbon")->raycastTarget = false;
-    UiBuild::Translated(UiBuild::Label(title, "New drink!", 60, glm::vec4(1.0f)), "new_drink");
+    UiBuild::Translated(UiBuild::RibbonLabel(title, "New drink!", 60), "new_drink");
     auto* shine = UiBuild::Node(scene, "Shine", panel);
     UiBuild::Rect(shine, {0.5f, 0.5f}, {0, -20}, {640, 640});
     UiBuild::ImageOf(shine, "Sprites/UI/shine")->raycastTarget = false;
@@ -136,6 +142,8 @@ DrinkMenuParts DrinkMenuBuilder::Build(engine::Canvas& canvas, std::vector<std::
     auto* root = UiBuild::Node(scene, "DrinkMenu", &canvas.gameObject());
     root->SetActive(false);   // filled in first; enabling it builds the tiles
     UiBuild::Fill(root);
+    // Opaque: the cup a level left in place does not show between the tiles.
+    UiBuild::ImageOf(root, "Sprites/UI/background");
     // A canvas of its own, drawn as part of the play canvas: the native ad panels placed in its
     // tiles need a camera canvas to record impressions and clicks.
     root->AddComponent<engine::Canvas>()->renderMode = engine::RenderMode::ScreenSpaceCamera;
@@ -150,7 +158,7 @@ DrinkMenuParts DrinkMenuBuilder::Build(engine::Canvas& canvas, std::vector<std::
     auto* title = UiBuild::Node(scene, "DrinkMenuTitle", root);
     UiBuild::Rect(title, {0.5f, 1}, {0, -190}, {700, 150});
     UiBuild::ImageOf(title, "Sprites/UI/title_ribbon")->raycastTarget = false;
-    UiBuild::Translated(UiBuild::Label(title, "Pick a drink", 64, glm::vec4(1.0f)), "choose_drink");
+    UiBuild::Translated(UiBuild::RibbonLabel(title, "Pick a drink", 64), "choose_drink");
 
     parts.home = UiBuild::ButtonOf(root, "MenuHome", "Sprites/UI/button_home", {0, 1}, {90, -90}, {120, 120}, "");
 

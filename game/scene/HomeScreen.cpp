@@ -7,7 +7,6 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
-#include "game/items/CupManager.h"
 #include "game/menus/BuffetControler.h"
 #include "game/menus/MenuBuffet.h"
 #include "game/menus/MenuSelection.h"
@@ -121,12 +120,9 @@ HomeScreen* HomeScreen::Build(const game::PlayScene& play, game::MenuSelection& 
     play.buffetHome->onClick.AddListener([homeRef] {
         if (homeRef) homeRef->Show();
     });
-    // The level's cup goes too, so nothing of the level shows between the menu's tiles.
-    engine::Ref<game::CupManager> cupsRef(play.cupManager);
-    play.backButton->onClick.AddListener([showMenu, cupsRef] {
-        if (cupsRef) cupsRef->DestroyCup();
-        showMenu();
-    });
+    // The level's cup stays in place (BackMenu keeps it); the opaque menu covers it and the
+    // next level replaces it.
+    play.backButton->onClick.AddListener([showMenu] { showMenu(); });
     return home;
 }
 

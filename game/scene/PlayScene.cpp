@@ -26,6 +26,7 @@
 #include "game/items/TopingItemBtn.h"
 #include "game/items/TopingManager.h"
 #include "game/menus/BuffetControler.h"
+#include "game/menus/BuffetTargetLine.h"
 #include "game/scene/BuffetMenuBuilder.h"
 #include "game/menus/MenuBuffet.h"
 #include "game/play/AnimDrink.h"
@@ -34,6 +35,7 @@
 #include "game/play/UIManager.h"
 #include "game/scene/UiBuild.h"
 #include "game/pouring/ValveItem.h"
+#include "game/pouring/ValveRowLayout.h"
 
 #include <algorithm>
 
@@ -52,10 +54,11 @@ void RegisterUiTemplates() {
     if (!engine::Resources::HasTemplate("UI/Valve"))
         engine::Resources::RegisterTemplate("UI/Valve", [](engine::GameObject& root) {
             root.name = "Valve";
-            UiBuild::Rect(&root, {0.5f, 0.5f}, {0, 0}, {140, 180});
+            // The picture's 140 x 180 at 128 / 140: four valves side by side still pour into the cup.
+            UiBuild::Rect(&root, {0.5f, 0.5f}, {0, 0}, {128, 165});
             UiBuild::ImageOf(&root, "Sprites/UI/valve");
             auto* colour = root.scene()->CreateGameObject("Color", &root.transform());
-            UiBuild::Rect(colour, {0.5f, 0.5f}, {0, 5}, {100, 50});
+            UiBuild::Rect(colour, {0.5f, 0.5f}, {0, 4.5f}, {91.5f, 45.7f});
             auto* colourImage = UiBuild::ImageOf(colour, "Sprites/UI/valve_color");
             colourImage->raycastTarget = false;
             root.AddComponent<ValveItem>()->_colorShow = colourImage;
@@ -197,6 +200,16 @@ engine::GameObject* BuildBuffetTable(engine::Scene& scene, PlayScene& s) {
     s.buffet->sizeOut = std::max(s.buffet->sizeOut, PlayScene::kWideWidth * static_cast<float>(engine::Screen::Height()) /
                                                         (2.0f * static_cast<float>(engine::Screen::Width())));
     s.buffet->animDrink = animDrink;
+
+    // The level where NEXT comes, drawn over the drink while the pouring step runs.
+    auto* lineObject = UiBuild::Node(scene, "TargetLine");
+    auto* line = lineObject->AddComponent<engine::SpriteRenderer>();
+    line->sprite = engine::Resources::LoadSprite("Sprites/UI/target_line", kPpu);
+    line->sortingOrder = ContentLibrary::kFrontOrder + 1;
+    lineObject->SetActive(false);
+    auto* target = s.buffet->gameObject().AddComponent<BuffetTargetLine>();
+    target->line = line;
+    target->spawner = s.spawner;
     return table;
 }
 
@@ -288,13 +301,43 @@ engine::GameObject* BuildLevelControls(engine::Scene& scene, PlayScene& s, engin
     s.finishButton->gameObject().SetActive(false);
     gm.button_Finish = s.finishButton;
 
+    // Placed between the valves and the cup's rim once the valves are placed (PlaceAdsBreak).
     auto* adsBreak = UiBuild::Node(scene, "AdsBreak", controls);
-    UiBuild::Rect(adsBreak, {0.5f, 0.5f}, {0, 200}, {600, 300});
-    UiBuild::ImageOf(adsBreak, "Sprites/UI/panel");
-    gm.ads_break_countDown = UiBuild::Label(adsBreak, "Ads break: 5", 64);
+    UiBuild::Rect(adsBreak, {0.5f, 0.5f}, {0, 200}, {560, 200});
+    UiBuild::ImageOf(adsBreak, "Sprites/UI/card");
+    auto* countDown = UiBuild::Node(scene, "AdsBreakText", adsBreak);
+    UiBuild::Fill(countDown)->SetSizeDelta({-60, -30});
+    gm.ads_break_countDown = UiBuild::Label(countDown, "Ads break: 5", 64);
     adsBreak->SetActive(false);
     gm.Ads_break = adsBreak;
     return controls;
+}
+
+/// Canvas units per world unit of the play view, and the canvas height, on this screen.
+struct PlayViewOnCanvas {
+    float perWorld = 1.0f;
+    float height = 1920.0f;
+};
+
+PlayViewOnCanvas ViewOnCanvas(const PlayScene& s) {
+    const float screenH = static_cast<float>(engine::Screen::Height());
+    const float canvasScale = s.canvas->ScaleFactor() > 0 ? s.canvas->ScaleFactor() : 1.0f;
+    return {screenH / (2.0f * s.camera->orthographicSize) / canvasScale, screenH / canvasScale};
+}
+
+/// The ad-break card goes between the bottom of the valves and the highest rim of the cups, so
+/// that it covers neither the drink nor the valves' row on any phone.
+void PlaceAdsBreak(PlayScene& s, float cameraY, float valveBottomFromTop) {
+    auto* card = s.gameManager->Ads_break.Get();
+    auto* rect = card ? card->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect) return;
+    const PlayViewOnCanvas view = ViewOnCanvas(s);
+    const float rim = (PlayScene::kCupFloorY + PlayScene::kCupTop - cameraY) * view.perWorld;   // from the centre
+    const float valves = view.height / 2 - valveBottomFromTop;
+    const float room = valves - rim;
+    const float height = std::clamp(room - 24.0f, 120.0f, 220.0f);
+    rect->SetSizeDelta({560, height});
+    rect->SetAnchoredPosition({0, (rim + valves) / 2});
 }
 
 void BuildValves(engine::Scene& scene, PlayScene& s, engine::GameObject* canvasObject, float cameraY,
@@ -311,9 +354,14 @@ void BuildValves(engine::Scene& scene, PlayScene& s, engine::GameObject* canvasO
     const float tapFromTop = (cameraY + s.camera->orthographicSize - PlayScene::kTapY) * screenH / (2.0f * s.camera->orthographicSize);
     const float canvasScale = s.canvas->ScaleFactor() > 0 ? s.canvas->ScaleFactor() : 1.0f;
     UiBuild::Rect(valveRow, {0.5f, 1.0f}, {0, -tapFromTop / canvasScale}, {900, 200});
-    // Side by side with no gap (the valve picture has its own margin): four taps still pour
-    // inside the narrowest opening a four-colour drink uses, the jar's.
-    UiBuild::CentredLine(valveRow, true, 0);
+    auto* layout = valveRow->AddComponent<ValveRowLayout>();
+    layout->row = UiBuild::CentredLine(valveRow, true, 40);
+    layout->camera = s.camera;
+    layout->canvas = s.canvas;
+    layout->unitsPerWorld = 1080.0f / PlayScene::kPlayWidth;
+    // The valves' bottom edge, at the row's scale (ValveRowLayout keeps them one size in the world).
+    const float valveHalf = 165.0f / 2.0f * ViewOnCanvas(s).perWorld / layout->unitsPerWorld;
+    PlaceAdsBreak(s, cameraY, tapFromTop / canvasScale + valveHalf);
     s.uiManager = UiBuild::Node(scene, "UIManager")->AddComponent<UIManager>();
     s.uiManager->_valveTemplate = engine::Resources::LoadTemplate("UI/Valve");
     s.uiManager->_valveManager = valveRow;
@@ -339,18 +387,19 @@ DrinkingParts BuildDrinkingPhase(engine::Scene& scene, PlayScene& s, engine::Gam
     auto* wobble = UiBuild::Node(scene, "Ribbon", title);
     UiBuild::Fill(wobble);
     UiBuild::ImageOf(wobble, "Sprites/UI/title_ribbon")->raycastTarget = false;
-    UiBuild::Translated(UiBuild::Label(wobble, "Tilt to drink!", 52, glm::vec4(1.0f)), "tilt_to_drink");
+    UiBuild::Translated(UiBuild::RibbonLabel(wobble, "Tilt to drink!", 52), "tilt_to_drink");
     title->SetActive(false);
     gm.titlToDrink = title;
 
+    // Above the cup's rim and below the back control, on every phone from 9:16 to 9:20.
     auto* prompt = UiBuild::Node(scene, "ShakePrompt", canvasObject);
-    UiBuild::Rect(prompt, {0.5f, 0.5f}, {0, 300}, {600, 420});
-    UiBuild::ImageOf(prompt, "Sprites/UI/panel")->raycastTarget = false;
+    UiBuild::Rect(prompt, {0.5f, 0.5f}, {0, 440}, {600, 400});
+    UiBuild::ImageOf(prompt, "Sprites/UI/card")->raycastTarget = false;
     auto* shake = UiBuild::Node(scene, "Shake", prompt);
-    UiBuild::Rect(shake, {0.5f, 0.5f}, {0, 40}, {200, 200});
+    UiBuild::Rect(shake, {0.5f, 0.5f}, {0, 50}, {200, 200});
     UiBuild::ImageOf(shake, "Sprites/UI/shake")->raycastTarget = false;
     auto* shakeText = UiBuild::Node(scene, "ShakeText", prompt);
-    UiBuild::Rect(shakeText, {0.5f, 0.0f}, {0, 60}, {560, 80});
+    UiBuild::Rect(shakeText, {0.5f, 0.0f}, {0, 70}, {540, 80});
     UiBuild::Translated(UiBuild::Label(shakeText, "Shake to refill!", 48), "shake_to_refill");
     prompt->SetActive(false);
     gm.Shake = shake;

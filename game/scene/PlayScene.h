@@ -34,6 +34,7 @@ struct PlayScene {
     static constexpr float kSpawnerY = 5.0f;      ///< height of the liquid spawner (ray origin)
     static constexpr float kGaugeX = 1.85f;       ///< the level gauges stand at x = -kGaugeX and kGaugeX
     static constexpr float kTapY = 6.5f;          ///< height of the valves' centres: where a pour starts
+    static constexpr float kCupTop = 9.1f;        ///< the highest rim of the cups above their floor
     static constexpr float kCameraSize = 8.0f;    ///< the least orthographic size of the play view
     /// World width the play view always shows: the cups (one body width, ContentLibrary) with the
     /// cup and topping columns beside them, on any phone's aspect.

@@ -14,6 +14,8 @@
 #include "engine/ui/Text.h"
 #include "game/scene/ContentLibrary.h"
 
+#include <algorithm>
+
 namespace game {
 
 engine::GameObject* UiBuild::Node(engine::Scene& scene, const std::string& name, engine::GameObject* parent) {
@@ -55,7 +57,19 @@ engine::Text* UiBuild::Label(engine::GameObject* parent, const std::string& text
     t->color = color;
     t->alignment = engine::TextAnchor::MiddleCenter;
     t->raycastTarget = false;
+    t->resizeTextForBestFit = true;
+    t->resizeTextMinSize = std::max(1, size * 3 / 5);
     return t;
+}
+
+engine::Text* UiBuild::RibbonLabel(engine::GameObject* ribbon, const std::string& text, int size, glm::vec4 color) {
+    // The ribbon's picture is 520 x 140: its front band spans x 50..470 and y 14..114 (from the
+    // top) with corners of radius 20; the text keeps inside the band's straight part.
+    auto* band = Node(*ribbon->scene(), "Band", ribbon);
+    auto* r = Fill(band);
+    r->SetAnchorMin({64.0f / 520.0f, 30.0f / 140.0f});
+    r->SetAnchorMax({456.0f / 520.0f, 120.0f / 140.0f});
+    return Label(band, text, size, color);
 }
 
 engine::Text* UiBuild::Translated(engine::Text* text, const std::string& key) {

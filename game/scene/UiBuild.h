@@ -44,9 +44,14 @@ public:
     static engine::RectTransform* Fill(engine::GameObject* g);
     /// An image with the sprite at resource path `sprite` ("" for none).
     static engine::Image* ImageOf(engine::GameObject* g, const std::string& sprite);
-    /// A centred label filling `parent`, ignored by the pointer.
+    /// A centred label filling `parent`, ignored by the pointer. It shrinks to fit its rectangle
+    /// (down to 60% of `size`) and wraps inside it when even that is too wide.
     static engine::Text* Label(engine::GameObject* parent, const std::string& text, int size,
                                glm::vec4 color = {0.23f, 0.16f, 0.29f, 1});
+    /// The label of a title ribbon ("Sprites/UI/title_ribbon" on `ribbon`): it sits on the
+    /// ribbon's front band, clear of its tails and rounded ends, and shrinks (then wraps) to fit it.
+    static engine::Text* RibbonLabel(engine::GameObject* ribbon, const std::string& text, int size,
+                                     glm::vec4 color = glm::vec4(1.0f));
     /// Makes `text` show the translation of `key` in the current language and follow every
     /// language change (a LanguageChild beside it); returns `text`.
     static engine::Text* Translated(engine::Text* text, const std::string& key);

@@ -53,7 +53,10 @@ void LocalAnalytics::LogEvent(const std::string& name, const std::vector<NumberP
 void LocalAnalytics::LogEvent(const std::string& name, const std::vector<Parameter>& params) {
     calls_.Record(fmt::format("LogEvent({})", name));
     nlohmann::json p = nlohmann::json::object();
-    for (auto& [k, v] : params) std::visit([&p, &k](const auto& value) { p[k] = value; }, v);
+    for (const auto& param : params) {
+        const std::string& k = param.first;
+        std::visit([&p, &k](const auto& value) { p[k] = value; }, param.second);
+    }
     writer_.Append({{"t", clock_.Seconds()}, {"event", name}, {"params", p}});
 }
 

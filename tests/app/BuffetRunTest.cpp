@@ -14,6 +14,7 @@
 #include "game/menus/BuffetControler.h"
 #include "game/menus/MenuBuffet.h"
 #include "game/menus/MenuSelection.h"
+#include "game/play/AnimDrink.h"
 #include "game/play/GameManager.h"
 #include "game/scene/PlayScene.h"
 #include "engine/liquid/LiquidWorld.h"
@@ -130,8 +131,9 @@ TEST(BuffetRunTest, ACupPouredToppedStrawedDrunkReplayedAndLeft) {
     run.RunUntil(29.5);
     EXPECT_EQ(menu->IdStep(), 4);
     EXPECT_EQ(game::CupManager::Instant()->CurrentCup(), nullptr) << "the real cup made way for the held copy";
-    // The held copy is a filled drink: the pour's colour under its glass, the pearls and the
-    // straw inside it, all following the hand with the cup.
+    // The held copy is a filled drink: the pour's colour under its glass and the pearls inside
+    // it, following the hand with the cup; the straw's copy stands on its own anchor, in its
+    // fixed place, behind the glass.
     {
         auto* held = game::CupManager::Instant()->CupAnim();
         ASSERT_NE(held, nullptr);
@@ -149,13 +151,22 @@ TEST(BuffetRunTest, ACupPouredToppedStrawedDrunkReplayedAndLeft) {
                 ++liquids;
                 EXPECT_GT(sr->color.r + sr->color.g + sr->color.b, 0.5f) << "a drink's colour";
             } else if (c->gameObject().name == game::StrawManager::Instant()->_strawAnim->name) {
-                ++straws;
+                ++straws;   // not here
             } else {
                 ++toppings;
             }
         }
         EXPECT_GE(liquids, 1);
-        EXPECT_EQ(straws, 1) << "the straw stands in the held glass";
+        EXPECT_EQ(straws, 0) << "the straw's copy is not moved into the held glass";
+        auto* straw = game::StrawManager::Instant()->StrawAnim();
+        ASSERT_NE(straw, nullptr);
+        EXPECT_TRUE(straw->ActiveInHierarchy()) << "held with the cup";
+        EXPECT_EQ(straw->transform().Parent(), &game::BuffetControler::Instant()->animDrink->straw->transform());
+        EXPECT_EQ(straw->transform().LocalScale(), glm::vec3(0.7f));
+        EXPECT_EQ(straw->transform().LocalPosition(), glm::vec3(0.5f, 3.0f, 0.0f));
+        const int strawOrder = straw->GetComponent<engine::SpriteRenderer>()->sortingOrder;
+        EXPECT_EQ(strawOrder, -2);
+        EXPECT_LT(strawOrder, glassOrder) << "behind the glass";
         EXPECT_GE(toppings, 1) << "the pearls are in the held glass";
     }
     EXPECT_FALSE(run.Capture("5-drinking.png").empty());

@@ -56,12 +56,38 @@ TEST(CommandLine, BadArgumentsAreNamed) {
         {{"--size", "8x2400"}, "16 to 8192"},
         {{"--size", "1080x99999"}, "16 to 8192"},
         {{"--size", "-5x100"}, "WIDTHxHEIGHT"},
+        {{"--log-level", "debug"}, "info, warning or error, not 'debug'"},
+        {{"--log-origin", "ads,adz"}, "not 'adz'"},
+        {{"--log-origin", "ads,"}, "not ''"},
+        {{"-v=1"}, "unknown option '-v=1'"},
+        {{"--seed", "-3"}, "0 to 4294967295, not '-3'"},
+        {{"--seed", "4294967296"}, "0 to 4294967295"},
+        {{"--record", "a.txt", "--script", "b.txt"}, "cannot be used with --script"},
+        {{"--attract", "--demo", "render"}, "cannot be used with --script, --record or --demo"},
     };
     for (const auto& c : cases) {
         const auto r = CommandLine::Parse(c.args);
         EXPECT_NE(r.error.find(c.error), std::string::npos) << c.args[0] << ": " << r.error;
     }
     EXPECT_NE(CommandLine::Usage({"render", "liquid"}).find("render, liquid"), std::string::npos);
+}
+
+// The terminal's threshold and origins, recording and the attract run.
+TEST(CommandLine, ReadsTheLogRecordAndAttractOptions) {
+    const auto plain = CommandLine::Parse(std::vector<std::string>{});
+    EXPECT_EQ(plain.logLevel, engine::LogLevel::Warning);
+    EXPECT_TRUE(plain.logOrigins.empty());
+    EXPECT_EQ(plain.seed, -1);
+    EXPECT_EQ(CommandLine::Parse({"-v"}).logLevel, engine::LogLevel::Info);
+    EXPECT_EQ(CommandLine::Parse({"--verbose"}).logLevel, engine::LogLevel::Info);
+    EXPECT_EQ(CommandLine::Parse({"--log-level=error"}).logLevel, engine::LogLevel::Error);
+    const auto picked = CommandLine::Parse({"--log-origin", "ads,Analytics,game", "--record", "p.txt", "--seed", "7"});
+    EXPECT_EQ(picked.error, "");
+    EXPECT_EQ(picked.logOrigins,
+              (std::vector<engine::LogOrigin>{engine::LogOrigin::Ads, engine::LogOrigin::Analytics, engine::LogOrigin::Game}));
+    EXPECT_EQ(picked.recordFile, "p.txt");
+    EXPECT_EQ(picked.seed, 7);
+    EXPECT_TRUE(CommandLine::Parse({"--attract"}).attract);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 // key (Escape). Captures are left in tiltandsip-screens-run/ in the temporary folder.
 #include "GameRun.h"
 
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -201,6 +203,37 @@ TEST(GameScreensRunTest, DrinkModePoursEveryColourOfTheDrinkIntoTheCup) {
     }
 }
 
+TEST(GameScreensRunTest, AHeldValveHiddenByFinishStopsPouring) {
+    // One finger holds the valve, another taps Finish: the valves go with the level's controls,
+    // and the one still held stops its flow and its sound.
+    app_test::GameRun run("tiltandsip-screens-run/held-valve", R"(
+5.4   tap    492,912
+5.6   tap    "Play"
+6.2   tap    "Drink 0"
+7.0   tap    "Topping 0"
+8.5   finger 0 down "Valve 0"
+9.5   finger 1 down "Finish"
+9.6   finger 1 up
+11.0  finger 0 up
+)",
+                          R"({"TOPING": "0,1,2,3,4", "Time_Inter": "1000"})", kCaptures);
+    ASSERT_TRUE(run.Start());
+    auto* gm = game::GameManager::Instant();
+    ASSERT_NE(gm, nullptr);
+    run.RunUntil(9.4);
+    ASSERT_TRUE(gm->isSpawningWater()) << "the held valve pours";
+    ASSERT_TRUE(Showing(run, "Finish"));
+    run.RunUntil(9.8);
+    EXPECT_FALSE(gm->canvaValve->ActiveSelf()) << "Finish hid the valves";
+    EXPECT_FALSE(gm->isSpawningWater()) << "a hidden valve pours nothing, though the finger is still on it";
+    auto* audio = run.shell().engine().GetSystem<engine::AudioSystem>();
+    ASSERT_NE(audio, nullptr);
+    bool sounding = false;
+    for (auto* source : run.shell().engine().scene().FindObjectsOfType<engine::AudioSource>())
+        sounding = sounding || (source->isPlaying() && source->clip && source->clip->name() == "water_pour");
+    EXPECT_FALSE(sounding) << "and its pour sound stops";
+}
+
 TEST(GameScreensRunTest, MuteStopsLaterSoundsAndTheLanguageHoldsOverARestart) {
     app_test::GameRun run("tiltandsip-screens-run/settings", R"(
 5.4   tap  492,912
@@ -337,7 +370,8 @@ TEST(GameScreensRunTest, ForceUpdateOpensTheStoreAndQuitsOnRefuseWhenForced) {
 
 TEST(GameScreensRunTest, EveryScreenIsLeftByItsControlAndByTheBackKey) {
     // The drinking phase left during its title, and a level left for the menu: nothing of the
-    // level (title, shake prompt, collapsible banner) shows or fires afterwards.
+    // level (title, shake prompt) shows or fires afterwards; only the collapsible banner, whose
+    // timer runs on from the first level, comes back in the menu.
     app_test::GameRun run("tiltandsip-screens-run/leaving", R"(
 5.4   tap  492,912
 5.6   tap  "HomeSettings"
@@ -390,8 +424,11 @@ TEST(GameScreensRunTest, EveryScreenIsLeftByItsControlAndByTheBackKey) {
     EXPECT_TRUE(menu->gameObject().ActiveSelf()) << "Escape while drinking returns to the menu";
     EXPECT_FALSE(Showing(run, "DrinkTitle"));
     EXPECT_FALSE(gm->CanvasGame()->ActiveSelf());
-    EXPECT_FALSE(Showing(run, "Back"));
-    EXPECT_EQ(game::CupManager::Instant()->CurrentCup(), nullptr) << "no glass between the menu's tiles";
+    EXPECT_FALSE(gm->ButtonBack->ActiveSelf()) << "the back control";   // (the boba cup has a "Back" print)
+    auto* cup = game::CupManager::Instant()->CurrentCup();
+    ASSERT_NE(cup, nullptr) << "BackMenu keeps the cup in place";
+    EXPECT_EQ(cup->name.rfind(gm->_currentData->Cup->name, 0), 0u) << "the level's own cup";
+    EXPECT_FALSE(run.Capture("menu-after-back.png").empty());   // the opaque menu over it
 
     run.RunUntil(14.5);
     EXPECT_TRUE(gm->CanvasGame()->ActiveSelf());
@@ -413,12 +450,15 @@ TEST(GameScreensRunTest, EveryScreenIsLeftByItsControlAndByTheBackKey) {
     run.RunUntil(31.3);
     EXPECT_EQ(AdRecords(run, "interstitial", "close", 30.9, 31.3), 1) << "Escape closes the full-screen ad";
     EXPECT_TRUE(menu->gameObject().ActiveSelf()) << "and leaves the menu beneath alone";
-    // A level left for the menu: its collapsible banner never comes up in the menu or at home.
+    // A level left for the menu: BackMenu takes the level's banner down, and with the delay
+    // (10 s) long past, the collapsible banner is up again in the menu the next frame; it stays
+    // the only one until a level is left again.
     run.RunUntil(32.5);
     EXPECT_TRUE(menu->gameObject().ActiveSelf());
     EXPECT_EQ(AdRecords(run, "banner_view", "destroy", 31.9, 32.5), 1) << "BackMenu destroys the banner";
+    EXPECT_EQ(AdRecords(run, "banner_view", "load", 31.9, 32.5), 1) << "the collapsible banner in the menu";
     run.RunUntil(59.0);
-    EXPECT_FALSE(run.log.Contains("Banner Collap Showed")) << "no level, no collapsible banner";
+    EXPECT_EQ(AdRecords(run, "banner_view", "load", 32.5, 59.0), 0);
     EXPECT_FALSE(Showing(run, "ShakePrompt"));
     EXPECT_FALSE(Showing(run, "DrinkTitle"));
     EXPECT_FALSE(run.shell().app().QuitRequested());
@@ -511,6 +551,41 @@ TEST(GameScreensRunTest, PacedInterstitialOnEveryItemAndMenuTap) {
     for (const double at : {26.0, 28.0, 30.0, 32.0, 36.0, 38.0})
         EXPECT_EQ(AdRecords(run, "interstitial", "show", at, at + 0.9), 1) << "the tap at " << at << " s";
     EXPECT_EQ(AdRecords(run, "interstitial", "show", 34.0, 35.9), 0) << "home and menu controls pace nothing";
+}
+
+TEST(GameScreensRunTest, ANewPlayerHasTheCupsOfThePackagedRemoteValuesAndNoneWithoutThem) {
+    // The game's own remote-configuration document opens the cups of the drinks every player
+    // has; with no remote value every cup is locked and offers its rewarded video.
+    for (const bool packaged : {true, false}) {
+        SCOPED_TRACE(packaged ? "packaged values" : "no remote values");
+        app_test::GameRun run(std::string("tiltandsip-screens-run/starter-") + (packaged ? "packaged" : "none"), R"(
+5.4   tap  492,912
+5.6   tap  "Play"
+6.2   tap  "Drink 0"
+7.0   tap  "Cup_cup_boba"   # the cup drink 0 is served in
+)",
+                              "{}", kCaptures);
+        if (packaged) run.AddServices({{"remoteconfig", {{"source", "default"}}}});
+        ASSERT_TRUE(run.Start());
+        run.RunUntil(6.9);
+        auto* cups = game::CupManager::Instant();
+        ASSERT_NE(cups, nullptr);
+        int buttons = 0;
+        for (auto* button : run.shell().engine().scene().FindObjectsOfType<game::CupItemBtn>()) {
+            ++buttons;
+            const bool open = packaged && button->ID <= 3;   // "CUP": the first four cups
+            EXPECT_EQ(cups->CheckUnlockItem(cups->IDCupUnlock(), button->ID), open) << button->gameObject().name;
+            EXPECT_EQ(button->transform().GetChild(0)->gameObject().ActiveSelf(), !open)
+                << button->gameObject().name << ": its lock";
+        }
+        EXPECT_GE(buttons, 6);
+        run.RunUntil(7.5);
+        EXPECT_EQ(AdRecords(run, "rewarded", "show", 6.9, 7.5), packaged ? 0 : 1) << "a locked cup asks for a video";
+        auto* cup = cups->CurrentCup();
+        ASSERT_NE(cup, nullptr);
+        EXPECT_EQ(cup->name.rfind("cup_boba", 0), 0u) << cup->name;
+        EXPECT_EQ(engine::PlayerPrefs::GetString("CUP", ""), "") << "nothing stored";
+    }
 }
 
 TEST(GameScreensRunTest, ALockedCupUnlocksWhenTheRewardArrivesOrTellsThatNoAdIsReady) {

@@ -538,3 +538,37 @@ TEST(GameServicesRunTest, FourStarsStoreTheRatingWithoutAskingForTheReview) {
     EXPECT_EQ(engine::PlayerPrefs::GetInt("RATE", 0), 1) << "rated";
     EXPECT_FALSE(run.log.Contains("RequestReviews")) << "only the fifth star asks for the in-app review";
 }
+
+TEST(GameServicesRunTest, TheCollapsibleBannerComesAfterItsDelayAndAgainInTheMenuOnceTheLevelIsLeft) {
+    // "ads_collapsible" 45: the collapsible banner 45 s after the first level start; two more
+    // minutes in the level change nothing; the frame after BackMenu, already in the menu, puts it up again.
+    const char* script = R"(
+5.4   tap   492,912      # closes the app-open ad
+5.6   tap   "Play"
+6.2   tap   "Drink 0"    # the first level start: the standard banner
+175.0 tap   "PlayHome"   # BackMenu, 2 min after the collapsible banner came
+)";
+    app_test::GameRun run("tiltandsip-services-collapsible", script, R"({"Time_Inter": "1000", "ads_collapsible": "45"})");
+    ASSERT_TRUE(run.Start());
+    run.RunUntil(176.0);
+    auto loads = [&run](double from, double to, bool collapsible) {
+        int n = 0;
+        for (const auto& r : Ads(run, {{"sdk", "mobileads"}, {"op", "load"}, {"format", "banner_view"}}, from, to))
+            n += (r.contains("extras") && r["extras"].value("collapsible", "") == "bottom") == collapsible;
+        return n;
+    };
+    auto destroys = [&run](double from, double to) {
+        return Ads(run, {{"sdk", "mobileads"}, {"op", "destroy"}, {"format", "banner_view"}}, from, to).size();
+    };
+    EXPECT_GE(LogTime(run, "get value remote ads banner collapsibale 45"), 0) << "the remote delay arrived";
+    EXPECT_EQ(loads(6.1, 6.5, false), 1) << "the level asks for the standard banner";
+    EXPECT_EQ(loads(0, 51.1, true), 0) << "nothing collapsible before the delay";
+    EXPECT_EQ(destroys(51.1, 51.4), 1u) << "the standard banner goes";
+    EXPECT_EQ(loads(51.1, 51.4, true), 1) << "45 s after the first level start";
+    EXPECT_EQ(loads(51.4, 174.9, true), 0) << "two more minutes in the level: nothing more";
+    EXPECT_EQ(destroys(174.9, 175.1), 1u) << "BackMenu removes the banner";
+    EXPECT_EQ(loads(174.9, 175.1, true), 1) << "the very next frame puts the collapsible banner up again";
+    EXPECT_TRUE(game::MenuSelection::Instant()->gameObject().ActiveSelf()) << "in the drink menu";
+    EXPECT_NEAR(LogTime(run, "Banner Collap Showed"), 51.2, 0.15);
+    EXPECT_NEAR(LogTime(run, "Banner Collap Showed", 52.0), 175.0, 0.1);
+}

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace app_test {
 
@@ -69,7 +70,7 @@ bool Interactive(const engine::GameObject& g) {
 
 /// Panels, buttons, frames, ribbons and backgrounds are drawn stretched on purpose.
 bool Stretchable(const std::string& sprite) {
-    for (const char* prefix : {"button_", "panel", "tile_frame", "title_ribbon", "background", "table"})
+    for (const char* prefix : {"button_", "panel", "card", "name_pill", "tile_frame", "title_ribbon", "background", "table"})
         if (sprite.rfind(prefix, 0) == 0) return true;
     return false;
 }
@@ -245,27 +246,93 @@ void LayoutAudit::ClearOfControls(const std::string& what, engine::Rect area) {
         if (Overlap(c.rect, area)) Fail(Path(*c.object), "over " + what + ": " + Describe(c.rect) + " and " + Describe(area));
 }
 
+engine::Rect LayoutAudit::ShapeBox(const engine::GameObject& g) {
+    auto* rt = g.GetComponent<engine::RectTransform>();
+    if (!rt) return {};
+    const engine::Rect r = rt->WorldRect();
+    auto* image = g.GetComponent<engine::Image>();
+    const std::string sprite = image && image->Enabled() && image->sprite ? image->sprite->name() : "";
+    // The part of a shaped picture that text may cover: a title ribbon's front band without its
+    // tails and rounded ends (the picture is 520 x 140, the band x 50..470, y 14..114 from the
+    // top, corners of radius 20); a pill's straight part.
+    auto part = [&](float x0, float y0, float x1, float y1) {
+        return engine::Rect{r.x + r.width * x0, r.y + r.height * y0, r.width * (x1 - x0), r.height * (y1 - y0)};
+    };
+    if (sprite == "title_ribbon") return part(60.0f / 520, 26.0f / 140, 460.0f / 520, 126.0f / 140);
+    if (sprite == "name_pill") {
+        const float inset = std::min(r.width / 2, r.height * 0.3f);
+        return {r.x + inset, r.y, r.width - 2 * inset, r.height};
+    }
+    return r;
+}
+
 void LayoutAudit::Texts(engine::TextRasterizer& rasterizer) {
     for (const Element& e : elements_) {
         auto* label = dynamic_cast<engine::Text*>(e.graphic);
         if (!label || e.hidden) continue;
-        const float scale = std::fabs(e.object->transform().LossyScale().y);
-        if (scale < 1e-4f) continue;
-        const engine::Rect local = label->rectTransform()->LocalRect();
         engine::TextRequest req;
-        req.text = label->GetText();
-        req.fontSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(label->fontSize) * scale)));
-        req.alignment = label->alignment;
-        req.richText = label->supportRichText;
-        req.lineSpacing = label->lineSpacing;
-        const bool wraps = label->horizontalOverflow == engine::HorizontalWrapMode::Wrap;
-        req.wrapWidth = wraps ? std::max(1, static_cast<int>(std::floor(local.width * scale))) : 0;
-        const glm::ivec2 px = rasterizer.Measure(req);
-        const glm::vec2 size = glm::vec2(px) / scale;
-        if (size.x > local.width + kSlack || size.y > local.height + kSlack)
-            Fail(Path(*e.object), fmt::format("text \"{}\" does not fit: needs {:.0f}x{:.0f} in {}", req.text, size.x,
-                                              size.y, Describe(e.rect)));
+        float scale = 1.0f;
+        if (!label->ShownRequest(req, scale, &rasterizer)) continue;
+        const engine::Rect local = label->rectTransform()->LocalRect();
+        const glm::vec2 size = glm::vec2(rasterizer.Measure(req)) / scale;
+        const std::string what = fmt::format("text \"{}\" at {} px", req.text, req.fontSize);
+        if (size.x > local.width + kSlack || size.y > local.height + kSlack) {
+            Fail(Path(*e.object), fmt::format("{} does not fit: needs {:.0f}x{:.0f} in {}", what, size.x, size.y,
+                                              Describe(e.rect)));
+            continue;
+        }
+        // Where the text is drawn, as the label places it; it stays on the shape it is written on.
+        float x = local.x, y = local.y;
+        switch (static_cast<int>(label->alignment) % 3) {
+        case 1: x = local.center().x - size.x / 2; break;
+        case 2: x = local.xMax() - size.x; break;
+        default: break;
+        }
+        switch (static_cast<int>(label->alignment) / 3) {
+        case 0: y = local.yMax() - size.y; break;
+        case 1: y = local.center().y - size.y / 2; break;
+        default: break;
+        }
+        const engine::Transform& t = e.object->transform();
+        const glm::vec3 lo = t.TransformPoint({x, y, 0}), hi = t.TransformPoint({x + size.x, y + size.y, 0});
+        const engine::Rect drawn{std::min(lo.x, hi.x), std::min(lo.y, hi.y), std::fabs(hi.x - lo.x), std::fabs(hi.y - lo.y)};
+        const engine::Transform* parent = t.Parent();
+        if (!parent) continue;
+        const engine::Rect shape = ShapeBox(parent->gameObject());
+        if (shape.width > 0 && !Inside(drawn, shape))
+            Fail(Path(*e.object), fmt::format("{} leaves {}: {} outside {}", what, parent->gameObject().name,
+                                              Describe(drawn), Describe(shape)));
     }
+}
+
+int LayoutAudit::DitherPixels(const engine::PixelBuffer& picture, const engine::Rect& area) {
+    if (picture.Empty()) return 0;
+    // Rows of the picture count from the top; the area's from the bottom.
+    const int x0 = std::max(1, static_cast<int>(std::floor(area.x)));
+    const int x1 = std::min(picture.width - 1, static_cast<int>(std::ceil(area.xMax())));
+    const int y0 = std::max(1, picture.height - static_cast<int>(std::ceil(area.yMax())));
+    const int y1 = std::min(picture.height - 1, picture.height - static_cast<int>(std::floor(area.y)));
+    auto differ = [&](int ax, int ay, int bx, int by) {
+        const std::uint8_t* a = picture.At(ax, ay);
+        const std::uint8_t* b = picture.At(bx, by);
+        return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+    };
+    constexpr int kApart = 48, kAlike = 24;
+    int dots = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            if (differ(x, y, x - 1, y) < kApart || differ(x, y, x + 1, y) < kApart) continue;
+            if (differ(x, y, x, y - 1) < kApart || differ(x, y, x, y + 1) < kApart) continue;
+            if (differ(x - 1, y, x + 1, y) > kAlike || differ(x, y - 1, x, y + 1) > kAlike) continue;
+            ++dots;
+        }
+    return dots;
+}
+
+void LayoutAudit::Dither(const std::string& what, const engine::PixelBuffer& picture, const engine::Rect& area) {
+    const int dots = DitherPixels(picture, area);
+    // A stray dot or two where edges meet is no pattern.
+    if (dots > 8) Fail(what, fmt::format("dithered: {} checker dots in {}", dots, Describe(area)));
 }
 
 void LayoutAudit::Aspects() {

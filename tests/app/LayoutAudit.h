@@ -3,6 +3,7 @@
 // off the screen or cut by its mask, no two controls on top of each other, no label whose text
 // does not fit, no picture squashed. Each finding names the screen, the element's path and the
 // rectangles concerned, in screen pixels (origin lower-left).
+#include "engine/render/PixelBuffer.h"
 #include "engine/render/Rect.h"
 
 #include <glm/vec2.hpp>
@@ -33,8 +34,12 @@ public:
     /// Visible, reachable controls (buttons, tiles, valves, topping buttons) do not overlap
     /// unless one holds the other or one covers the whole screen (a popup's backdrop).
     void Overlaps();
-    /// Every visible label's text, as the renderer sets it, fits its rectangle.
+    /// Every visible label's text, as the renderer sets it (after shrinking to fit), fits its
+    /// rectangle and stays on the shape of its parent (a ribbon's band, a pill's straight part,
+    /// else the parent's rectangle).
     void Texts(engine::TextRasterizer& text);
+    /// The part of `g`'s rectangle on the screen that text written on it may cover.
+    static engine::Rect ShapeBox(const engine::GameObject& g);
     /// Plain colour rectangles show only as full-screen dims or inside an ad's own panel: a
     /// square fill behind a rounded picture shows at its corners.
     void Backdrops();
@@ -43,6 +48,13 @@ public:
     /// A world-space rectangle (a cup on the play area) stays clear of every reachable control;
     /// `what` names it in the findings.
     void ClearOfControls(const std::string& what, engine::Rect area);
+
+    /// The pixels of `picture` inside `area` (screen pixels, origin lower-left) that differ from
+    /// each of their four neighbours while the neighbours on either side match each other: the
+    /// dots of a checker or dither pattern. Flat colour, soft gradients and smooth edges have none.
+    static int DitherPixels(const engine::PixelBuffer& picture, const engine::Rect& area);
+    /// A finding when the picture inside `area` is dithered (more than a few such dots).
+    void Dither(const std::string& what, const engine::PixelBuffer& picture, const engine::Rect& area);
 
     /// Adds a finding of the screen.
     void Fail(const std::string& path, const std::string& what);

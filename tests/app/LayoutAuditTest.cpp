@@ -25,6 +25,9 @@
 #include "game/scene/ContentLibrary.h"
 #include "game/play/GameManager.h"
 #include "game/play/GameMode.h"
+#include "game/play/UIManager.h"
+#include "game/menus/BuffetTargetLine.h"
+#include "engine/physics/BuoyancyEffector2D.h"
 #include "sdk/mediation/AdOverlay.h"
 #include "sdk/mediation/AdSurface.h"
 
@@ -43,9 +46,9 @@ using app_test::LayoutAudit;
 struct Size {
     int w, h;
 };
-const Size kSizes[] = {{540, 960}, {720, 1280}, {1080, 2400}};
+const Size kSizes[] = {{540, 960}, {1080, 1920}, {1080, 2400}};
 
-constexpr double kBuffet = 25.6;
+constexpr double kBuffet = 27.2;
 
 /// The whole road through the game: home, the drink menu paged to its end and back, a drink with
 /// a topping and Finish, drinking, back to the menu and home, then buffet mode step by step.
@@ -58,14 +61,14 @@ std::string Script(Size s) {
     for (double t : {6.4, 7.2, 8.0, 8.8}) out += fmt::format("{:.1f} drag {}\n", t, left);
     for (double t : {10.2, 11.0, 11.8, 12.6}) out += fmt::format("{:.1f} drag {}\n", t, right);
     out += R"(13.6 tap "Drink 0"
-16.8 tap "Topping 1"
-18.0 tap "Finish"
-24.0 tap "Back"
-24.8 tap "MenuHome"
+18.4 tap "Topping 1"
+19.6 tap "Finish"
+25.6 tap "Back"
+26.4 tap "MenuHome"
 )";
     for (auto [at, command] : std::initializer_list<std::pair<double, const char*>>{
              {0.0, "tap \"Buffet\""}, {0.5, "close"}, {1.0, "tap \"BuffetTile\""}, {2.2, "tap \"Next\""},
-             {3.4, "hold \"Valve 0\" 12"}, {15.9, "tap \"Next\""}, {17.4, "tap \"BuffetTile\""},
+             {3.4, "hold \"Valve 0\" 2.5"}, {6.0, "hold \"Valve 1\" 2.5"}, {15.9, "tap \"Next\""}, {17.4, "tap \"BuffetTile\""},
              {20.2, "tap \"Next\""}, {21.6, "tap \"BuffetTile\""}, {22.4, "tap \"Next\""}, {26.4, "tap \"Replay\""}, {27.4, "close"},
              {29.0, "tap \"Home\""}, {30.0, "tap \"HomeSettings\""}, {31.5, "tap \"SettingsClose\""}})
         // A mode switch brings its paced interstitial: closed a moment later.
@@ -108,6 +111,18 @@ engine::Rect WorldRectOf(engine::Scene& scene, const std::string& name) {
 
 bool Meet(const engine::Rect& a, const engine::Rect& b) {
     return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+}
+
+engine::Rect RectOf(engine::GameObject* g) {
+    auto* r = g ? g->GetComponent<engine::RectTransform>() : nullptr;
+    return r ? r->WorldRect() : engine::Rect{};
+}
+
+/// Finds an object by name, active or not.
+engine::GameObject* AnyNamed(engine::Scene& scene, const std::string& name) {
+    for (auto* g : scene.AllObjects())
+        if (g->name == name) return g;
+    return nullptr;
 }
 
 class Auditor {
@@ -182,8 +197,8 @@ class LayoutAuditTest : public ::testing::TestWithParam<Size> {};
 TEST_P(LayoutAuditTest, EveryScreenOfTheGameFitsTheScreen) {
     const Size size = GetParam();
     app_test::GameRun run(fmt::format("tiltandsip-layout-{}x{}", size.w, size.h), Script(size),
-                          R"({"TOPING": "0,1,2,3,4", "CUPBUFFET": "0", "TOPPINGBUFFET": "0", "STRAW": "0",
-                              "Time_Inter": "1000"})");
+                          R"({"TOPING": "0,1,2,3,4", "CUP": "0,1,2,3", "CUPBUFFET": "0", "TOPPINGBUFFET": "0",
+                              "STRAW": "0", "Time_Inter": "1000"})");
     run.SetScreenSize(size.w, size.h);
     ASSERT_TRUE(run.Start());
     engine::Scene& scene = run.shell().engine().scene();
@@ -218,7 +233,8 @@ TEST_P(LayoutAuditTest, EveryScreenOfTheGameFitsTheScreen) {
     ASSERT_TRUE(gm->CanvasGame() && gm->CanvasGame()->ActiveSelf()) << "drink 0 is being made";
     auto* camera = scene.Find("Main Camera")->GetComponent<engine::Camera>();
     ASSERT_NE(camera, nullptr);
-    // The drink's own cup is one the player has: its button shows no lock.
+    // The drink's own cup is one the remote values (the packaged document's "CUP") open: its
+    // button shows no lock.
     const engine::GameObject* levelCup = cups->CurrentCup();
     ASSERT_NE(levelCup, nullptr) << "drink 0 placed no cup";
     const std::string levelCupName = levelCup->name;
@@ -274,9 +290,49 @@ TEST_P(LayoutAuditTest, EveryScreenOfTheGameFitsTheScreen) {
         << ", " << wide->first << " " << LayoutAudit::Describe(wide->second);
     for (const auto& entry : game::ContentLibrary::LoadCups())
         if (entry.name == levelCupName) cups->ChangeCup(entry.cupTemplate, false);
-    ASSERT_LT(run.Now(), 16.7) << "the cups were looked at before the topping drops";
 
-    run.RunUntil(17.6);
+    // One to four valves: clear of every control and of each other (the audit), and of the cup.
+    auto* ui = game::UIManager::Instant();
+    ASSERT_NE(ui, nullptr);
+    std::vector<glm::vec4> levelColours;
+    for (const auto& v : ui->_valveList)
+        if (v) levelColours.push_back(v->waterColor());
+    const std::vector<glm::vec4> four = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}};
+    for (size_t n = 1; n <= four.size(); ++n) {
+        ui->DisableValvle();
+        ui->InitValve({four.begin(), four.begin() + static_cast<std::ptrdiff_t>(n)});
+        run.shell().RunFrame();
+        auto& screen = audit.Screen(fmt::format("play screen with {} valves", n), true);
+        int shown = 0;
+        for (const auto& v : ui->_valveList) {
+            if (!v) continue;
+            ++shown;
+            const engine::Rect r = RectOf(&v->gameObject());
+            for (const auto& [name, glass] : glasses)
+                if (Meet(r, glass)) screen.Fail(v->gameObject().name, "over the glass of " + name);
+        }
+        EXPECT_EQ(shown, static_cast<int>(n));
+        // The ad-break card between the valves and the cup: over neither.
+        if (auto* card = gm->Ads_break.Get()) {
+            card->SetActive(true);
+            run.shell().RunFrame();
+            const engine::Rect c = RectOf(card);
+            for (const auto& [name, glass] : glasses)
+                if (Meet(c, glass)) screen.Fail("AdsBreak", "over the glass of " + name + ": " + LayoutAudit::Describe(c));
+            for (const auto& v : ui->_valveList)
+                if (v && Meet(c, RectOf(&v->gameObject())))
+                    screen.Fail("AdsBreak", "over " + v->gameObject().name + ": " + LayoutAudit::Describe(c));
+            if (n == four.size()) audit.Screen("play screen, ads break", true);
+            card->SetActive(false);
+        } else {
+            ADD_FAILURE() << "no ad-break card";
+        }
+    }
+    ui->DisableValvle();
+    ui->InitValve(levelColours);
+    ASSERT_LT(run.Now(), 18.3) << "the cups and valves were looked at before the topping drops";
+
+    run.RunUntil(19.2);
     auto* finish = scene.Find("Finish");
     ASSERT_TRUE(finish && finish->ActiveInHierarchy()) << "a topping dropped shows Finish";
     {
@@ -287,10 +343,23 @@ TEST_P(LayoutAuditTest, EveryScreenOfTheGameFitsTheScreen) {
                 screen.Fail("Finish", "over the glass of " + name + ": " + LayoutAudit::Describe(finishRect) + " and " +
                                           LayoutAudit::Describe(glass));
     }
-    run.RunUntil(19.0);
+    run.RunUntil(20.6);
     audit.Screen("play screen, title");
-    run.RunUntil(23.8);
+    run.RunUntil(25.4);
     audit.Screen("play screen, drinking");
+    // The shake prompt stays above every cup's rim.
+    if (auto* prompt = AnyNamed(scene, "ShakePrompt")) {
+        const bool was = prompt->ActiveSelf();
+        prompt->SetActive(true);
+        run.shell().RunFrame();
+        auto& screen = audit.Screen("play screen, shake prompt");
+        const engine::Rect p = RectOf(prompt);
+        for (const auto& [name, glass] : glasses)
+            if (Meet(p, glass)) screen.Fail("ShakePrompt", "over the glass of " + name + ": " + LayoutAudit::Describe(p));
+        prompt->SetActive(was);
+    } else {
+        ADD_FAILURE() << "no shake prompt";
+    }
 
     // Buffet mode, step by step.
     auto* buffet = game::BuffetControler::Instant();
@@ -302,9 +371,34 @@ TEST_P(LayoutAuditTest, EveryScreenOfTheGameFitsTheScreen) {
     ASSERT_EQ(gm->GameMode(), game::GameMode::Buffet);
     EXPECT_EQ(menu->IdStep(), 0);
     audit.Screen("buffet, cups");
+    // Pouring: the line shows where NEXT comes, and a few seconds of pouring reach it.
+    run.RunUntil(b + 4.5);
+    EXPECT_EQ(menu->IdStep(), 1);
+    auto* target = buffet->gameObject().GetComponent<game::BuffetTargetLine>();
+    ASSERT_NE(target, nullptr);
+    EXPECT_TRUE(target->Showing()) << "the pouring step shows the level to reach";
+    if (auto* line = target->line.Get(); line && !gm->_waterEffector.empty()) {
+        EXPECT_NEAR(line->transform().Position().y, gm->_waterEffector.front()->transform().Position().y + 7.0f, 0.01f);
+        auto* cup = cups->CurrentCup();
+        ASSERT_NE(cup, nullptr);
+        const engine::Rect glass = GlassOnScreen(*cup, *camera, size);
+        const engine::Rect drawn = ToScreen(line->WorldBounds(), *camera, size);
+        EXPECT_TRUE(Meet(drawn, glass) && drawn.width >= glass.width * 0.9f)
+            << "the line " << LayoutAudit::Describe(drawn) << " runs across the glass " << LayoutAudit::Describe(glass);
+    }
+    audit.Screen("buffet, pouring");
+    run.RunUntil(b + 9.4);
+    EXPECT_TRUE(menu->btnNext->gameObject().ActiveSelf()) << "six seconds of pouring bring NEXT";
     run.RunUntil(b + 15.8);
     EXPECT_EQ(menu->IdStep(), 1);
-    audit.Screen("buffet, poured");
+    {
+        auto& screen = audit.Screen("buffet, poured");
+        // The drink in the cup: no dithered fringe, no checker.
+        auto* cup = cups->CurrentCup();
+        ASSERT_NE(cup, nullptr);
+        run.Capture("liquid.png");
+        screen.Dither("the drink in " + cup->name, run.shell().renderer().ReadPixels(), BodyOnScreen(*cup, *camera, size));
+    }
     run.RunUntil(b + 18.4);
     EXPECT_EQ(menu->IdStep(), 2);
     audit.Screen("buffet, toppings");
@@ -341,6 +435,34 @@ TEST_P(LayoutAuditTest, EveryScreenOfTheGameFitsTheScreen) {
         audit.Screen(name);
         popup->SetActive(false);
     }
+
+    // The drink menu again, with its new-drink popup, then the no-ad notice rising over it: the
+    // notice never reaches the title.
+    auto* drinkMenu = AnyNamed(scene, "DrinkMenu");
+    ASSERT_NE(drinkMenu, nullptr);
+    drinkMenu->SetActive(true);
+    run.RunUntil(run.Now() + 0.2);
+    if (auto* popup = AnyNamed(scene, "NewDrinkPopup")) {
+        popup->SetActive(true);
+        run.RunUntil(run.Now() + 0.1);
+        audit.Screen("new drink popup");
+        popup->SetActive(false);
+    } else {
+        ADD_FAILURE() << "no new-drink popup";
+    }
+    auto* notice = AnyNamed(scene, "NoAdNotice");
+    ASSERT_NE(notice, nullptr);
+    notice->SetActive(true);
+    const engine::Rect title = RectOf(AnyNamed(scene, "DrinkMenuTitle"));
+    auto& noticeScreen = audit.Screen("drink menu, no-ad notice");
+    for (int step = 0; step < 16 && notice->ActiveSelf(); ++step) {
+        const engine::Rect n = RectOf(notice);
+        if (Meet(n, title))
+            noticeScreen.Fail("NoAdNotice", fmt::format("over the title after {:.1f} s: {} and {}", step * 0.2,
+                                                        LayoutAudit::Describe(n), LayoutAudit::Describe(title)));
+        run.RunUntil(run.Now() + 0.2);
+    }
+    EXPECT_FALSE(notice->ActiveSelf()) << "the notice fades out";
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, LayoutAuditTest, ::testing::ValuesIn(kSizes),

@@ -14,6 +14,13 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
 namespace {
 
 const char* kScript = R"(# to the drink menu
@@ -73,6 +80,48 @@ TEST(ReliabilityRunTest, ACaptureOnAFullDiskIsReportedAndKeepsTheEarlierFile) {
     const std::string logTxt = engine::ReadWholeFile((run.dir() / "log.txt").string()).value_or("");
     EXPECT_NE(logTxt.find("SavePng: cannot write " + first), std::string::npos);
     EXPECT_EQ(run.log.Count("Screen capture written: " + first), 1) << "only the first one";
+}
+
+// A second game started on a data folder a running game uses does not start: it says why and
+// exits with EX_TEMPFAIL (75), and the running game's store is untouched.
+TEST(ReliabilityRunTest, ASecondGameOnADataFolderInUseRefusesToStart) {
+#ifndef TS_GAME_BINARY
+    GTEST_SKIP() << "the game binary is not built with the tests";
+#else
+    const auto dir = std::filesystem::temp_directory_path() / fmt::format("tiltandsip-second-{}", ::getpid());
+    std::filesystem::remove_all(dir);
+    // This process is the running game.
+    ASSERT_TRUE(engine::PlayerPrefs::OpenInFolder(dir.string()));
+    engine::PlayerPrefs::SetString("CUP", "0,5,8");
+    const std::string err = (dir / "second.stderr").string();
+    posix_spawn_file_actions_t io;
+    posix_spawn_file_actions_init(&io);
+    posix_spawn_file_actions_addopen(&io, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
+    const std::string dataDir = dir.string();
+    std::vector<std::string> args = {TS_GAME_BINARY, "--headless", "--virtual-clock", "--seconds", "2",
+                                     "--data-dir", dataDir};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, TS_GAME_BINARY, &io, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&io);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 75);
+    const std::string said = engine::ReadWholeFile(err).value_or("");
+    EXPECT_NE(said.find("tiltandsip: the data folder '" + dataDir + "' is in use by another running game"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(engine::PlayerPrefs::GetString("CUP"), "0,5,8");
+    engine::PlayerPrefs::Close();
+    ASSERT_TRUE(engine::PlayerPrefs::OpenInFolder(dataDir));
+    EXPECT_EQ(engine::PlayerPrefs::GetString("CUP"), "0,5,8");
+    engine::PlayerPrefs::Close();
+    std::filesystem::remove_all(dir);
+#endif
 }
 
 } // namespace

@@ -227,3 +227,52 @@ TEST(ScriptedInputTest, UnreadableLinesAreReportedAndSkipped) {
     s.h.RunFrames(3);   // an empty script runs nothing and is finished
     EXPECT_TRUE(s.input.Finished());
 }
+
+// Values far beyond anything a scenario needs are named and their lines skipped; the lines
+// within the limits, up to the limits themselves, run.
+TEST(ScriptedInputTest, LinesBeyondTheLimitsAreNamedAndSkipped) {
+    ScriptScene s;
+    struct Case {
+        const char* line;
+        const char* named;  // nullptr: within the limits
+    };
+    const Case cases[] = {
+        {"1e300 tap 1,1", "time 1e+300 is beyond the 1000000 seconds a script may span"},
+        {"+1e300 tap 1,1", "time 1e+300 is beyond the 1000000 seconds a script may span"},
+        {"1000001 shake", "time 1000001 is beyond the 1000000 seconds a script may span"},
+        {"0.1 hold 1,1 1e300", "1e+300 seconds is beyond the 1000000 a script may use"},
+        {"0.1 drag 1,1 2,2 1e300", "1e+300 seconds is beyond the 1000000 a script may use"},
+        {"0.1 finger 0 drag 1,1 2,2 1e300", "1e+300 seconds is beyond the 1000000 a script may use"},
+        {"0.1 tilt 90 1e300", "1e+300 seconds is beyond the 1000000 a script may use"},
+        {"0.1 shake 1e300", "1e+300 seconds is beyond the 1000000 a script may use"},
+        {"0.1 tap 1e300,1", "position 1e300,1 is beyond the 100000 pixels a coordinate may reach"},
+        {"0.1 drag 1,1 1,-1e300 1", "position 1,-1e300 is beyond the 100000 pixels a coordinate may reach"},
+        {"0.1 finger 1 down 5,1e300", "position 5,1e300 is beyond the 100000 pixels a coordinate may reach"},
+        {"0.1 tilt 1e300", "tilt 1e+300 is beyond the 3600 degrees either way a script may turn"},
+        {"0.1 finger 20000 down 1,1", "finger 20000 is beyond the fingers a script may use (0 to 9)"},
+        {"0.1 finger 10 up", "finger 10 is beyond the fingers a script may use (0 to 9)"},
+        {"1000000 shake", nullptr},
+        {"0.1 tap -100000,100000", nullptr},
+        {"0.1 tilt -3600 1000000", nullptr},
+        {"0.1 finger 9 down 1,1", nullptr},
+    };
+    std::string script;
+    int beyond = 0;
+    for (const Case& c : cases) {
+        script += std::string(c.line) + "\n";
+        if (c.named) ++beyond;
+    }
+    EXPECT_EQ(s.input.Load(script, "limits.txt"), beyond);
+    EXPECT_EQ(s.h.log.Count("input script limits.txt:", LogLevel::Error), beyond) << s.h.log.Text();
+    int number = 0;
+    for (const Case& c : cases) {
+        ++number;
+        const std::string at = "limits.txt:" + std::to_string(number) + ":";
+        if (c.named)
+            EXPECT_TRUE(s.h.log.Contains(at + " " + c.named)) << c.line << "\n" << s.h.log.Text();
+        else
+            EXPECT_EQ(s.h.log.Count(at, LogLevel::Error), 0) << c.line;
+    }
+    // The shake at the limit, the tap, the tilt and the finger: one command each, the tap two.
+    EXPECT_EQ(s.input.Commands().size(), 5u);
+}

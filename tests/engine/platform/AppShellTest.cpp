@@ -120,6 +120,84 @@ TEST_F(AppShellTest, SleepTimeoutNeverKeepsTheScreenAwake) {
     EXPECT_FALSE(shell->app().KeepingAwake());
 }
 
+// What SDL's log prints (the terminal on a desktop), caught for the test's length.
+struct TerminalCapture {
+    struct Printed {
+        int category;
+        SDL_LogPriority priority;
+        std::string text;
+    };
+    std::vector<Printed> printed;
+    SDL_LogOutputFunction saved = nullptr;
+    void* savedData = nullptr;
+    TerminalCapture() {
+        SDL_LogGetOutputFunction(&saved, &savedData);
+        SDL_LogSetOutputFunction(
+            [](void* self, int category, SDL_LogPriority priority, const char* text) {
+                static_cast<TerminalCapture*>(self)->printed.push_back({category, priority, text});
+            },
+            this);
+    }
+    ~TerminalCapture() {
+        SDL_LogSetOutputFunction(saved, savedData);
+        SDL_LogResetPriorities();
+    }
+    bool Has(const std::string& part) const {
+        for (const auto& p : printed)
+            if (p.text.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+TEST_F(AppShellTest, TheTerminalShowsWarningsAndUpWithoutTagsWhileTheFileKeepsEveryLine) {
+    TerminalCapture terminal;
+    ASSERT_TRUE(shell->Init());
+    Log::Info("an info line");
+    Log::Warning("a <color=#FF0000>red</color> warning");
+    {
+        LogNotice notice;
+        Log::Error("an error that reports no failure");
+    }
+    Log::Error("a real error");
+    EXPECT_FALSE(terminal.Has("an info line"));
+    EXPECT_FALSE(terminal.Has("App: headless")) << "the shell's own information stays out too";
+    EXPECT_FALSE(terminal.Has("an error that reports no failure")) << "a notice counts as information";
+    ASSERT_TRUE(terminal.Has("a red warning"));
+    ASSERT_TRUE(terminal.Has("a real error"));
+    for (const auto& p : terminal.printed) {
+        // This file is in tests/engine/platform: the shell's origin.
+        EXPECT_EQ(p.category, AppShell::LogCategory(LogOrigin::App)) << p.text;
+        EXPECT_EQ(p.priority, p.text == "a real error" ? SDL_LOG_PRIORITY_ERROR : SDL_LOG_PRIORITY_WARN) << p.text;
+    }
+    const std::string file = LogFile();
+    for (const char* line : {"[info] an info line", "[warning] a <color=#FF0000>red</color> warning",
+                             "[error] an error that reports no failure", "[error] a real error", "[info] App: headless"})
+        EXPECT_NE(file.find(line), std::string::npos) << line << " in\n" << file;
+}
+
+TEST(AppShellLogFilterTest, EachOriginIsACategoryWithTheThresholdAskedFor) {
+    AppShellOptions o;
+    o.logLevel = LogLevel::Info;
+    o.logOrigins = {LogOrigin::Ads, LogOrigin::Game};
+    AppShell::ApplyLogFilter(o);
+    for (int i = 0; i < kLogOriginCount; ++i) {
+        const auto origin = static_cast<LogOrigin>(i);
+        const bool picked = origin == LogOrigin::Ads || origin == LogOrigin::Game;
+        EXPECT_EQ(SDL_LogGetPriority(AppShell::LogCategory(origin)),
+                  picked ? SDL_LOG_PRIORITY_INFO : SDL_NUM_LOG_PRIORITIES)
+            << LogOriginName(origin);
+    }
+    o.logLevel = LogLevel::Error;
+    o.logOrigins.clear();
+    AppShell::ApplyLogFilter(o);
+    EXPECT_EQ(SDL_LogGetPriority(AppShell::LogCategory(LogOrigin::Console)), SDL_LOG_PRIORITY_ERROR);
+    // Distinct categories, above SDL's own.
+    EXPECT_EQ(AppShell::LogCategory(LogOrigin::App), SDL_LOG_CATEGORY_CUSTOM);
+    EXPECT_EQ(AppShell::LogCategory(LogOrigin::Console), SDL_LOG_CATEGORY_CUSTOM + kLogOriginCount - 1);
+    EXPECT_EQ(AppShell::TerminalText({LogLevel::Info, "<color=red>[1:02:03 PM] hi</color>", "Cup"}), "[1:02:03 PM] hi  (Cup)");
+    SDL_LogResetPriorities();
+}
+
 TEST(AppShellOptionsTest, ABadSizeIsRefused) {
     LogCapture log;
     AppShellOptions o;

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <csignal>
 #include <filesystem>
@@ -268,6 +269,8 @@ TEST_F(PlayerPrefsTest, ADamagedStoreIsSetAsideWithTheRowsThatCanStillBeRead) {
     ASSERT_TRUE(PlayerPrefs::Open(file));
     for (int i = 0; i < 400; ++i) PlayerPrefs::SetString(fmt::format("k{:03}", i), std::string(60, 'a' + i % 26));
     PlayerPrefs::Close();
+    // Without its last-good copy, only what can still be read of the file comes back.
+    ASSERT_TRUE(fs::remove(file + ".last-good"));
     std::string bytes = ReadFile(file);
     const std::size_t pages = bytes.size() / 4096;
     ASSERT_GE(pages, 6u);
@@ -376,6 +379,250 @@ TEST_F(PlayerPrefsTest, KilledWriterLosesNoReturnedWrite) {
     for (const auto& [key, value] : returned) ASSERT_EQ(PlayerPrefs::GetString(key, "<lost>"), value) << key;
     EXPECT_GT(returned.size(), 300u);
     EXPECT_FALSE(fs::exists(file + ".corrupt-1"));
+}
+
+// Damage SQLite cannot read past: the store comes back from its last-good copy, every key
+// with its value, and the log says from where.
+TEST_F(PlayerPrefsTest, ADamagedStoreComesBackFromItsLastGoodCopy) {
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    for (int i = 0; i < 300; ++i) PlayerPrefs::SetString(fmt::format("unlock_{:03}", i), fmt::format("bought {}", i));
+    PlayerPrefs::SetInt("coins", 1234);
+    PlayerPrefs::SetFloat("volume", 0.75f);
+    PlayerPrefs::Close();
+    ASSERT_TRUE(fs::exists(file + ".last-good"));
+    const std::string valid = ReadFile(file), copy = ReadFile(file + ".last-good");
+    ASSERT_GT(valid.size(), 4096u * 4);
+    auto flipped = [&](std::initializer_list<size_t> at) {
+        std::string b = valid;
+        for (size_t i : at) b[i] = static_cast<char>(b[i] ^ 0x5a);
+        return b;
+    };
+    std::string schemaPage = valid;
+    std::fill(schemaPage.begin() + 100, schemaPage.begin() + 4096, '\xff');
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"cut to 40 %", valid.substr(0, valid.size() * 4 / 10), "restored from the last-good copy"},
+        {"header bytes 10, 17 and 22", flipped({10, 17, 22}), "restored from the last-good copy"},
+        {"schema page overwritten", schemaPage, "restored from the last-good copy"},
+        {"emptied", "", "is an empty file; restored 302 value(s) from its last-good copy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* suffix : {"", "-wal", "-shm", ".corrupt-1"}) fs::remove(file + suffix);
+        WriteFile(file, c.bytes);
+        WriteFile(file + ".last-good", copy);
+        log.Clear();
+        ASSERT_TRUE(PlayerPrefs::Open(file));
+        EXPECT_EQ(log.Count("", engine::LogLevel::Error), 1) << log.Text();
+        EXPECT_TRUE(log.Contains(c.line)) << log.Text();
+        EXPECT_TRUE(log.Contains(file + ".last-good")) << log.Text();
+        for (int i = 0; i < 300; ++i)
+            ASSERT_EQ(PlayerPrefs::GetString(fmt::format("unlock_{:03}", i), "<lost>"), fmt::format("bought {}", i));
+        EXPECT_EQ(PlayerPrefs::GetInt("coins"), 1234);
+        EXPECT_EQ(PlayerPrefs::GetFloat("volume"), 0.75f);
+        PlayerPrefs::Close();
+        // The restored store is a whole one: it opens without a word.
+        log.Clear();
+        ASSERT_TRUE(PlayerPrefs::Open(file));
+        EXPECT_EQ(log.Count("", engine::LogLevel::Error), 0) << log.Text();
+        EXPECT_EQ(PlayerPrefs::GetString("unlock_299"), "bought 299");
+        PlayerPrefs::Close();
+    }
+}
+
+// A last-good copy is made after a burst of changes, not at every write.
+TEST_F(PlayerPrefsTest, TheLastGoodCopyFollowsBurstsOfChanges) {
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    EXPECT_FALSE(fs::exists(file + ".last-good")) << "an empty store has nothing to copy";
+    PlayerPrefs::SetInt("coins", 1);
+    EXPECT_FALSE(fs::exists(file + ".last-good")) << "not at every write";
+    for (int i = 0; i < 70; ++i) PlayerPrefs::SetInt("coins", i);
+    ASSERT_TRUE(fs::exists(file + ".last-good"));
+    auto copied = [&](const char* key) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2((file + ".last-good").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT ival FROM prefs WHERE key = ?1", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+        const int v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        sqlite3_close_v2(db);
+        return v;
+    };
+    EXPECT_EQ(copied("coins"), 62) << "the copy made at the 64th change";
+    PlayerPrefs::SetInt("coins", 500);
+    PlayerPrefs::Save();
+    EXPECT_EQ(copied("coins"), 500) << "Save() brings it up to date";
+    PlayerPrefs::SetInt("coins", 501);
+    PlayerPrefs::Close();
+    EXPECT_EQ(copied("coins"), 501) << "and so does closing";
+    EXPECT_FALSE(fs::exists(file + ".last-good-new"));
+}
+
+// A byte changed inside a stored value, where SQLite reads on without noticing: the key is named,
+// its row set aside, and the last-good copy gives its value back.
+TEST_F(PlayerPrefsTest, AValueDamagedInsideItsRowIsNamedAndSetAside) {
+    for (bool withCopy : {true, false}) {
+        SCOPED_TRACE(withCopy ? "with a last-good copy" : "without one");
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ASSERT_TRUE(PlayerPrefs::Open(file));
+        for (int i = 0; i < 50; ++i) PlayerPrefs::SetString(fmt::format("k{:02}", i), fmt::format("value-{:02}-abcdef", i));
+        PlayerPrefs::Close();
+        if (!withCopy) ASSERT_TRUE(fs::remove(file + ".last-good"));
+        std::string bytes = ReadFile(file);
+        const size_t at = bytes.find("value-17-abcdef");
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + 10] = 'X';
+        WriteFile(file, bytes);
+        log.Clear();
+        ASSERT_TRUE(PlayerPrefs::Open(file));
+        EXPECT_EQ(log.Count("", engine::LogLevel::Error), 1) << log.Text();
+        EXPECT_TRUE(log.Contains("the stored value of 'k17' is damaged (its checksum does not match); set aside in "
+                                 "the table prefs_damaged"))
+            << log.Text();
+        if (withCopy) {
+            EXPECT_TRUE(log.Contains("restored from the last-good copy")) << log.Text();
+            EXPECT_EQ(PlayerPrefs::GetString("k17"), "value-17-abcdef");
+        } else {
+            EXPECT_TRUE(log.Contains("no last-good copy holds it")) << log.Text();
+            EXPECT_FALSE(PlayerPrefs::HasKey("k17"));
+        }
+        EXPECT_EQ(PlayerPrefs::GetString("k16"), "value-16-abcdef");
+        EXPECT_EQ(PlayerPrefs::GetString("k18"), "value-18-abcdef");
+        EXPECT_FALSE(PlayerPrefs::HasKey("k1X")) << "nothing stored under a damaged name";
+        PlayerPrefs::Close();
+        // The damaged row is kept as it was found.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT key, sval FROM prefs_damaged", -1, &st, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "k17");
+        EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), "value-17-aXcdef");
+        sqlite3_finalize(st);
+        sqlite3_close_v2(db);
+        log.Clear();
+        ASSERT_TRUE(PlayerPrefs::Open(file));
+        EXPECT_EQ(log.Count("", engine::LogLevel::Error), 0) << log.Text();
+        PlayerPrefs::Close();
+    }
+    // A byte of a key: the row is set aside under the name it has now, the key it had comes back
+    // from the copy.
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    for (int i = 0; i < 50; ++i) PlayerPrefs::SetString(fmt::format("key-{:02}-name", i), fmt::format("v{}", i));
+    PlayerPrefs::Close();
+    std::string bytes = ReadFile(file);
+    const size_t at = bytes.find("key-33-name");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 5] = 'x';
+    WriteFile(file, bytes);
+    log.Clear();
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    EXPECT_TRUE(log.Contains("the stored value of 'key-3x-name' is damaged")) << log.Text();
+    EXPECT_TRUE(log.Contains("restored from the last-good copy")) << log.Text();
+    EXPECT_EQ(PlayerPrefs::GetString("key-33-name"), "v33");
+    EXPECT_FALSE(PlayerPrefs::HasKey("key-3x-name"));
+    PlayerPrefs::Close();
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    EXPECT_EQ(PlayerPrefs::GetString("key-33-name"), "v33") << "written back into the store";
+}
+
+void Sql(const std::string& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(db);
+}
+
+// A store of the previous format (no checksums) loads and is given them; what a build of that
+// format writes into a new store later is taken as it is, never as damage.
+TEST_F(PlayerPrefsTest, AStoreWithoutChecksumsLoadsAndIsMigrated) {
+    Sql(file,
+        "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, ival INTEGER, rval REAL, sval TEXT) "
+        "WITHOUT ROWID; INSERT INTO prefs VALUES('CUP', 2, NULL, NULL, '0,5,8'), ('SOUND', 0, 1, NULL, NULL), "
+        "('volume', 1, NULL, 0.5, NULL);");
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    EXPECT_EQ(PlayerPrefs::GetString("CUP"), "0,5,8");
+    EXPECT_EQ(PlayerPrefs::GetInt("SOUND"), 1);
+    EXPECT_EQ(PlayerPrefs::GetFloat("volume"), 0.5f);
+    PlayerPrefs::Close();
+    EXPECT_EQ(log.Count("", engine::LogLevel::Error), 0) << log.Text();
+    // The old build's own statements, on the migrated file: its reads and writes still work.
+    Sql(file, "SELECT key, type, ival, rval, sval FROM prefs; "
+              "INSERT INTO prefs(key, type, ival, rval, sval) VALUES('CUP', 2, NULL, NULL, '0,5,8,9') "
+              "ON CONFLICT(key) DO UPDATE SET type=2, ival=NULL, rval=NULL, sval='0,5,8,9'; "
+              "INSERT INTO prefs(key, type, ival, rval, sval) VALUES('LAN', 0, 3, NULL, NULL);");
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    EXPECT_EQ(PlayerPrefs::GetString("CUP"), "0,5,8,9");
+    EXPECT_EQ(PlayerPrefs::GetInt("LAN"), 3);
+    EXPECT_EQ(log.Count("", engine::LogLevel::Error), 0) << log.Text();
+    PlayerPrefs::Close();
+    // Every row has its checksum now.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*), count(sum) FROM prefs", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 4);
+    EXPECT_EQ(sqlite3_column_int(st, 1), 4);
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+}
+
+// Two games on one data folder: the second gets no file to write into and says so, so the first
+// one's progress and its own never overwrite each other unseen.
+TEST_F(PlayerPrefsTest, ASecondProcessOnTheSameStoreIsRefusedIt) {
+    int toChild[2], toParent[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(toParent), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        engine::Log::SetStderr(false);
+        close(toChild[1]);
+        close(toParent[0]);
+        const bool opened = PlayerPrefs::Open(file);
+        PlayerPrefs::SetString("CUP", "0,5");
+        const char ready = opened ? 'y' : 'n';
+        if (write(toParent[1], &ready, 1) != 1) _exit(1);
+        char c;
+        while (read(toChild[0], &c, 1) > 0) {}  // until the parent lets go
+        PlayerPrefs::SetString("CUP", "0,5,8");
+        std::exit(0);
+    }
+    close(toChild[0]);
+    close(toParent[1]);
+    char ready = 0;
+    ASSERT_EQ(read(toParent[0], &ready, 1), 1);
+    ASSERT_EQ(ready, 'y');
+
+    EXPECT_FALSE(PlayerPrefs::Open(file));
+    EXPECT_TRUE(PlayerPrefs::HeldByAnotherProcess());
+    EXPECT_EQ(log.Count("is in use by another running game", engine::LogLevel::Error), 1) << log.Text();
+    EXPECT_EQ(PlayerPrefs::Path(), "");
+    EXPECT_FALSE(PlayerPrefs::HasKey("CUP")) << "nothing of the other game's store is read half-way";
+    PlayerPrefs::SetString("CUP", "9");
+    PlayerPrefs::Close();
+    EXPECT_FALSE(PlayerPrefs::HeldByAnotherProcess());
+
+    close(toChild[1]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    log.Clear();
+    ASSERT_TRUE(PlayerPrefs::Open(file));
+    EXPECT_FALSE(PlayerPrefs::HeldByAnotherProcess());
+    EXPECT_EQ(PlayerPrefs::GetString("CUP"), "0,5,8") << "the first game's progress, whole";
+    EXPECT_EQ(log.Count("", engine::LogLevel::Error), 0) << log.Text();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "AdsFixture.h"
 
 #include "sdk/mobileads/TestNativeAd.h"
+#include "framework/core/Debug.h"
 
 namespace {
 
@@ -164,6 +165,27 @@ TEST_F(NativeAdsTest, ShowWaitsForTheAdHandsThePanelOverAndHideTakesItBack) {
     EXPECT_TRUE(h.log.Contains("[Kestan3rdLib]===>Native 7 show called True <===="));
     facade->HideNativeAsync(7, nullptr);
     EXPECT_TRUE(h.log.Contains("[Kestan3rdLib]===> item ad native ID 7 doesnt exist! "));
+}
+
+// The show line is written at error level either way; for an ID that has its panel it reports no
+// failure and is a notice (the terminal shows it as information). Both come from the ads.
+TEST_F(NativeAdsTest, TheShowLineIsAnErrorAndANoticeOnlyWhenThePanelExists) {
+    Start();
+    facade->ShowNativeAsync(2, nullptr);
+    facade->ShowNativeAsync(7, nullptr);
+    ZOLT::Debug::LogWarning(std::string("a line of this test"));
+    int seen = 0;
+    for (const auto& line : h.log.Lines()) {
+        const bool has = line.text.find("[Kestan3rdLib]===>Native 2 show called False") != std::string::npos;
+        const bool none = line.text.find("[Kestan3rdLib]===>Native 7 show called True") != std::string::npos;
+        if (!has && !none && line.text != "a line of this test") continue;
+        ++seen;
+        EXPECT_EQ(line.origin, engine::LogOrigin::Ads) << line.text << ": the caller's file decides, not Debug's";
+        if (line.text == "a line of this test") continue;
+        EXPECT_EQ(line.level, engine::LogLevel::Error) << line.text;
+        EXPECT_EQ(line.notice, has) << line.text;
+    }
+    EXPECT_EQ(seen, 3);
 }
 
 TEST_F(NativeAdsTest, ClickGoesToAnalyticsAndTheClickCallbackAndAThrowingOneIsLogged) {

@@ -17,7 +17,13 @@
 #include "game/play/GameRandom.h"
 #include "game/menus/BuffetControler.h"
 
+#include "game/play/IdList.h"
+#include "sdk/common/ServicesConfig.h"
+
 #include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
 
 using game::GameState;
 using testing_support::PlayFixture;
@@ -52,9 +58,8 @@ TEST_F(ItemsTest, UnlockListsComeFromTheStoreAndTheRemoteConfiguration) {
     auto* cups = play.cupManager;
     for (int id : {5, 2, 4}) EXPECT_TRUE(cups->CheckUnlockItem(cups->IDCupUnlock(), id)) << id;
     EXPECT_FALSE(cups->CheckUnlockItem(cups->IDCupUnlock(), 7));
-    // The store's entries, the starter cups (those of the starter drinks), then the remote's;
-    // duplicates kept.
-    EXPECT_EQ(cups->IDCupUnlock(), (std::vector<std::string>{"5", "0", "2", "3", "2", "4", "5"}));
+    // The store's entries, then the remote's; duplicates kept.
+    EXPECT_EQ(cups->IDCupUnlock(), (std::vector<std::string>{"5", "2", "4", "5"}));
     EXPECT_FALSE(cups->CheckUnlockItem(cups->IDCupBuffetUnlock(), 0));               // "" unlocks nothing
     auto* toppings = play.topingManager;
     EXPECT_TRUE(toppings->CheckUnlockItem(toppings->IDTopingUnlocks(), 3));
@@ -78,11 +83,14 @@ TEST_F(ItemsTest, UnlockListsComeFromTheStoreAndTheRemoteConfiguration) {
 
 TEST_F(ItemsTest, AnEmptyStoreUnlocksNothingAndUnlockingZeroStoresZero) {
     Start();
-    // Only the starter cups, in which the starter drinks are served.
+    // No cup at all, not even those the drinks every player has are served in.
     auto* cups = play.cupManager;
-    for (int id : {0, 2, 3}) EXPECT_TRUE(cups->CheckUnlockItem(cups->IDCupUnlock(), id)) << id;
-    for (int id : {1, 4, 5}) EXPECT_FALSE(cups->CheckUnlockItem(cups->IDCupUnlock(), id)) << id;
-    EXPECT_EQ(engine::PlayerPrefs::GetString("CUP"), "") << "starter cups are not stored";
+    ASSERT_FALSE(play.cups.empty());
+    EXPECT_EQ(cups->IDCupUnlock(), (std::vector<std::string>{""}));
+    for (const auto& cup : play.cups) {
+        EXPECT_FALSE(cups->CheckUnlockItem(cups->IDCupUnlock(), cup.ID)) << cup.name;
+        EXPECT_FALSE(cups->CheckUnlockItem(cups->IDCupBuffetUnlock(), cup.ID)) << cup.name;
+    }
     auto* toppings = play.topingManager;
     EXPECT_EQ(toppings->IDTopingUnlocks(), (std::vector<std::string>{""}));
     EXPECT_FALSE(toppings->CheckUnlockItem(toppings->IDTopingUnlocks(), 0));
@@ -92,6 +100,36 @@ TEST_F(ItemsTest, AnEmptyStoreUnlocksNothingAndUnlockingZeroStoresZero) {
     play.strawManager->UnlockItem(1);
     EXPECT_EQ(engine::PlayerPrefs::GetString("STRAW"), "3,1");
     EXPECT_EQ(h.log.Count("====>", engine::LogLevel::Error), 1);   // straws write no line
+}
+
+TEST_F(ItemsTest, ThePackagedRemoteValuesOpenTheStarterDrinksAndTheirCups) {
+    // A new player fetching the remote-configuration document the game ships.
+    std::ifstream in(sdk::ServicesConfig::AssetsDir() + "/remote_config_default.json");
+    const auto doc = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(doc.is_object());
+    for (const auto& [key, value] : doc.items()) remote[key] = value.get<std::string>();
+    Start();
+    auto* cups = play.cupManager;
+    // The drinks every player has (16, 0 and 1 built in, and the document's own "DRINK").
+    std::vector<std::string> drinks = {"16", "0", "1"};
+    for (const std::string& id : game::IdList::Split(remote["DRINK"])) drinks.push_back(id);
+    int served = 0;
+    for (const std::string& id : drinks) {
+        if (id.empty()) continue;
+        const auto level = play.Level(std::stoi(id));
+        ASSERT_NE(level, nullptr) << "drink " << id;
+        bool open = false;
+        for (const auto& cup : play.cups)
+            if (cup.cupTemplate == level->Cup.Get()) open = cups->CheckUnlockItem(cups->IDCupUnlock(), cup.ID);
+        EXPECT_TRUE(open) << "drink " << id << " is served in an open cup";
+        ++served;
+    }
+    EXPECT_GE(served, 3);
+    EXPECT_TRUE(play.topingManager->CheckUnlockItem(play.topingManager->IDTopingUnlocks(), 0)) << "a topping to drop";
+    EXPECT_TRUE(cups->CheckUnlockItem(cups->IDCupBuffetUnlock(), 0)) << "a buffet cup";
+    EXPECT_TRUE(play.strawManager->CheckUnlockItem(0)) << "a straw";
+    // Nothing of it is stored: the store keeps what the player unlocks.
+    EXPECT_EQ(engine::PlayerPrefs::GetString("CUP"), "");
 }
 
 TEST_F(ItemsTest, ALockedCupIsUnlockedOnlyByAWatchedRewardAndThenPlacedByTheNextTap) {
@@ -178,12 +216,20 @@ TEST_F(ItemsTest, ACupChangeWhilePlayingRestartsTheLevel) {
 TEST_F(ItemsTest, ABuffetCupTakesTheBuffetPlacement) {
     Start();
     gm->SetGameMode(2);
-    play.cupManager->ChangeCup(play.cups.at(3).cupTemplate, true);
+    play.cupManager->scaleCup = {0.8f, 0.7f, 1.0f};
+    play.cupManager->positionCup = {0.5f, -1.0f, 0.0f};
+    auto* jar = play.cups.at(3).cupTemplate;
+    ASSERT_NE(jar->transform().LocalScale(), glm::vec3(1.0f)) << "a cup with a scale of its own";
+    play.cupManager->ChangeCup(jar, true);
     auto* cup = play.cupManager->CurrentCup();
     ASSERT_NE(cup, nullptr);
-    // The buffet's scale on top of the cup's own, which evens out the cups' widths.
-    EXPECT_EQ(cup->transform().LocalScale(), play.cupManager->scaleCup * play.cups.at(3).cupTemplate->transform().LocalScale());
+    // The buffet's scale and place, whatever the cup's own scale.
+    EXPECT_EQ(cup->transform().LocalScale(), play.cupManager->scaleCup);
     EXPECT_EQ(cup->transform().LocalPosition(), play.cupManager->positionCup);
+    // Any other cup keeps the template's own scale.
+    gm->SetGameMode(0);
+    play.cupManager->ChangeCup(jar, false);
+    EXPECT_EQ(play.cupManager->CurrentCup()->transform().LocalScale(), jar->transform().LocalScale());
 }
 
 TEST_F(ItemsTest, ToppingsTwoAndFiveDropOneAfterTheOther) {
@@ -300,9 +346,17 @@ TEST_F(ItemsTest, AToppingButtonDropsWhenUnlockedAndOffersAVideoOtherwise) {
     b3->GetComponent<engine::Button>()->onClick.Invoke();
     EXPECT_EQ(play.topingManager->_spawnedToping.size(), 1u);
     EXPECT_EQ(ads->Count("reward"), 0);
+    // A video closed before its reward, or interrupted, unlocks nothing.
+    for (auto state : {ZOLT::RewardVideoState::Closed, ZOLT::RewardVideoState::Interupt}) {
+        ads->rewardAnswer = state;
+        b4->GetComponent<engine::Button>()->onClick.Invoke();
+        EXPECT_TRUE(b4->_unlockText->ActiveSelf());
+        EXPECT_FALSE(play.topingManager->CheckUnlockItem(play.topingManager->IDTopingUnlocks(), 4));
+        EXPECT_EQ(engine::PlayerPrefs::GetString("TOPING"), "3");
+    }
     ads->rewardAnswer = ZOLT::RewardVideoState::Watched;
     b4->GetComponent<engine::Button>()->onClick.Invoke();
-    EXPECT_EQ(ads->Count("reward"), 1);
+    EXPECT_EQ(ads->Count("reward"), 3);
     EXPECT_FALSE(b4->_unlockText->ActiveSelf());
     EXPECT_EQ(engine::PlayerPrefs::GetString("TOPING"), "3,4");
     EXPECT_EQ(play.topingManager->_spawnedToping.size(), 1u);   // the unlock drops nothing
@@ -336,8 +390,7 @@ TEST_F(BuffetItemTest, AStepBindsTheActionOfItsKind) {
     step.onAction();
     h.Frame();
     ASSERT_NE(play.cupManager->CurrentCup(), nullptr);
-    EXPECT_EQ(play.cupManager->CurrentCup()->transform().LocalScale(),
-              play.cupManager->scaleCup * cup->model->transform().LocalScale());
+    EXPECT_EQ(play.cupManager->CurrentCup()->transform().LocalScale(), play.cupManager->scaleCup);
 
     step.idList = 1;
     step.Action(topping);

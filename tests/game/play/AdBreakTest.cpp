@@ -61,6 +61,21 @@ TEST_F(AdBreakTest, AnUnreadableStoredDateStartsNoAdBreak) {
     EXPECT_FALSE(h.log.Contains("start ads break"));
 }
 
+// A stored first start beyond the clock's range reads as unreadable, never as a wrapped date.
+TEST_F(AdBreakTest, AStoredDateBeyondTheClocksRangeStartsNoAdBreak) {
+    for (const char* stored : {"9999-12-31T23:59:59Z", "0001-01-01T00:00:00Z"}) {
+        SCOPED_TRACE(stored);
+        EXPECT_FALSE(GameManager::ParseUtc(stored));
+    }
+    engine::PlayerPrefs::SetString("date_ads_break", "9999-12-31T23:59:59Z");
+    remote["date_ads_break"] = "0";
+    remote["time_ads_break"] = "3";
+    Start();
+    EXPECT_TRUE(h.log.Contains("is not a UTC date"));
+    EXPECT_FALSE(h.log.Contains("start ads break"));
+    EXPECT_EQ(engine::PlayerPrefs::GetString("date_ads_break"), "9999-12-31T23:59:59Z");
+}
+
 TEST_F(AdBreakTest, CountsPlayTimeThenCountsDownAndShowsAnInterstitial) {
     remote["date_ads_break"] = "0";
     remote["time_ads_break"] = "3";
@@ -121,5 +136,37 @@ TEST_F(AdBreakTest, AZeroDurationDoesNotStallTheGame) {
     EXPECT_GT(h.engine.frameCount, before + 40);
     EXPECT_FALSE(PanelUp());
 }
+
+} // namespace
+
+namespace {
+
+// A remote day count beyond the int range is read saturated: "practically never" never starts
+// the break, a huge negative count starts it like 0 does.
+struct RemoteDays {
+    const char* value;
+    bool starts;
+};
+
+class AdBreakRemoteDaysTest : public AdBreakTest, public ::testing::WithParamInterface<RemoteDays> {};
+
+TEST_P(AdBreakRemoteDaysTest, IsReadSaturated) {
+    remote["date_ads_break"] = GetParam().value;
+    remote["time_ads_break"] = "1e300";
+    Start();
+    EXPECT_EQ(h.log.Contains("start ads break"), GetParam().starts) << h.log.Text();
+    if (GetParam().starts) {
+        EXPECT_GT(gm->time_ads_break, 1e38f) << "seconds beyond the float range saturate too";
+        LoadingDone();
+        gm->InitLevel(Drink());
+        Run(10);
+        EXPECT_FALSE(PanelUp());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OutOfRange, AdBreakRemoteDaysTest,
+                         ::testing::Values(RemoteDays{"1e12", false}, RemoteDays{"1e300", false},
+                                           RemoteDays{"2147483648", false}, RemoteDays{"2147483647.9", false},
+                                           RemoteDays{"-1e12", true}, RemoteDays{"-1e300", true}));
 
 } // namespace

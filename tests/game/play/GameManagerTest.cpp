@@ -62,6 +62,43 @@ TEST(FirstStartDateTest, IsWrittenAndReadBackToTheSecond) {
 
 class GameManagerTest : public PlayFixture {
 protected:
+    /// The collapsible banner's timeline from a started scene with no level played yet, for a
+    /// delay of `delay` seconds.
+    void CollapsibleTimeline(int delay) {
+        const int collapsible = ads->Count("banner_collapsible"), standard = ads->Count("banner");
+        Idle(60);
+        EXPECT_EQ(ads->Count("banner_collapsible"), collapsible) << "no level started yet";
+        gm->InitLevel(Drink({red}));
+        EXPECT_EQ(ads->Count("banner"), standard + 1);
+        Idle(delay - 1);
+        Run(0.9);
+        EXPECT_EQ(ads->Count("banner_collapsible"), collapsible);
+        const int destroyed = ads->Count("destroy_banner");
+        Run(0.2);
+        ASSERT_EQ(ads->Count("banner_collapsible"), collapsible + 1) << delay << " s after the first level start";
+        EXPECT_EQ(ads->Count("destroy_banner"), destroyed + 1) << "the standard banner goes first";
+        // Two more minutes in the level: nothing more happens while the banner is up.
+        Idle(120);
+        EXPECT_EQ(ads->Count("banner_collapsible"), collapsible + 1);
+        // The counter is past the delay and BackMenu clears the flag: the very next frame,
+        // already in the menu, shows the collapsible banner again.
+        gm->BackMenu();
+        EXPECT_EQ(ads->Count("destroy_banner"), destroyed + 2);
+        EXPECT_EQ(ads->Count("banner_collapsible"), collapsible + 1);
+        Run(0.02);
+        EXPECT_EQ(ads->Count("banner_collapsible"), collapsible + 2) << "in the menu";
+        // While that banner is up nothing more comes, in the menu or in the next level (which
+        // asks for the standard banner) ...
+        Idle(delay + 10);
+        gm->InitLevel(nullptr);
+        EXPECT_EQ(ads->Count("banner"), standard + 2);
+        Idle(delay + 10);
+        EXPECT_EQ(ads->Count("banner_collapsible"), collapsible + 2);
+        // ... and leaving that level brings it back at once: the counter ran on meanwhile.
+        gm->BackMenu();
+        Run(0.02);
+        EXPECT_EQ(ads->Count("banner_collapsible"), collapsible + 3);
+    }
     /// A drink made in the test: colours, toppings and the first catalogue cup.
     std::shared_ptr<game::LevelData> Drink(std::vector<glm::vec4> colors, bool autoChange = true,
                                            std::vector<int> toppings = {}) {
@@ -340,28 +377,17 @@ TEST_F(GameManagerTest, TwoItemTapsFiveSecondsApartShowOneInterstitial) {
 TEST_F(GameManagerTest, CollapsibleBannerTimeline) {
     remote["ads_collapsible"] = "45";
     Start();
-    Idle(60);
-    EXPECT_EQ(ads->Count("banner_collapsible"), 0);   // no level started yet
-    gm->InitLevel(Drink({red}));
-    EXPECT_EQ(ads->Count("banner"), 1);
-    Idle(44);
-    Run(0.9);
-    EXPECT_EQ(ads->Count("banner_collapsible"), 0);
-    Run(0.2);
-    EXPECT_EQ(ads->Count("banner_collapsible"), 1);
-    Idle(120);
-    EXPECT_EQ(ads->Count("banner_collapsible"), 1);
+    CollapsibleTimeline(45);
     EXPECT_TRUE(h.log.Contains("get value remote ads banner collapsibale 45"));
-    // In the menu the timer stands still: leaving the level fires nothing of it.
-    gm->BackMenu();
-    Idle(60);
-    EXPECT_EQ(ads->Count("banner_collapsible"), 1);
-    // The next level counts from 0 again.
-    gm->InitLevel(nullptr);
-    Idle(44);
-    EXPECT_EQ(ads->Count("banner_collapsible"), 1);
-    Idle(2);
-    EXPECT_EQ(ads->Count("banner_collapsible"), 2);
+}
+
+TEST_F(GameManagerTest, CollapsibleBannerDelayIsTheRemoteValueOr45) {
+    // Without the remote key the built-in delay holds; a remote value replaces it.
+    Start();
+    CollapsibleTimeline(45);
+    remote["ads_collapsible"] = "20";
+    Restart();
+    CollapsibleTimeline(20);
 }
 
 TEST_F(GameManagerTest, PlayRecordSendsOneSessionEventPerDrink) {

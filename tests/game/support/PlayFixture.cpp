@@ -62,13 +62,15 @@ PlayFixture::~PlayFixture() {
     engine::PlayerPrefs::Close();
 }
 
+void PlayFixture::WriteRemoteValues() const {
+    nlohmann::json doc = nlohmann::json::object();
+    for (const auto& [k, v] : remote) doc[k] = v;
+    std::ofstream(h.DataDir() + "/remote.json", std::ios::trunc) << doc.dump();
+}
+
 void PlayFixture::Start() {
     const std::string values = h.DataDir() + "/remote.json";
-    {
-        nlohmann::json doc = nlohmann::json::object();
-        for (const auto& [k, v] : remote) doc[k] = v;
-        std::ofstream(values) << doc.dump();
-    }
+    WriteRemoteValues();
     nlohmann::json services = {
         {"remoteconfig", {{"source", values}, {"fetch_latency_ms", 0}, {"activate_latency_ms", 0}}},
         {"analytics", {{"latency_ms", 0}}},
@@ -105,6 +107,7 @@ void PlayFixture::Restart() {
     const std::string store = engine::PlayerPrefs::Path();
     engine::PlayerPrefs::Close();
     engine::PlayerPrefs::Open(store);
+    WriteRemoteValues();
     h.engine.LoadScene("Game", [this](engine::Scene&) { BuildScene(); });
     h.RunSeconds(2.5);
 }

@@ -43,7 +43,8 @@ protected:
     std::map<std::string, std::string> remote;
     /// Builds the services and the play screen, then runs frames until the remote values are in.
     void Start();
-    /// Quits and starts again: a new game scene on the same preference store and services file.
+    /// Quits and starts again: a new game scene on the same preference store and services file,
+    /// fetching `remote` as it stands now.
     void Restart();
     /// Marks the loading screen as done (the game registers for its end).
     void LoadingDone();
@@ -69,6 +70,7 @@ protected:
 
 private:
     void BuildScene();
+    void WriteRemoteValues() const;
 };
 
 } // namespace testing_support
