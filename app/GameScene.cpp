@@ -130,6 +130,8 @@ void BuildGameScene(engine::AppShell& shell) { BuildGameScene(shell, GameSceneOp
 
 void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
     engine::Engine& e = shell.engine();
+    // The scene loads nearly every sprite as it is built: decoded together on the cores first.
+    engine::Resources::PreloadImages("Sprites");
     // The engine owns the scene's systems and ends them after the scene. Input and the UI
     // system come with the app (UIRuntime).
     e.Emplace<engine::PhysicsWorld>();

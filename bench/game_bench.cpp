@@ -1,10 +1,11 @@
 // Wall time per frame of the whole game, headless on the virtual clock, played by a script for
 // 60 s: the loading, the home screen, the drink menu, a drink poured with its valve held,
 // toppings, the finish, drunk upside down, the shake, the refill after a rewarded ad, finished
-// and drunk again — at 540×960 and at a phone's 1080×2400 on the CPU backend, one thread and
-// every core (for one core, run it under `taskset -c 0`). One run per case; counters give the
-// frame times' p50, p99 and maximum, the frame of the maximum, and the first frame, which starts
-// every object of the scene.
+// and drunk again — at 540×960 and at a phone's 1080×2400 on the CPU backend, on one core (the
+// game and every thread it starts held to the first CPU the process may use) and on the N cores
+// it may use (its affinity: run under `taskset -c 0-3` for four). One run per case; counters give
+// the frame times' p50, p99 and maximum, the frame of the maximum, the first frame, which starts
+// every object of the scene, and the start-up: from making the app to the end of the first frame.
 #include "app/GameScene.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -15,14 +16,18 @@
 #include "sdk/common/Services.h"
 #include "sdk/common/ServicesConfig.h"
 
+#include "engine/render/WorkerPool.h"
+
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -54,6 +59,31 @@ std::string Script(int w, int h) {
                        close);
 }
 
+// Holds the calling thread, and the threads it starts, to the first CPU it may use, until it goes.
+class OneCore {
+public:
+    OneCore() {
+        CPU_ZERO(&before_);
+        if (sched_getaffinity(0, sizeof before_, &before_) != 0) return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int c = 0; c < CPU_SETSIZE; ++c)
+            if (CPU_ISSET(c, &before_)) {
+                CPU_SET(c, &one);
+                break;
+            }
+        held_ = sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OneCore() {
+        if (held_) sched_setaffinity(0, sizeof before_, &before_);
+    }
+    bool Held() const { return held_; }
+
+private:
+    cpu_set_t before_;
+    bool held_ = false;
+};
+
 void BM_ScriptedDrink(benchmark::State& state) {
     const auto dir = std::filesystem::temp_directory_path() / ("tiltandsip-game-bench-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
@@ -62,7 +92,15 @@ void BM_ScriptedDrink(benchmark::State& state) {
     std::ofstream(dir / "script.txt") << Script(w, h);
     std::vector<double> ms;
     long long slowest = 0;
+    double startup = 0.0;
+    const bool oneCore = state.range(2) == 1;
+    // The pool is made before the core is held, so that it is sized from the whole affinity.
+    const int cores = oneCore ? 1 : engine::WorkerPool::SharedWorkers(engine::WorkerPool::Cores()) + 1;
+    (void)engine::WorkerPool::Shared();
     for (auto _ : state) {
+        std::optional<OneCore> held;
+        if (oneCore) held.emplace();
+        const auto start = std::chrono::steady_clock::now();
         engine::AppShellOptions o;
         o.headless = true;
         o.virtualClock = true;
@@ -85,11 +123,15 @@ void BM_ScriptedDrink(benchmark::State& state) {
             for (;;) {
                 const auto t0 = std::chrono::steady_clock::now();
                 const bool more = shell.RunFrame();
-                ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+                const auto t1 = std::chrono::steady_clock::now();
+                ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+                if (ms.size() == 1) startup = std::chrono::duration<double>(t1 - start).count();
                 if (!more) break;
             }
-            state.SetLabel(engine::RenderBackendName(shell.renderer().Backend()) + std::string(" ") +
-                           std::to_string(shell.renderer().Threads()) + " thread(s)");
+            state.SetLabel(fmt::format("{} {} thread(s) on {}", engine::RenderBackendName(shell.renderer().Backend()),
+                                       shell.renderer().Threads(),
+                                       oneCore ? (held && held->Held() ? "1 core" : "1 core (not held)")
+                                               : fmt::format("{} cores", cores)));
         }
         sdk::ResetAllServices();
         sdk::ServicesConfig::Reset();
@@ -107,6 +149,8 @@ void BM_ScriptedDrink(benchmark::State& state) {
     state.counters["max_ms"] = sorted.back();
     state.counters["max_at_frame"] = static_cast<double>(slowest);
     state.counters["first_frame_ms"] = ms.front();
+    state.counters["startup_s"] = startup;
+    state.counters["cores"] = cores;
     // The first frame starts every object of the scene; the slowest of the others.
     if (ms.size() > 1) {
         const auto rest = std::max_element(ms.begin() + 1, ms.end());

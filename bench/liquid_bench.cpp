@@ -4,7 +4,7 @@
 // (3, 0)-(3.5, 10); N particles of radius 0.1 placed 25 to a row from (-2.5, 0.2) at spacing 0.2;
 // gravity (0, -9.81); steps of 0.02 s; 200 steps to settle before timing. One iteration is one
 // step. Compare BM_Fluid/N with BM_Box2DCircles/N (8 velocity, 3 position iterations);
-// BM_Fluid also runs 16,000 particles (a capacity far past the game's 3,000; most overflow).
+// BM_Fluid runs 250 to 16,000 particles (a capacity far past the game's 3,000; most overflow).
 #include "engine/liquid/Box2DFluidCoupling.h"
 #include "engine/liquid/FluidSolver.h"
 #include "engine/liquid/MetaballRasterizer.h"
@@ -104,7 +104,15 @@ void BM_MetaballFrame(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_Fluid)->Arg(250)->Arg(1000)->Arg(4000)->Arg(16000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Fluid)
+    ->Arg(250)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(4000)
+    ->Arg(8000)
+    ->Arg(16000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Box2DCircles)->Arg(250)->Arg(1000)->Arg(4000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MetaballFrame)->UseRealTime()->Unit(benchmark::kMicrosecond);
 

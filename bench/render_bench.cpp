@@ -1,7 +1,9 @@
 // Cost of one frame of 200 world sprites, 100 UI images and 40 text labels through the real
 // frame loop (layout, UI drawing, sorting, rasterising), at 540×960 and at a phone's 1080×2400:
-// the CPU backend on one thread and on every core, and the GPU backend (in a hidden window; it
-// needs a display, e.g. Xvfb with Mesa's software OpenGL, and reports an error without one).
+// the CPU backend on one thread and on every core, SDL's own software renderer drawing the same
+// calls into a surface (what a game gets from SDL without a rasteriser of its own), and the GPU
+// backend (in a hidden window; it needs a display, e.g. Xvfb with Mesa's software OpenGL, and
+// reports an error without one).
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/ManualClock.h"
@@ -45,13 +47,20 @@ struct Frame {
     Application app;
     Engine engine{clock, &app};
     SDL_Window* window = nullptr;
+    SDL_Surface* surface = nullptr;
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<RenderSystem> system;
     UISystem ui;
     std::vector<Text*> labels;
     int changing = -1;  // index of a label rewritten every frame, or -1
 
-    static std::unique_ptr<Renderer> Make(int w, int h, bool gpu, SDL_Window*& window) {
+    // threads: 1.. or 0 (every core) on the CPU backend, -1 the GPU one, -2 SDL's software one.
+    static std::unique_ptr<Renderer> Make(int w, int h, int threads, SDL_Window*& window, SDL_Surface*& surface) {
+        if (threads == -2) {
+            surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+            return surface ? Renderer::CreateForSurface(surface) : nullptr;
+        }
+        const bool gpu = threads < 0;
         if (!gpu) return Renderer::CreateHeadless(w, h);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
         window = SDL_CreateWindow("render_bench", 0, 0, w, h, SDL_WINDOW_HIDDEN);
@@ -60,10 +69,10 @@ struct Frame {
         return r;
     }
 
-    Frame(int w, int h, int threads, bool gpu) : renderer(Make(w, h, gpu, window)) {
+    Frame(int w, int h, int threads) : renderer(Make(w, h, threads, window, surface)) {
         Log::SetStderr(false);
         if (!renderer) return;
-        renderer->SetThreads(threads);
+        renderer->SetThreads(std::max(0, threads));
         system = std::make_unique<RenderSystem>(*renderer);
         auto& rs = *system;
         engine.AddSystem(&rs);
@@ -122,6 +131,7 @@ struct Frame {
         system.reset();
         renderer.reset();
         if (window) SDL_DestroyWindow(window);
+        if (surface) SDL_FreeSurface(surface);
     }
 
     void Run() {
@@ -132,15 +142,17 @@ struct Frame {
 };
 
 // range(0): a label changing every frame; range(1) × range(2): the picture; range(3): CPU
-// threads (0: every core; -1: the GPU backend).
+// threads (0: every core; -1: the GPU backend; -2: SDL's software renderer).
 void BM_RenderFrame(benchmark::State& state) {
     const int threads = static_cast<int>(state.range(3));
-    Frame f(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)), std::max(0, threads), threads < 0);
+    Frame f(static_cast<int>(state.range(1)), static_cast<int>(state.range(2)), threads);
     if (!f.renderer) {
-        state.SkipWithError("no GPU renderer (no display?)");
+        state.SkipWithError(threads == -2 ? "no SDL software renderer" : "no GPU renderer (no display?)");
         return;
     }
-    state.SetLabel(threads < 0 ? "gpu " + f.renderer->DriverName() : fmt::format("cpu {} thread(s)", f.renderer->Threads()));
+    state.SetLabel(threads == -2  ? std::string("sdl software")
+                   : threads < 0 ? "gpu " + f.renderer->DriverName()
+                                 : fmt::format("cpu {} thread(s)", f.renderer->Threads()));
     f.changing = static_cast<int>(state.range(0)) ? 0 : -1;
     f.Run();  // first frame rasterises the labels and uploads the textures
     const auto before = f.renderer->Text().RasterCount();
@@ -151,8 +163,8 @@ void BM_RenderFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFrame)
     ->ArgNames({"one_label_changing", "w", "h", "threads"})
-    ->ArgsProduct({{0, 1}, {540}, {960}, {1, 0, -1}})
-    ->ArgsProduct({{0, 1}, {1080}, {2400}, {1, 0, -1}})
+    ->ArgsProduct({{0, 1}, {540}, {960}, {1, 0, -2, -1}})
+    ->ArgsProduct({{0, 1}, {1080}, {2400}, {1, 0, -2, -1}})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,6 +5,10 @@
 #include <fmt/format.h>
 #include <glm/geometric.hpp>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -31,6 +35,50 @@ float NonNegative(const char* name, float value, float fallback) {
     Log::Warning(fmt::format("FluidSolver: {} must not be negative (got {}); using {}", name, value, fallback));
     return fallback;
 }
+
+bool HasAvx2() {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
+}
+
+// The relaxation's pair terms eight pairs at a time, for the pairs up to the last whole eight;
+// returns how many were done. The operations of the scalar loop in Relax, one for one (no fused
+// multiply-add), so the numbers are the same.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+[[gnu::target("avx2")]] size_t PairTermsAvx2(size_t pairs, const uint32_t* own, const uint32_t* nbr, const float* x,
+                                             const float* y, float invH, float twoInvH, float* gnx, float* gny,
+                                             float* w2, float* gg, float* w) {
+    const __m256 tiny = _mm256_set1_ps(1e-12f), one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
+    const __m256 vInvH = _mm256_set1_ps(invH), vTwoInvH = _mm256_set1_ps(twoInvH);
+    size_t e = 0;
+    for (; e + 8 <= pairs; e += 8) {
+        const __m256i i = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(own + e));
+        const __m256i j = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(nbr + e));
+        const __m256 ddx = _mm256_sub_ps(_mm256_i32gather_ps(x, j, 4), _mm256_i32gather_ps(x, i, 4));
+        const __m256 ddy = _mm256_sub_ps(_mm256_i32gather_ps(y, j, 4), _mm256_i32gather_ps(y, i, 4));
+        const __m256 d2 = _mm256_add_ps(_mm256_mul_ps(ddx, ddx), _mm256_mul_ps(ddy, ddy));
+        const __m256 r = _mm256_sqrt_ps(_mm256_max_ps(d2, tiny));
+        const __m256 we = _mm256_max_ps(_mm256_sub_ps(one, _mm256_mul_ps(r, vInvH)), zero);
+        const __m256 g = _mm256_div_ps(_mm256_mul_ps(vTwoInvH, we), r);
+        const __m256 gx = _mm256_mul_ps(g, ddx), gy = _mm256_mul_ps(g, ddy);
+        _mm256_storeu_ps(gnx + e, gx);
+        _mm256_storeu_ps(gny + e, gy);
+        _mm256_storeu_ps(w2 + e, _mm256_mul_ps(we, we));
+        _mm256_storeu_ps(gg + e, _mm256_add_ps(_mm256_mul_ps(gx, gx), _mm256_mul_ps(gy, gy)));
+        if (w) _mm256_storeu_ps(w + e, we);
+    }
+    return e;
+}
+#else
+size_t PairTermsAvx2(size_t, const uint32_t*, const uint32_t*, const float*, const float*, float, float, float*, float*,
+                     float*, float*, float*) {
+    return 0;
+}
+#endif
 
 } // namespace
 
@@ -100,7 +148,8 @@ FluidSolver::FluidSolver(const FluidDef& in) : def_(in) {
     first_.assign(n + 1, 0);
     maxEntries_ = n * kEntriesPerParticle / 2;
     nbr_.assign(maxEntries_, 0);
-    for (auto* v : {&gnx_, &gny_, &w_}) v->assign(maxEntries_, 0.0f);
+    own_.assign(maxEntries_, 0);
+    for (auto* v : {&gnx_, &gny_, &w_, &w2_, &gg_}) v->assign(maxEntries_, 0.0f);
 }
 
 int FluidSolver::Add(glm::vec2 p, glm::vec2 v) {
@@ -285,15 +334,12 @@ void FluidSolver::BuildGrid() {
     for (size_t k = 0; k < n; ++k) ++start_[cellOf_[k]];
     uint32_t sum = 0;
     for (auto& c : start_) {
-        uint32_t cnt = c;
+        sum += c;
         c = sum;
-        sum += cnt;
     }
-    // start_[slot] is now the first index of the slot; fill order_ (sorted -> old) with a
-    // cursor that ends at the next slot's start, then step the starts back.
-    for (size_t k = 0; k < n; ++k) order_[start_[cellOf_[k]]++] = static_cast<uint32_t>(k);
-    for (size_t s = start_.size() - 1; s > 0; --s) start_[s] = start_[s - 1];
-    start_[0] = 0;
+    // start_[slot] is now the end of the slot; fill order_ (sorted -> old) from the back with a
+    // cursor that ends at the slot's first index — the particles of a slot stay in their order.
+    for (size_t k = n; k-- > 0;) order_[--start_[cellOf_[k]]] = static_cast<uint32_t>(k);
 
     auto permuteF = [&](std::vector<float>& a) {
         for (size_t k = 0; k < n; ++k) tmpF_[k] = a[order_[k]];
@@ -400,6 +446,9 @@ void FluidSolver::FindNeighbours() {
     }
     first_[n] = static_cast<uint32_t>(e);
     pairs_ = e;
+    // Each pair's particle, for the loops that go over all pairs at once.
+    for (size_t i = 0; i < n; ++i)
+        std::fill(own_.begin() + first_[i], own_.begin() + first_[i + 1], static_cast<uint32_t>(i));
     if (dropped && !warnedPairs_) {
         warnedPairs_ = true;
         Log::Warning(fmt::format("FluidSolver: more than {} neighbour entries; the fluid is packed far too "
@@ -432,7 +481,10 @@ void FluidSolver::Relax() {
     float* __restrict sg2 = sg2_.data();
     float* __restrict dx = dx_.data();
     float* __restrict dy = dy_.data();
+    float* __restrict pw2 = w2_.data();
+    float* __restrict pgg = gg_.data();
     const uint32_t* __restrict nbr = nbr_.data();
+    const uint32_t* __restrict own = own_.data();
     const uint32_t* __restrict first = first_.data();
     for (int it = 0; it < def_.iterations; ++it) {
         const bool last = it + 1 == def_.iterations;
@@ -440,21 +492,30 @@ void FluidSolver::Relax() {
         std::fill_n(sgx, n, 0.0f);
         std::fill_n(sgy, n, 0.0f);
         std::fill_n(sg2, n, 0.0f);
+        // Every pair's geometry first, all pairs in one loop (eight at a time with AVX2), then
+        // the sums in the order of the pairs: the same operations in the same order as pair by
+        // pair, so the same numbers.
+        size_t from = 0;
+        if (HasAvx2()) from = PairTermsAvx2(pairs_, own, nbr, x, y, invH, twoInvH, gnx, gny, pw2, pgg, last ? wq : nullptr);
+        for (size_t e = from; e < pairs_; ++e) {
+            const uint32_t i = own[e], j = nbr[e];
+            const float ddx = x[j] - x[i], ddy = y[j] - y[i];
+            const float r = std::sqrt(std::max(ddx * ddx + ddy * ddy, 1e-12f));
+            const float w = std::max(1.0f - r * invH, 0.0f);
+            const float g = twoInvH * w / r;  // |grad of w^2| / r
+            const float gx = g * ddx, gy = g * ddy;
+            gnx[e] = gx;
+            gny[e] = gy;
+            pw2[e] = w * w;
+            pgg[e] = gx * gx + gy * gy;
+            if (last) wq[e] = w;  // the viscosity's weights: only the final pass keeps them
+        }
         for (size_t i = 0; i < n; ++i) {
-            const float xi = x[i], yi = y[i];
             float ri = 0.0f, gxi = 0.0f, gyi = 0.0f, g2i = 0.0f;
             const uint32_t e0 = first[i], e1 = first[i + 1];
             for (uint32_t e = e0; e < e1; ++e) {
                 const uint32_t j = nbr[e];
-                const float ddx = x[j] - xi, ddy = y[j] - yi;
-                const float r = std::sqrt(std::max(ddx * ddx + ddy * ddy, 1e-12f));
-                const float w = std::max(1.0f - r * invH, 0.0f);
-                const float g = twoInvH * w / r;  // |grad of w^2| / r
-                const float gx = g * ddx, gy = g * ddy;
-                const float w2 = w * w, gg = gx * gx + gy * gy;
-                gnx[e] = gx;
-                gny[e] = gy;
-                if (last) wq[e] = w;  // the viscosity's weights: only the final pass keeps them
+                const float gx = gnx[e], gy = gny[e], w2 = pw2[e], gg = pgg[e];
                 ri += w2;
                 gxi += gx;
                 gyi += gy;

@@ -108,8 +108,8 @@ private:
     size_t pairs_ = 0;
     size_t maxEntries_ = 0;
     bool warnedPairs_ = false;
-    std::vector<uint32_t> first_, nbr_;
-    std::vector<float> gnx_, gny_, w_;
+    std::vector<uint32_t> first_, nbr_, own_;  // own_: the particle a pair is listed under
+    std::vector<float> gnx_, gny_, w_, w2_, gg_;  // w2_, gg_: w² and |gradient|² of the pass
 
     // Particles touched by a shape this step.
     std::vector<uint32_t> touched_;

@@ -424,13 +424,13 @@ RaycastHit2D LiquidWorld::Raycast(const RaycastQuery2D& q) const {
     return best;
 }
 
-void LiquidWorld::RasterizeInto(PixelBuffer& out, glm::vec2 viewMin, glm::vec2 viewSize) {
+void LiquidWorld::RasterizeInto(PixelBuffer& out, glm::vec2 viewMin, glm::vec2 viewSize, MetaballBounds* bounds) {
     drawList_.clear();
     for (int k = 0; k < solver_.LiveCount(); ++k) {
         const Slot& s = slots_[solver_.LiveId(k)];
         drawList_.push_back({solver_.LivePosition(k), s.fill, s.stroke, solver_.LiveVelocity(k)});
     }
-    rasterizer_.Rasterize(out, drawList_.data(), static_cast<int>(drawList_.size()), viewMin, viewSize);
+    rasterizer_.Rasterize(out, drawList_.data(), static_cast<int>(drawList_.size()), viewMin, viewSize, bounds);
 }
 
 void LiquidWorld::Prepare(int w, int h) {
@@ -443,8 +443,10 @@ void LiquidWorld::Prepare(int w, int h) {
     }
     if (picture_.width != w || picture_.height != h) {
         picture_ = PixelBuffer(w, h);
+        pictureBounds_ = {};
     } else if (!texture_) {
         texture_ = Texture::FromPixels(picture_, "liquid");
+        textureBounds_ = {};
     } else {
         rasterizer_.Reserve(w, h);
     }
@@ -469,15 +471,37 @@ void LiquidWorld::Draw(Renderer& r, const Camera& cam) {
         Prepare(w, h);
         return;
     }
-    if (picture_.width != w || picture_.height != h) picture_ = PixelBuffer(w, h);
+    if (picture_.width != w || picture_.height != h) {
+        picture_ = PixelBuffer(w, h);  // new, so transparent
+        pictureBounds_ = {};
+    }
     Rect view = cam.WorldRect();
-    RasterizeInto(picture_, view.position(), view.size());
+    // Drawn with the renderer's threads; only the part of the picture the liquid held last
+    // time is cleared, and only the part it holds now is drawn on the screen.
+    rasterizer_.threads = r.Threads();
+    RasterizeInto(picture_, view.position(), view.size(), &pictureBounds_);
     // The picture goes to the texture and the texture's last one comes back to draw the next
     // frame into: a full-screen picture is not copied or allocated every frame.
-    if (!texture_) texture_ = Texture::FromPixels(picture_, "liquid");
-    else texture_->SwapPixels(picture_);
+    if (!texture_) {
+        texture_ = Texture::FromPixels(picture_, "liquid");
+        textureBounds_ = pictureBounds_;
+    } else {
+        texture_->SwapPixels(picture_);
+        std::swap(pictureBounds_, textureBounds_);
+        // A buffer still held by a draw is not given back: the next frame makes a new one.
+        if (picture_.Empty()) pictureBounds_ = {};
+    }
+    const MetaballBounds& b = textureBounds_;
+    if (b.Empty()) return;
+    // The drawn part as a quad of its own, texel for texel where the whole picture would be.
     const float W = static_cast<float>(r.Width()), H = static_cast<float>(r.Height());
-    r.DrawQuad(texture_.get(), {glm::vec2(0, 0), glm::vec2(W, 0), glm::vec2(W, H), glm::vec2(0, H)}, glm::vec4(1.0f));
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    const float x0 = static_cast<float>(b.x0) * W / fw, x1 = static_cast<float>(b.x1) * W / fw;
+    const float top = H - static_cast<float>(b.y0) * H / fh, bottom = H - static_cast<float>(b.y1) * H / fh;
+    const float u0 = static_cast<float>(b.x0) / fw, u1 = static_cast<float>(b.x1) / fw;
+    const float v0 = static_cast<float>(b.y0) / fh, v1 = static_cast<float>(b.y1) / fh;
+    r.DrawQuad(texture_.get(), {glm::vec2(x0, bottom), glm::vec2(x1, bottom), glm::vec2(x1, top), glm::vec2(x0, top)},
+               {glm::vec2(u0, v1), glm::vec2(u1, v1), glm::vec2(u1, v0), glm::vec2(u0, v0)}, glm::vec4(1.0f));
 }
 
 } // namespace engine

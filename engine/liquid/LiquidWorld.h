@@ -78,8 +78,9 @@ public:
     RaycastHit2D Raycast(const RaycastQuery2D& q) const;
 
     /// Draws the metaballs of the active particles into `out`, seen through the world box
-    /// (viewMin, viewSize). Used by the drawable and by tests.
-    void RasterizeInto(PixelBuffer& out, glm::vec2 viewMin, glm::vec2 viewSize);
+    /// (viewMin, viewSize). Used by the drawable and by tests. `bounds` as in
+    /// MetaballRasterizer::Rasterize.
+    void RasterizeInto(PixelBuffer& out, glm::vec2 viewMin, glm::vec2 viewSize, MetaballBounds* bounds = nullptr);
     MetaballRasterizer& Rasterizer() { return rasterizer_; }
 
     // System hooks.
@@ -153,6 +154,8 @@ private:
     MetaballRasterizer rasterizer_;
     PixelBuffer picture_;
     std::shared_ptr<Texture> texture_;
+    // Where picture_ and the texture's pixels hold liquid; swapped with the buffers.
+    MetaballBounds pictureBounds_, textureBounds_;
     int idleFrames_ = 0;   // frames drawn with no liquid, counted up to the first (skipped)
     std::vector<MetaballParticle> drawList_;
 };

@@ -1,5 +1,7 @@
 #include "engine/liquid/MetaballRasterizer.h"
 
+#include "engine/render/WorkerPool.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -79,24 +81,37 @@ void MetaballRasterizer::Reserve(int width, int height) {
     field_.assign(size_t(gw) * gh, 0.0f);
     fill_.assign(size_t(gw) * gh, glm::vec4(0.0f));
     stroke_.assign(size_t(gw) * gh, glm::vec4(0.0f));
+    used_ = {};
     weight_.clear();
 }
 
 void MetaballRasterizer::Rasterize(PixelBuffer& out, const MetaballParticle* particles, int count,
-                                   glm::vec2 viewMin, glm::vec2 viewSize) {
+                                   glm::vec2 viewMin, glm::vec2 viewSize, MetaballBounds* bounds) {
     if (out.Empty()) return;
-    std::memset(out.rgba.data(), 0, out.rgba.size());
-    if (!particles || count <= 0 || !(viewSize.x > 0.0f) || !(viewSize.y > 0.0f)) return;
     const int W = out.width, H = out.height;
+    // What the buffer may hold from before: the whole of it unless the caller knows better.
+    MetaballBounds old{0, 0, W, H};
+    if (bounds) {
+        old.x0 = std::clamp(bounds->x0, 0, W);
+        old.x1 = std::clamp(bounds->x1, old.x0, W);
+        old.y0 = std::clamp(bounds->y0, 0, H);
+        old.y1 = std::clamp(bounds->y1, old.y0, H);
+        *bounds = {};
+    }
+    auto clearOld = [&](int y0, int y1) {  // rows y0..y1 of what the buffer held
+        y0 = std::max(y0, old.y0);
+        y1 = std::min(y1, old.y1);
+        if (old.x0 >= old.x1) return;
+        for (int y = y0; y < y1; ++y)
+            std::memset(out.rgba.data() + (size_t(y) * W + old.x0) * 4, 0, size_t(old.x1 - old.x0) * 4);
+    };
+    if (!particles || count <= 0 || !(viewSize.x > 0.0f) || !(viewSize.y > 0.0f)) {
+        clearOld(0, H);
+        return;
+    }
     const int step = std::clamp(gridStep, 1, 16);
     const int gw = (W + step - 1) / step + 1, gh = (H + step - 1) / step + 1;
-    if (gw != gw_ || gh != gh_) {
-        Reserve(W, H);
-    } else {
-        std::fill(field_.begin(), field_.end(), 0.0f);
-        std::fill(fill_.begin(), fill_.end(), glm::vec4(0.0f));
-        std::fill(stroke_.begin(), stroke_.end(), glm::vec4(0.0f));
-    }
+    if (gw != gw_ || gh != gh_) Reserve(W, H);
 
     // World -> grid node coordinates. Node (i, j) sits at pixel (i*step, j*step), rows from the
     // top of the picture.
@@ -104,14 +119,17 @@ void MetaballRasterizer::Rasterize(PixelBuffer& out, const MetaballParticle* par
     const float R = std::max(influenceRadius, 1e-4f);
     const float invR2 = 1.0f / (R * R);
     const float nodeX = step / pxPerWorldX, nodeY = step / pxPerWorldY;  // world size of a cell
+    // Each particle's place on the grid and the nodes it reaches, and the nodes all of them reach.
     const float stretchPerSpeed = std::max(motionStretch, 0.0f) / R, longest = std::max(maxStretch, 1.0f);
-    if (colourBlend > 0.0f) {
+    const bool blend = colourBlend > 0.0f;
+    if (blend) {
         rowLo_.assign(size_t(gh), gw);
         rowHi_.assign(size_t(gh), -1);
         colLo_.assign(size_t(gw), gh);
         colHi_.assign(size_t(gw), -1);
     }
-    int bi0 = gw, bi1 = -1, bj0 = gh, bj1 = -1;   // the nodes any particle reached
+    reach_.clear();
+    Nodes drawn;
     for (int p = 0; p < count; ++p) {
         const MetaballParticle& mp = particles[p];
         if (!std::isfinite(mp.position.x) || !std::isfinite(mp.position.y)) continue;
@@ -123,7 +141,8 @@ void MetaballRasterizer::Rasterize(PixelBuffer& out, const MetaballParticle* par
         const float vx = mp.velocity.x, vy = -mp.velocity.y;
         const float speed = std::isfinite(vx) && std::isfinite(vy) ? std::sqrt(vx * vx + vy * vy) : 0.0f;
         const float stretch = std::min(longest, 1.0f + speed * stretchPerSpeed);
-        if (stretch > 1.001f) {
+        const bool round = !(stretch > 1.001f);
+        if (!round) {
             const float ux = vx / speed, uy = vy / speed, is2 = 1.0f / (stretch * stretch);
             a = (ux * ux * is2 + uy * uy) * invR2;
             b = 2.0f * ux * uy * (is2 - 1.0f) * invR2;
@@ -135,11 +154,10 @@ void MetaballRasterizer::Rasterize(PixelBuffer& out, const MetaballParticle* par
         if (gx + rx < 0 || gy + ry < 0 || gx - rx > gw - 1 || gy - ry > gh - 1) continue;
         const int i0 = std::max(0, int(std::ceil(gx - rx))), i1 = std::min(gw - 1, int(std::floor(gx + rx)));
         const int j0 = std::max(0, int(std::ceil(gy - ry))), j1 = std::min(gh - 1, int(std::floor(gy + ry)));
-        bi0 = std::min(bi0, i0);
-        bi1 = std::max(bi1, i1);
-        bj0 = std::min(bj0, j0);
-        bj1 = std::max(bj1, j1);
-        if (colourBlend > 0.0f) {
+        if (i0 > i1 || j0 > j1) continue;
+        reach_.push_back({gx, gy, a, b, c, round, i0, i1, j0, j1, p});
+        drawn.Add(i0, i1, j0, j1);
+        if (blend) {
             // The reach of each row and column, so the blend runs over the drink and the stream
             // only, not over the empty box around them.
             for (int j = j0; j <= j1; ++j) {
@@ -151,166 +169,237 @@ void MetaballRasterizer::Rasterize(PixelBuffer& out, const MetaballParticle* par
                 colHi_[i] = std::max(colHi_[i], j1);
             }
         }
-        if (stretch <= 1.001f) {
-            // A round blob, most of the drink at rest.
-            for (int j = j0; j <= j1; ++j) {
-                const float dy = (j - gy) * nodeY;
-                const float dy2 = dy * dy;
-                const size_t row = size_t(j) * gw;
-                for (int i = i0; i <= i1; ++i) {
-                    const float dx = (i - gx) * nodeX;
-                    float s = 1.0f - (dx * dx + dy2) * invR2;
-                    if (s <= 0.0f) continue;
-                    const float w = s * s;
-                    field_[row + i] += w;
-                    fill_[row + i] += w * mp.fill;
-                    stroke_[row + i] += w * mp.stroke;
-                }
-            }
-            continue;
-        }
-        for (int j = j0; j <= j1; ++j) {
-            const float dy = (j - gy) * nodeY;
-            const float cdy2 = c * dy * dy, bdy = b * dy;
-            const size_t row = size_t(j) * gw;
-            for (int i = i0; i <= i1; ++i) {
-                const float dx = (i - gx) * nodeX;
-                float s = 1.0f - (a * dx * dx + bdy * dx + cdy2);
-                if (s <= 0.0f) continue;
-                const float w = s * s;
-                field_[row + i] += w;
-                fill_[row + i] += w * mp.fill;
-                stroke_[row + i] += w * mp.stroke;
-            }
-        }
     }
-    if (bi1 < bi0) return;
-    if (colourBlend > 0.0f) BlendColours(nodeX, nodeY, bi0, bi1, bj0, bj1);
 
-    // Straight (not premultiplied) colours at the nodes: the picture interpolates them per pixel,
-    // so a mix is a smooth gradient rather than blocks of a node cell.
-    // Blended fill colours are divided by their blended weights, the rest by the field.
-    const std::vector<float>& weight = colourBlend > 0.0f ? weight_ : field_;
-    for (int j = bj0; j <= bj1; ++j)
-        for (size_t n = size_t(j) * gw + bi0, e = size_t(j) * gw + bi1; n <= e; ++n) {
-            if (field_[n] <= 1e-6f || weight[n] <= 1e-12f) continue;
-            fill_[n] *= 1.0f / weight[n];
-            stroke_[n] *= 1.0f / field_[n];
-        }
+    // The grid is drawn in bands of node rows, each by one thread: a band clears the nodes the
+    // last picture left in its rows, then adds every particle's share to them — in the same
+    // order of particles for any split, so the sums are the same.
+    const Nodes last = used_;
+    Nodes grid = drawn;
+    grid.Add(last.i0, last.i1, last.j0, last.j1);
+    const int threads = std::max(1, this->threads);
+    auto bandsOf = [&](int rows, int rowsPerBand) { return rows <= 0 ? 0 : (rows + rowsPerBand - 1) / rowsPerBand; };
+    if (!grid.Empty()) {
+        const int rowsPerBand = 8;
+        const int bands = bandsOf(grid.j1 - grid.j0 + 1, rowsPerBand);
+        WorkerPool::Shared().Run(
+            bands,
+            [&](int b) {
+                const int ja = grid.j0 + b * rowsPerBand, jb = std::min(grid.j1, ja + rowsPerBand - 1);
+                if (!last.Empty())
+                    for (int j = std::max(ja, last.j0); j <= std::min(jb, last.j1); ++j) {
+                        const size_t row = size_t(j) * gw;
+                        std::fill(field_.begin() + row + last.i0, field_.begin() + row + last.i1 + 1, 0.0f);
+                        std::fill(fill_.begin() + row + last.i0, fill_.begin() + row + last.i1 + 1, glm::vec4(0.0f));
+                        std::fill(stroke_.begin() + row + last.i0, stroke_.begin() + row + last.i1 + 1, glm::vec4(0.0f));
+                    }
+                for (const Reach& q : reach_) {
+                    const int j0 = std::max(q.j0, ja), j1 = std::min(q.j1, jb);
+                    if (j0 > j1) continue;
+                    const MetaballParticle& mp = particles[q.index];
+                    const float gx = q.gx, gy = q.gy;
+                    const int i0 = q.i0, i1 = q.i1;
+                    if (q.round) {
+                        // A round blob, most of the drink at rest.
+                        for (int j = j0; j <= j1; ++j) {
+                            const float dy = (j - gy) * nodeY;
+                            const float dy2 = dy * dy;
+                            const size_t row = size_t(j) * gw;
+                            for (int i = i0; i <= i1; ++i) {
+                                const float dx = (i - gx) * nodeX;
+                                float s = 1.0f - (dx * dx + dy2) * invR2;
+                                if (s <= 0.0f) continue;
+                                const float w = s * s;
+                                field_[row + i] += w;
+                                fill_[row + i] += w * mp.fill;
+                                stroke_[row + i] += w * mp.stroke;
+                            }
+                        }
+                        continue;
+                    }
+                    for (int j = j0; j <= j1; ++j) {
+                        const float dy = (j - gy) * nodeY;
+                        const float cdy2 = q.c * dy * dy, bdy = q.b * dy;
+                        const size_t row = size_t(j) * gw;
+                        for (int i = i0; i <= i1; ++i) {
+                            const float dx = (i - gx) * nodeX;
+                            float s = 1.0f - (q.a * dx * dx + bdy * dx + cdy2);
+                            if (s <= 0.0f) continue;
+                            const float w = s * s;
+                            field_[row + i] += w;
+                            fill_[row + i] += w * mp.fill;
+                            stroke_[row + i] += w * mp.stroke;
+                        }
+                    }
+                }
+                // Straight (not premultiplied) colours at the nodes: the picture interpolates
+                // them per pixel, so a mix is a smooth gradient rather than blocks of a node cell.
+                // With a colour blend that waits for the whole grid (the blend runs across bands).
+                if (!blend && !drawn.Empty())
+                    for (int j = std::max(ja, drawn.j0); j <= std::min(jb, drawn.j1); ++j)
+                        for (size_t n = size_t(j) * gw + drawn.i0, e = size_t(j) * gw + drawn.i1 + 1; n < e; ++n) {
+                            const float f = field_[n];
+                            if (f <= 1e-6f) continue;
+                            const float inv = 1.0f / f;
+                            fill_[n] *= inv;
+                            stroke_[n] *= inv;
+                        }
+            },
+            threads - 1);
+    }
+    used_ = drawn;
+    if (blend && !drawn.Empty()) {
+        BlendColours(nodeX, nodeY, drawn.i0, drawn.i1, drawn.j0, drawn.j1);
+        // Blended fill colours are divided by their blended weights, the strokes by the field.
+        for (int j = drawn.j0; j <= drawn.j1; ++j)
+            for (size_t n = size_t(j) * gw + drawn.i0, e = size_t(j) * gw + drawn.i1; n <= e; ++n) {
+                if (field_[n] <= 1e-6f || weight_[n] <= 1e-12f) continue;
+                fill_[n] *= 1.0f / weight_[n];
+                stroke_[n] *= 1.0f / field_[n];
+            }
+    }
 
+    // Cells with a drawn node (a cell spans nodes ci..ci+1 and cj..cj+1), in pixels.
+    MetaballBounds now;
+    if (!drawn.Empty()) {
+        const int ci0 = std::max(0, drawn.i0 - 1), ci1 = std::min(gw - 2, drawn.i1);
+        const int cj0 = std::max(0, drawn.j0 - 1), cj1 = std::min(gh - 2, drawn.j1);
+        now = {std::min(W, ci0 * step), std::min(H, cj0 * step), std::min(W, (ci1 + 1) * step),
+               std::min(H, (cj1 + 1) * step)};
+        if (now.x0 >= now.x1 || now.y0 >= now.y1) now = {};
+    }
+    if (bounds) *bounds = now;
+
+    // The picture in bands of cell rows, each by one thread: a band clears what the buffer held
+    // in its rows, then draws the cells in the drawn part of them.
     const float T = threshold, lowT = threshold - std::max(strokeBand, 0.0f);
     const float inv = 1.0f / step;
     uint32_t* px = reinterpret_cast<uint32_t*>(out.rgba.data());
-    for (int cj = 0; cj + 1 < gh; ++cj) {
-        const int y0 = cj * step;
-        if (y0 >= H) break;
-        const int y1 = std::min(H, y0 + step);
-        for (int ci = 0; ci + 1 < gw; ++ci) {
-            const int x0 = ci * step;
-            if (x0 >= W) break;
-            const size_t n00 = size_t(cj) * gw + ci, n10 = n00 + 1, n01 = n00 + gw, n11 = n01 + 1;
-            const float f00 = field_[n00], f10 = field_[n10], f01 = field_[n01], f11 = field_[n11];
-            // Field change per pixel: the anti-aliased edges are about one pixel wide.
-            const float gx = (f10 - f00 + f11 - f01) * 0.5f * inv, gy = (f01 - f00 + f11 - f10) * 0.5f * inv;
-            const float fw = std::max(std::sqrt(gx * gx + gy * gy), 1e-4f);
-            const float fmax = std::max(std::max(f00, f10), std::max(f01, f11));
-            if (fmax <= lowT - fw || fmax <= 0.0f) continue;
-            const float fmin = std::min(std::min(f00, f10), std::min(f01, f11));
-            const int x1 = std::min(W, x0 + step);
-            // Nodes with no field take the colour of the cell's other nodes.
-            auto colourAt = [&](const std::vector<glm::vec4>& c, size_t n, const glm::vec4& other) {
-                return field_[n] > 1e-6f ? c[n] : other;
-            };
-            const size_t best = f00 >= fmax ? n00 : f10 >= fmax ? n10 : f01 >= fmax ? n01 : n11;
-            const glm::vec4 fb = fill_[best];
-            const glm::vec4 c00 = colourAt(fill_, n00, fb), c10 = colourAt(fill_, n10, fb),
-                            c01 = colourAt(fill_, n01, fb), c11 = colourAt(fill_, n11, fb);
-            if (fmin >= T + fw) {
-#if defined(__SSE2__)
-                if (step == 4 && x1 - x0 == 4) {
-                    // Wholly inside, the usual cell: a row of four pixels in one store, the
-                    // channels interpolated in the four lanes.
-                    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), k255 = _mm_set1_ps(255.0f),
-                                 quarter = _mm_set1_ps(0.25f);
-                    auto lanes = [&](const glm::vec4& c) {
-                        return _mm_mul_ps(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(&c.x), zero), one), k255);
+    const int bandRows = 8 * step;
+    int rowsFrom = std::min(old.y0 < old.y1 ? old.y0 : H, now.y0 < now.y1 ? now.y0 : H);
+    rowsFrom -= rowsFrom % step;  // bands start at a cell's first row
+    const int rowsTo = std::max(old.y0 < old.y1 ? old.y1 : 0, now.y0 < now.y1 ? now.y1 : 0);
+    const int bands = rowsTo > rowsFrom ? bandsOf(rowsTo - rowsFrom, bandRows) : 0;
+    const int cellsFrom = now.x0 / step, cellsTo = (now.x1 + step - 1) / step;
+    WorkerPool::Shared().Run(
+        bands,
+        [&](int b) {
+            const int ya = rowsFrom + b * bandRows, yb = std::min(rowsTo, ya + bandRows);
+            clearOld(ya, yb);
+            if (now.y0 >= now.y1) return;
+            const int cjFrom = std::max(now.y0, ya) / step, cjTo = (std::min(now.y1, yb) + step - 1) / step;
+            for (int cj = cjFrom; cj < cjTo; ++cj) {
+                const int y0 = cj * step;
+                if (y0 >= H) break;
+                const int y1 = std::min(H, y0 + step);
+                for (int ci = cellsFrom; ci < cellsTo; ++ci) {
+                    const int x0 = ci * step;
+                    if (x0 >= W) break;
+                    const size_t n00 = size_t(cj) * gw + ci, n10 = n00 + 1, n01 = n00 + gw, n11 = n01 + 1;
+                    const float f00 = field_[n00], f10 = field_[n10], f01 = field_[n01], f11 = field_[n11];
+                    // Field change per pixel: the anti-aliased edges are about one pixel wide.
+                    const float gx = (f10 - f00 + f11 - f01) * 0.5f * inv, gy = (f01 - f00 + f11 - f10) * 0.5f * inv;
+                    const float fw = std::max(std::sqrt(gx * gx + gy * gy), 1e-4f);
+                    const float fmax = std::max(std::max(f00, f10), std::max(f01, f11));
+                    if (fmax <= lowT - fw || fmax <= 0.0f) continue;
+                    const float fmin = std::min(std::min(f00, f10), std::min(f01, f11));
+                    const int x1 = std::min(W, x0 + step);
+                    // Nodes with no field take the colour of the cell's other nodes.
+                    auto colourAt = [&](const std::vector<glm::vec4>& c, size_t n, const glm::vec4& other) {
+                        return field_[n] > 1e-6f ? c[n] : other;
                     };
-                    __m128 left = lanes(c00), right = lanes(c10);
-                    const __m128 dl = _mm_mul_ps(_mm_sub_ps(lanes(c01), left), quarter);
-                    const __m128 dr = _mm_mul_ps(_mm_sub_ps(lanes(c11), right), quarter);
-                    for (int y = y0; y < y1; ++y) {
-                        const __m128 d = _mm_mul_ps(_mm_sub_ps(right, left), quarter);
-                        const __m128 p1 = _mm_add_ps(left, d), p2 = _mm_add_ps(p1, d), p3 = _mm_add_ps(p2, d);
-                        const __m128i lo = _mm_packs_epi32(_mm_cvtps_epi32(left), _mm_cvtps_epi32(p1));
-                        const __m128i hi = _mm_packs_epi32(_mm_cvtps_epi32(p2), _mm_cvtps_epi32(p3));
-                        _mm_storeu_si128(reinterpret_cast<__m128i*>(px + size_t(y) * W + x0), _mm_packus_epi16(lo, hi));
-                        left = _mm_add_ps(left, dl);
-                        right = _mm_add_ps(right, dr);
-                    }
-                    continue;
-                }
-#endif
-                // Wholly inside: only the fill colour, interpolated in 16.16 fixed point.
-                int32_t cur[4], dl[4], dr[4], right[4];
-                for (int ch = 0; ch < 4; ++ch) {
-                    auto fx = [ch](const glm::vec4& c) {
-                        return static_cast<int32_t>(std::clamp(c[ch], 0.0f, 1.0f) * (255.0f * 65536.0f));
-                    };
-                    const int32_t a = fx(c00), b = fx(c01), e = fx(c10), g = fx(c11);
-                    cur[ch] = a + 0x8000;
-                    right[ch] = e + 0x8000;
-                    dl[ch] = (b - a) / step;
-                    dr[ch] = (g - e) / step;
-                }
-                for (int y = y0; y < y1; ++y) {
-                    int32_t c[4], d[4];
-                    for (int ch = 0; ch < 4; ++ch) {
-                        c[ch] = cur[ch];
-                        d[ch] = (right[ch] - cur[ch]) / step;
-                        cur[ch] += dl[ch];
-                        right[ch] += dr[ch];
-                    }
-                    uint32_t* row = px + size_t(y) * W;
-                    for (int x = x0; x < x1; ++x) {
-                        row[x] = uint32_t(c[0] >> 16) | (uint32_t(c[1] >> 16) << 8) | (uint32_t(c[2] >> 16) << 16) |
-                                 (uint32_t(c[3] >> 16) << 24);
-                        for (int ch = 0; ch < 4; ++ch) c[ch] += d[ch];
-                    }
-                }
-                continue;
-            }
-            const glm::vec4 sb = stroke_[best];
-            const glm::vec4 s00 = colourAt(stroke_, n00, sb), s10 = colourAt(stroke_, n10, sb),
-                            s01 = colourAt(stroke_, n01, sb), s11 = colourAt(stroke_, n11, sb);
-            const float invFw = 1.0f / fw;
-            for (int y = y0; y < y1; ++y) {
-                const float v = (y - y0) * inv;
-                const float left = f00 + (f01 - f00) * v, right = f10 + (f11 - f10) * v;
-                const float dfx = (right - left) * inv;
-                const glm::vec4 cl = c00 + (c01 - c00) * v, cr = c10 + (c11 - c10) * v;
-                const glm::vec4 dc = (cr - cl) * inv;
-                const glm::vec4 sl = s00 + (s01 - s00) * v, sr = s10 + (s11 - s10) * v;
-                const glm::vec4 ds = (sr - sl) * inv;
-                float f = left;
-                glm::vec4 c = cl, sc = sl;
-                uint32_t* row = px + size_t(y) * W;
-                for (int x = x0; x < x1; ++x, f += dfx, c += dc, sc += ds) {
-                    // Coverage of the outline's outer edge and of the fill's edge, each a ramp
-                    // one pixel wide centred on its threshold.
-                    const float outer = std::clamp((f - lowT) * invFw + 0.5f, 0.0f, 1.0f);
-                    if (outer <= 0.0f) continue;
-                    const float inner = std::clamp((f - T) * invFw + 0.5f, 0.0f, 1.0f);
-                    if (inner >= 1.0f && outer >= 1.0f) {
-                        row[x] = Pack(c);
+                    const size_t best = f00 >= fmax ? n00 : f10 >= fmax ? n10 : f01 >= fmax ? n01 : n11;
+                    const glm::vec4 fb = fill_[best];
+                    const glm::vec4 c00 = colourAt(fill_, n00, fb), c10 = colourAt(fill_, n10, fb),
+                                    c01 = colourAt(fill_, n01, fb), c11 = colourAt(fill_, n11, fb);
+                    if (fmin >= T + fw) {
+        #if defined(__SSE2__)
+                        if (step == 4 && x1 - x0 == 4) {
+                            // Wholly inside, the usual cell: a row of four pixels in one store, the
+                            // channels interpolated in the four lanes.
+                            const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), k255 = _mm_set1_ps(255.0f),
+                                         quarter = _mm_set1_ps(0.25f);
+                            auto lanes = [&](const glm::vec4& c) {
+                                return _mm_mul_ps(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(&c.x), zero), one), k255);
+                            };
+                            __m128 left = lanes(c00), right = lanes(c10);
+                            const __m128 dl = _mm_mul_ps(_mm_sub_ps(lanes(c01), left), quarter);
+                            const __m128 dr = _mm_mul_ps(_mm_sub_ps(lanes(c11), right), quarter);
+                            for (int y = y0; y < y1; ++y) {
+                                const __m128 d = _mm_mul_ps(_mm_sub_ps(right, left), quarter);
+                                const __m128 p1 = _mm_add_ps(left, d), p2 = _mm_add_ps(p1, d), p3 = _mm_add_ps(p2, d);
+                                const __m128i lo = _mm_packs_epi32(_mm_cvtps_epi32(left), _mm_cvtps_epi32(p1));
+                                const __m128i hi = _mm_packs_epi32(_mm_cvtps_epi32(p2), _mm_cvtps_epi32(p3));
+                                _mm_storeu_si128(reinterpret_cast<__m128i*>(px + size_t(y) * W + x0), _mm_packus_epi16(lo, hi));
+                                left = _mm_add_ps(left, dl);
+                                right = _mm_add_ps(right, dr);
+                            }
+                            continue;
+                        }
+        #endif
+                        // Wholly inside: only the fill colour, interpolated in 16.16 fixed point.
+                        int32_t cur[4], dl[4], dr[4], right[4];
+                        for (int ch = 0; ch < 4; ++ch) {
+                            auto fx = [ch](const glm::vec4& c) {
+                                return static_cast<int32_t>(std::clamp(c[ch], 0.0f, 1.0f) * (255.0f * 65536.0f));
+                            };
+                            const int32_t a = fx(c00), b = fx(c01), e = fx(c10), g = fx(c11);
+                            cur[ch] = a + 0x8000;
+                            right[ch] = e + 0x8000;
+                            dl[ch] = (b - a) / step;
+                            dr[ch] = (g - e) / step;
+                        }
+                        for (int y = y0; y < y1; ++y) {
+                            int32_t c[4], d[4];
+                            for (int ch = 0; ch < 4; ++ch) {
+                                c[ch] = cur[ch];
+                                d[ch] = (right[ch] - cur[ch]) / step;
+                                cur[ch] += dl[ch];
+                                right[ch] += dr[ch];
+                            }
+                            uint32_t* row = px + size_t(y) * W;
+                            for (int x = x0; x < x1; ++x) {
+                                row[x] = uint32_t(c[0] >> 16) | (uint32_t(c[1] >> 16) << 8) | (uint32_t(c[2] >> 16) << 16) |
+                                         (uint32_t(c[3] >> 16) << 24);
+                                for (int ch = 0; ch < 4; ++ch) c[ch] += d[ch];
+                            }
+                        }
                         continue;
                     }
-                    glm::vec4 o = sc + (c - sc) * inner;
-                    o.a *= outer;
-                    row[x] = Pack(o);
+                    const glm::vec4 sb = stroke_[best];
+                    const glm::vec4 s00 = colourAt(stroke_, n00, sb), s10 = colourAt(stroke_, n10, sb),
+                                    s01 = colourAt(stroke_, n01, sb), s11 = colourAt(stroke_, n11, sb);
+                    const float invFw = 1.0f / fw;
+                    for (int y = y0; y < y1; ++y) {
+                        const float v = (y - y0) * inv;
+                        const float left = f00 + (f01 - f00) * v, right = f10 + (f11 - f10) * v;
+                        const float dfx = (right - left) * inv;
+                        const glm::vec4 cl = c00 + (c01 - c00) * v, cr = c10 + (c11 - c10) * v;
+                        const glm::vec4 dc = (cr - cl) * inv;
+                        const glm::vec4 sl = s00 + (s01 - s00) * v, sr = s10 + (s11 - s10) * v;
+                        const glm::vec4 ds = (sr - sl) * inv;
+                        float f = left;
+                        glm::vec4 c = cl, sc = sl;
+                        uint32_t* row = px + size_t(y) * W;
+                        for (int x = x0; x < x1; ++x, f += dfx, c += dc, sc += ds) {
+                            // Coverage of the outline's outer edge and of the fill's edge, each a ramp
+                            // one pixel wide centred on its threshold.
+                            const float outer = std::clamp((f - lowT) * invFw + 0.5f, 0.0f, 1.0f);
+                            if (outer <= 0.0f) continue;
+                            const float inner = std::clamp((f - T) * invFw + 0.5f, 0.0f, 1.0f);
+                            if (inner >= 1.0f && outer >= 1.0f) {
+                                row[x] = Pack(c);
+                                continue;
+                            }
+                            glm::vec4 o = sc + (c - sc) * inner;
+                            o.a *= outer;
+                            row[x] = Pack(o);
+                        }
+                    }
                 }
             }
-        }
-    }
+        },
+        threads - 1);
 }
 
 } // namespace engine

@@ -47,6 +47,20 @@ std::unique_ptr<GpuBackend> GpuBackend::Create(SDL_Window* window, bool vsync) {
     return g;
 }
 
+std::unique_ptr<GpuBackend> GpuBackend::CreateSoftware(SDL_Surface* surface) {
+    if (!surface) return nullptr;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    if (!sdl) {
+        Log::Warning(std::string("Renderer: no software renderer for the surface (") + SDL_GetError() + ")");
+        return nullptr;
+    }
+    std::unique_ptr<GpuBackend> g(new GpuBackend());
+    g->sdl_ = sdl;
+    g->name_ = "software";
+    return g;
+}
+
 GpuBackend::~GpuBackend() {
     for (auto& [key, e] : cache_) SDL_DestroyTexture(e.texture);
     for (SDL_Texture* t : {target_, upload_, small_[0], small_[1]})

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Window;
 
@@ -27,6 +28,9 @@ class GpuBackend {
 public:
     /// nullptr with a warning when the window has no accelerated renderer.
     static std::unique_ptr<GpuBackend> Create(SDL_Window* window, bool vsync);
+    /// The same calls drawn by SDL's own software renderer into `surface` (owned by the caller):
+    /// what a game would get from SDL without a rasteriser of its own, for comparisons.
+    static std::unique_ptr<GpuBackend> CreateSoftware(SDL_Surface* surface);
     ~GpuBackend();
     GpuBackend(const GpuBackend&) = delete;
     GpuBackend& operator=(const GpuBackend&) = delete;

@@ -87,7 +87,22 @@ struct TexelWalk {
     int stride;
     int u, du, v, dv;
     std::uint32_t tr, tg, tb, ta;  // tint and fade, 0..255
+    const std::uint8_t* end;       // the end of the texels' memory
+    bool neighbours;               // flat v and 0 <= du <= 1 texel: eight pixels need at most eight texels in a row
 };
+
+// Eight texels in vector lanes; the processors with AVX2 move them between lanes in one step.
+typedef std::uint32_t Lanes8 __attribute__((vector_size(32)));
+typedef std::int32_t Index8 __attribute__((vector_size(32)));
+
+bool HasAvx2() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
+}
 
 // The modes of a textured span, or-ed together.
 constexpr int kTinted = 1, kFaded = 2, kFlatV = 4;
@@ -105,7 +120,37 @@ template <bool Tinted, bool Faded, bool FlatV>
         const int m = std::min(kTexelRun, n - i0);
         std::uint32_t s[kTexelRun];
         std::uint32_t any = 0, all = ~0u;
-        for (int k = 0; k < m; ++k) {
+        int k0 = 0;
+        if constexpr (FlatV) {
+            // Magnified (or one to one) along a row: the eight texels of eight pixels lie within
+            // eight texels from the first one — one load and one shuffle instead of eight loads.
+            Lanes8 anyLanes{}, allLanes = ~Lanes8{};
+            if (w.neighbours)
+                for (; k0 + 8 <= m; k0 += 8) {
+                    const int i = i0 + k0;
+                    const int first = (w.u + i * w.du) >> 16;
+                    if (line + (static_cast<size_t>(first) + 8) * 4 > w.end) break;
+                    const Index8 lane{0, 1, 2, 3, 4, 5, 6, 7};
+                    const Index8 at = (((w.u + i * w.du) + lane * w.du) >> 16) - first;
+                    Lanes8 row;
+                    std::memcpy(&row, line + static_cast<size_t>(first) * 4, sizeof row);
+                    const Lanes8 t = __builtin_shuffle(row, reinterpret_cast<const Lanes8&>(at));
+                    std::memcpy(&s[k0], &t, sizeof t);
+                    anyLanes |= t;
+                    allLanes &= t;
+                }
+            if (k0 > 0) {
+                // Folded in halves, in the lanes.
+                for (const Index8 half : {Index8{4, 5, 6, 7, 0, 1, 2, 3}, Index8{2, 3, 0, 1, 6, 7, 4, 5},
+                                          Index8{1, 0, 3, 2, 5, 4, 7, 6}}) {
+                    anyLanes |= __builtin_shuffle(anyLanes, reinterpret_cast<const Lanes8&>(half));
+                    allLanes &= __builtin_shuffle(allLanes, reinterpret_cast<const Lanes8&>(half));
+                }
+                any = anyLanes[0];
+                all = allLanes[0];
+            }
+        }
+        for (int k = k0; k < m; ++k) {
             const int i = i0 + k;
             const int tx = (w.u + i * w.du) >> 16;
             const int at = FlatV ? tx : ((w.v + i * w.dv) >> 16) * w.stride + tx;
@@ -115,7 +160,9 @@ template <bool Tinted, bool Faded, bool FlatV>
         }
         if ((any >> 24) == 0) continue;
         if (!Tinted && !Faded && (all >> 24) == 255) {
-            std::memcpy(out + i0, s, static_cast<size_t>(m) * 4);
+            // A whole run in a copy of known size: a few vector moves, not a string copy.
+            if (m == kTexelRun) std::memcpy(out + i0, s, sizeof s);
+            else std::memcpy(out + i0, s, static_cast<size_t>(m) * 4);
             continue;
         }
         for (int k = 0; k < m; ++k) {
@@ -167,17 +214,20 @@ struct SpanSampler {
         // every pixel between is, and the positions fit the 32-bit lanes.
         const long long last = x1 - x0 - 1;
         if (tw < 32768 && th < 32768 && InTexture(u, v) && InTexture(u + du * last, v + dv * last)) {
-            const TexelWalk w{texels, tw, static_cast<int>(u), last > 0 ? static_cast<int>(du) : 0,
-                              static_cast<int>(v), last > 0 ? static_cast<int>(dv) : 0, tr, tg, tb, ta};
+            const int stepU = last > 0 ? static_cast<int>(du) : 0, stepV = last > 0 ? static_cast<int>(dv) : 0;
+            const TexelWalk w{texels, tw, static_cast<int>(u), stepU, static_cast<int>(v), stepV, tr, tg, tb, ta,
+                              texels + static_cast<size_t>(tw) * static_cast<size_t>(th) * 4,
+                              stepV == 0 && stepU >= 0 && stepU <= (1 << 16) && HasAvx2()};
             TexturedSpan(mode, row + x0, x1 - x0, w);
             return;
         }
         // Near an edge: the texels are clamped into a buffer one by one, then drawn from it as
         // from a texture of one row.
         std::uint32_t clamped[kClampedRun];
-        const TexelWalk w{reinterpret_cast<const std::uint8_t*>(clamped), 0, 0, 1 << 16, 0, 0, tr, tg, tb, ta};
         for (int x = x0; x < x1; x += kClampedRun) {
             const int n = std::min(kClampedRun, x1 - x);
+            const auto* from = reinterpret_cast<const std::uint8_t*>(clamped);
+            const TexelWalk w{from, 0, 0, 1 << 16, 0, 0, tr, tg, tb, ta, from + static_cast<size_t>(n) * 4, HasAvx2()};
             for (int i = 0; i < n; ++i, u += du, v += dv) {
                 const int tx = std::clamp(static_cast<int>(std::clamp(u >> 16, -1LL, static_cast<long long>(tw))), 0, tw - 1);
                 const int ty = std::clamp(static_cast<int>(std::clamp(v >> 16, -1LL, static_cast<long long>(th))), 0, th - 1);
@@ -188,6 +238,27 @@ struct SpanSampler {
     }
 };
 
+// A translucent plain colour over `n` pixels: Blend with the colour's half of the sums made once
+// (the same sums, so the same pixels). Built like TexturedSpan, for AVX2 too: without it the
+// 32-bit multiplies do not fit the plain instruction set's vector lanes and the loop runs a
+// pixel at a time — the menus' and the overlays' dimming panels cover whole screens.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+[[gnu::target_clones("avx2", "default")]]
+#endif
+void TranslucentSpan(std::uint32_t* __restrict out, int n, std::uint32_t color) {
+    const std::uint32_t a = color >> 24, ia = 255 - a;
+    const std::uint32_t srb = (color & 0x00FF00FFu) * a + 0x00800080u;
+    const std::uint32_t sga = (((color >> 8) & 0xFFu) | 0x00FF0000u) * a + 0x00800080u;
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t dst = out[i];
+        std::uint32_t rb = srb + (dst & 0x00FF00FFu) * ia;
+        rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        std::uint32_t ga = sga + ((dst >> 8) & 0x00FF00FFu) * ia;
+        ga = ((ga + ((ga >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+        out[i] = rb | (ga << 8);
+    }
+}
+
 // A plain colour over pixels x0..x1 of `row`.
 void SolidSpan(std::uint32_t* __restrict row, int x0, int x1, std::uint32_t color) {
     const std::uint32_t a = color >> 24;
@@ -195,7 +266,7 @@ void SolidSpan(std::uint32_t* __restrict row, int x0, int x1, std::uint32_t colo
         std::fill(row + x0, row + x1, color);
         return;
     }
-    for (int x = x0; x < x1; ++x) row[x] = Blend(row[x], color, a);
+    TranslucentSpan(row + x0, x1 - x0, color);
 }
 
 } // namespace
@@ -265,6 +336,17 @@ std::unique_ptr<Renderer> Renderer::CreateForWindow(SDL_Window* window, bool vsy
     }
     r->RefreshSize();
     if (r->frame_.empty()) return nullptr;
+    return r;
+}
+
+std::unique_ptr<Renderer> Renderer::CreateForSurface(SDL_Surface* surface) {
+    if (!surface) return nullptr;
+    std::unique_ptr<Renderer> r(new Renderer());
+    r->gpu_ = GpuBackend::CreateSoftware(surface);
+    if (!r->gpu_) return nullptr;
+    r->width_ = surface->w;
+    r->height_ = surface->h;
+    if (!r->Allocate(surface->w, surface->h)) return nullptr;
     return r;
 }
 
@@ -353,8 +435,32 @@ void Renderer::DrawQuad(Texture* texture, const std::array<glm::vec2, 4>& corner
             width * static_cast<float>(std::min(rowY1, (b + 1) * kBandRows) - std::max(rowY0, b * kBandRows));
 }
 
+bool Renderer::CoversAllOpaque(const Command& c) {
+    if (!c.texels || c.clipX0 > 0 || c.clipY0 > 0 || c.clipX1 < realW_ || c.clipY1 < realH_) return false;
+    if (Pack(c.tint) != 0xFFFFFFFFu) return false;
+    // An upright rectangle over the whole picture: every row's span is the whole row.
+    const auto& p = c.p;
+    const bool upright = (p[0].x == p[3].x && p[1].x == p[2].x && p[0].y == p[1].y && p[2].y == p[3].y) ||
+                         (p[0].x == p[1].x && p[2].x == p[3].x && p[0].y == p[3].y && p[1].y == p[2].y);
+    if (!upright) return false;
+    const float x0 = std::min({p[0].x, p[1].x, p[2].x}), x1 = std::max({p[0].x, p[1].x, p[2].x});
+    const float y0 = std::min({p[0].y, p[1].y, p[2].y}), y1 = std::max({p[0].y, p[1].y, p[2].y});
+    if (x0 > 0.0f || y0 > 0.0f || x1 < static_cast<float>(realW_) || y1 < static_cast<float>(realH_)) return false;
+    // Every texel opaque (looked at once per picture of texels; holding it keeps it the same).
+    if (opaqueTexels_ != c.texels) {
+        bool all = !c.texels->Empty();
+        for (size_t i = 3; all && i < c.texels->rgba.size(); i += 4) all = c.texels->rgba[i] == 255;
+        if (!all) return false;
+        opaqueTexels_ = c.texels;
+    }
+    return true;
+}
+
 void Renderer::Flush() {
     if (gpu_ || (commands_.empty() && !clearColor_)) return;
+    // A clear that the first draw covers wholly with opaque texels (a full-screen background)
+    // need not be made: every pixel is written again at once.
+    if (clearColor_ && !commands_.empty() && CoversAllOpaque(commands_.front())) clearColor_.reset();
     // On one thread too: a band stays in the cache while every draw passes over it.
     const int bands = Bands();
     if (threads_ <= 1 || bands <= 1) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Window;
 struct SDL_Texture;
 
@@ -56,6 +57,11 @@ public:
     /// accelerated renderer.
     static std::unique_ptr<Renderer> CreateForWindow(SDL_Window* window, bool vsync,
                                                      RenderBackend backend = RenderBackend::Cpu);
+
+    /// Draws the same calls with SDL's own software renderer into `surface` (owned by the
+    /// caller, must outlive the renderer): the benchmarks' measure of what plain SDL gives. It
+    /// reports itself as the Gpu backend with the driver name "software". nullptr on failure.
+    static std::unique_ptr<Renderer> CreateForSurface(SDL_Surface* surface);
 
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -132,6 +138,8 @@ private:
     static constexpr int kBandRows = 32;
     int Bands() const { return (realH_ + kBandRows - 1) / kBandRows; }
     void Flush();
+    // True when `c` writes every pixel of the picture with an opaque texel.
+    bool CoversAllOpaque(const Command& c);
     void SetClipReal(const Rect& r);
     void DrawBand(int y0, int y1);
     void Execute(const Command& c, int y0, int y1);
@@ -151,6 +159,7 @@ private:
     std::optional<std::uint32_t> clearColor_;  // a Clear not yet rasterised
     std::vector<float> bandCost_;  // pixels the recorded draws touch in each band, roughly
     std::vector<int> bandOrder_;   // the bands in the order they are handed out
+    std::shared_ptr<const PixelBuffer> opaqueTexels_;  // the last texels found all opaque
     int threads_ = 0;
     std::unique_ptr<GpuBackend> gpu_;
     TextRasterizer text_;

@@ -1,6 +1,7 @@
 #include "engine/render/WorkerPool.h"
 
 #include "engine/core/Threads.h"
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +12,16 @@ namespace {
 // How long a waiting thread stays awake: longer than the main thread's work between two jobs
 // of a busy frame, short enough that an idle game does not keep the cores busy.
 constexpr auto kAwake = std::chrono::microseconds(300);
+
+// One step of a spin: tells the core this thread is waiting (a hyper-threaded sibling gets its
+// share) without a system call; a spin made only of sched_yield spends its time in the kernel.
+inline void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield" ::: "memory");
+#endif
+}
 
 } // namespace
 
@@ -35,18 +46,30 @@ int WorkerPool::Cores() {
 #ifdef TS_NO_THREADS
     return 1;
 #else
+    // The CPUs this process may run on (taskset, a container's or a CI job's limit), not the
+    // machine's: a thread for a core it may not use only takes turns with the others.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 #endif
 }
 
+int WorkerPool::SharedWorkers(int cores) { return std::clamp(cores - 1, 0, 7); }
+
 WorkerPool& WorkerPool::Shared() {
-    static WorkerPool pool(std::min(7, Cores() - 1));
+    static WorkerPool pool(SharedWorkers(Cores()));
     return pool;
 }
 
 template <class F> bool WorkerPool::SpinUntil(F&& ready) {
     const auto until = std::chrono::steady_clock::now() + kAwake;
-    while (!ready()) {
+    for (unsigned i = 1; !ready(); ++i) {
+        Relax();
+        if (i % 64 != 0) continue;
+        // Now and then: the clock (it costs more than a look at the flag), and the core given
+        // to another thread that is ready to run — on a busy machine that may be the very
+        // thread this one waits for.
         if (std::chrono::steady_clock::now() >= until) return false;
         std::this_thread::yield();
     }

@@ -17,7 +17,9 @@ namespace engine {
 /// Waking a sleeping thread costs tens of microseconds, far more on a virtual machine, and a
 /// frame's job lasts about a millisecond: so a worker that has finished a job, or has been told
 /// one is coming (Expect), waits for the next one awake for a short while before it sleeps, and
-/// the caller waits for the last parts of a job the same way.
+/// the caller waits for the last parts of a job the same way — spinning with a pause
+/// instruction, and only now and then offering the core to another thread; after that a thread
+/// sleeps on a condition variable.
 class WorkerPool {
 public:
     /// `workers` threads besides the caller (0: the caller does everything).
@@ -33,15 +35,19 @@ public:
     /// and wait for it awake, so that it starts at once.
     void Expect();
 
-    /// The process's pool for drawing: cores minus one workers (at most 7), made on first use.
+    /// The process's pool for drawing: SharedWorkers(Cores()) workers, made on first use.
     static WorkerPool& Shared();
-    /// Cores of this machine (at least 1).
+    /// The CPUs the calling thread may run on (its affinity, which a process started under
+    /// taskset or in a container inherits), at least 1.
     static int Cores();
+    /// Workers of the shared pool for `cores` usable CPUs: one fewer, the caller being the
+    /// last, and at most 7.
+    static int SharedWorkers(int cores);
 
 private:
     void Loop(int index);
     void Work(std::unique_lock<std::mutex>& lock);
-    // Yields until `ready` or the spin is used up; true when ready.
+    // Spins until `ready` or the awake time is used up; true when ready.
     template <class F> static bool SpinUntil(F&& ready);
 
     std::vector<std::thread> threads_;

@@ -9,6 +9,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
+#include "engine/render/WorkerPool.h"
+#include "engine/resources/ImageDecoder.h"
 
 #include <SDL.h>
 #include <fmt/format.h>
@@ -182,6 +184,56 @@ std::shared_ptr<Texture> Resources::LoadTexture(const std::string& rawPath) {
     }
     s.textures[path] = tex;
     return tex;
+}
+
+int Resources::PreloadImages(const std::string& rawFolder) {
+    const std::string folder = Normalise(rawFolder);
+    if (folder.empty() || !SafePath(folder)) {
+        ReportMissing("folder", rawFolder);
+        return 0;
+    }
+    const fs::path dir = fs::path(Root()) / folder;
+    if (!IsDir(dir)) {
+        ReportMissing("folder", rawFolder);
+        return 0;
+    }
+    auto& s = S();
+    // The asset paths (no extension, as the scenes ask for them) whose file LoadTexture would
+    // decode as a PNG.
+    std::set<std::string> paths;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file(ec) || Lower(it->path().extension().string()) != ".png") continue;
+        const std::string name = it->path().filename().string();
+        if (name.empty() || name[0] == '.') continue;
+        fs::path rel = it->path().lexically_relative(Root());
+        rel.replace_extension();
+        const std::string path = Normalise(rel.generic_string());
+        if (s.textures.count(path) || Lower(fs::path(ResolveFile(path, kImageExt)).extension().string()) != ".png")
+            continue;
+        paths.insert(path);
+    }
+    struct Job {
+        std::string path, file;
+        PixelBuffer pixels;
+    };
+    std::vector<Job> jobs;
+    for (const auto& p : paths) jobs.push_back({p, ResolveFile(p, kImageExt), {}});
+    // Reading and decoding touch nothing shared; the cache is filled here, on the main thread.
+    WorkerPool::Shared().Run(static_cast<int>(jobs.size()), [&jobs](int i) {
+        Job& j = jobs[static_cast<size_t>(i)];
+        const auto bytes = ReadWholeFile(j.file);
+        std::string why;
+        if (bytes) j.pixels = ImageDecoder::Decode(*bytes, why, ".png");
+    });
+    int decoded = 0;
+    for (auto& j : jobs) {
+        if (j.pixels.Empty()) continue;
+        s.textures[j.path] = Texture::FromPixels(std::move(j.pixels), Stem(j.path));
+        ++decoded;
+    }
+    return decoded;
 }
 
 std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& rawPath, float pixelsPerUnit, glm::vec2 pivot) {

@@ -47,6 +47,11 @@ public:
     static std::optional<nlohmann::json> LoadJson(const std::string& path);
     /// An image (.png, .jpg, .bmp, .tga) as a texture; never null (placeholder on failure).
     static std::shared_ptr<Texture> LoadTexture(const std::string& path);
+    /// Decodes the PNG images in `folder` and its subfolders at once, spread over the worker
+    /// pool (WorkerPool::Shared()), into the texture cache: a scene that loads them one by one
+    /// afterwards finds them there. Images already cached are left alone; one that cannot be
+    /// read is left for LoadTexture, which reports it. Returns how many were decoded.
+    static int PreloadImages(const std::string& folder);
     /// An image as a sprite of the whole picture; never null (placeholder on failure). The sprite
     /// is named after the file (without extension).
     static std::shared_ptr<Sprite> LoadSprite(const std::string& path, float pixelsPerUnit = 100.0f,

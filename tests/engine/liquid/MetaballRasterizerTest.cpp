@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -130,6 +131,69 @@ TEST(MetaballRasterizer, TheEdgeIsAntiAliased) {
     }
     EXPECT_GE(partial, 1);
     EXPECT_LE(partial, 3);
+}
+
+// A pour seen over frames: a cloud that moves, grows, leaves the picture and comes back.
+std::vector<MetaballParticle> Cloud(int frame) {
+    std::mt19937 rng(static_cast<unsigned>(frame * 31 + 7));
+    std::normal_distribution<float> d(0.0f, 0.6f + 0.1f * static_cast<float>(frame % 4));
+    std::uniform_real_distribution<float> c(0.0f, 1.0f);
+    const glm::vec2 centre{-3.0f + 1.5f * static_cast<float>(frame), 2.0f - 2.5f * static_cast<float>(frame % 3)};
+    std::vector<MetaballParticle> ps;
+    if (frame == 3) return ps;  // a frame with no liquid
+    for (int i = 0; i < 150 + 60 * frame; ++i)
+        ps.push_back({centre + glm::vec2(d(rng), d(rng)), {c(rng), c(rng), c(rng), 1}, {c(rng), 0.1f, 0.1f, 0.85f}});
+    return ps;
+}
+
+TEST(MetaballConcurrency, BandsThreadsAndPartialClearsDrawThePixelsOfAWholeFrame) {
+    // The reference: a new rasteriser and a new picture every frame, on one thread. Against it,
+    // one rasteriser kept over the frames on 1, 3 and 8 threads, drawing into two buffers in
+    // turn (as the liquid's picture and its texture swap) and clearing only what it drew there.
+    for (int threads : {1, 3, 8}) {
+        MetaballRasterizer kept;
+        kept.threads = threads;
+        PixelBuffer buffers[2] = {PixelBuffer(270, 481), PixelBuffer(270, 481)};
+        engine::MetaballBounds bounds[2];
+        for (int frame = 0; frame < 8; ++frame) {
+            const auto ps = Cloud(frame);
+            MetaballRasterizer fresh;
+            PixelBuffer whole(270, 481);
+            fresh.Rasterize(whole, ps.data(), static_cast<int>(ps.size()), {-4.5f, -8.0f}, {9.0f, 16.0f});
+            PixelBuffer& buf = buffers[frame % 2];
+            engine::MetaballBounds& b = bounds[frame % 2];
+            kept.Rasterize(buf, ps.data(), static_cast<int>(ps.size()), {-4.5f, -8.0f}, {9.0f, 16.0f}, &b);
+            EXPECT_TRUE(buf.rgba == whole.rgba) << "frame " << frame << " on " << threads << " threads";
+            // The bounds hold every pixel with liquid; nothing at all when no particle is near,
+            // a part of the picture when the liquid is in a part of it.
+            if (frame == 3) EXPECT_TRUE(b.Empty());
+            if (frame == 0) EXPECT_LT(b.x1, 270 / 2);
+            for (int y = 0; y < 481; ++y)
+                for (int x = 0; x < 270; ++x)
+                    if (whole.At(x, y)[3] != 0 && !(x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1)) {
+                        ADD_FAILURE() << "frame " << frame << ": pixel " << x << "," << y << " outside the bounds";
+                        y = 481;
+                        break;
+                    }
+        }
+    }
+}
+
+TEST(MetaballRasterizer, WithoutBoundsTheWholePictureIsCleared) {
+    MetaballRasterizer r;
+    Picture pic;
+    std::fill(pic.buf.rgba.begin(), pic.buf.rgba.end(), std::uint8_t{77});
+    MetaballParticle p{{0.5f, 0.5f}, {1, 0, 0, 1}, {0, 0, 1, 0.85f}};
+    r.Rasterize(pic.buf, &p, 1, {0, 0}, {1, 1});
+    EXPECT_TRUE(Is(pic.At(0.02f, 0.98f), 0, 0, 0, 0));
+    EXPECT_TRUE(Is(pic.At(0.5f, 0.5f), 255, 0, 0, 255));
+    // Bounds that name part of the picture: only that part is cleared.
+    std::fill(pic.buf.rgba.begin(), pic.buf.rgba.end(), std::uint8_t{77});
+    engine::MetaballBounds b{0, 0, 100, 50};
+    r.Rasterize(pic.buf, nullptr, 0, {0, 0}, {1, 1}, &b);
+    EXPECT_TRUE(b.Empty());
+    EXPECT_EQ(pic.At(0.5f, 0.75f)[3], 0);
+    EXPECT_EQ(pic.At(0.5f, 0.25f)[3], 77) << "below the bounds the caller's pixels stay";
 }
 
 } // namespace

@@ -5,10 +5,12 @@
 #include "engine/render/WorkerPool.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <cmath>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -61,6 +63,86 @@ TEST(RendererConcurrency, EveryThreadCountDrawsThePixelsOfOneThread) {
     }
 }
 
+TEST(RendererConcurrency, MagnifiedTexturesShowTheNearestTexelUpToTheirLastOne) {
+    // Opaque and clear texels, untinted, shown one to one, twice, four times and half as large
+    // (in x; the rows too), in quads that end at the texture's last texel — the row walk reads
+    // eight texels at a time when it can, and must stop at the end of the texture's memory.
+    engine::PixelBuffer px(37, 23);
+    std::mt19937 rng(5);
+    for (size_t i = 0; i < px.rgba.size(); i += 4) {
+        const auto v = rng();
+        for (int c = 0; c < 3; ++c) px.rgba[i + static_cast<size_t>(c)] = static_cast<std::uint8_t>(v >> (8 * c));
+        px.rgba[i + 3] = (v >> 24) % 3 ? 255 : 0;
+    }
+    auto tex = engine::Texture::FromPixels(px, "texels");
+    for (int threads : {1, 0})
+        for (const auto& [sx, sy] : {std::pair{1, 1}, {2, 3}, {4, 1}, {-2, 2}}) {
+            // sx < 0: half as wide as the texture.
+            const int w = sx > 0 ? 37 * sx : 37 / 2, h = 23 * sy;
+            auto r = Renderer::CreateHeadless(w + 3, h + 2);
+            r->SetThreads(threads);
+            r->Clear({0.5f, 0.5f, 0.5f, 1});
+            r->DrawTexture(*tex, {1, 1, static_cast<float>(w), static_cast<float>(h)});
+            const engine::PixelBuffer out = r->ReadPixels();
+            int wrong = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const int tx = static_cast<int>((x + 0.5) * 37.0 / w), ty = static_cast<int>((y + 0.5) * 23.0 / h);
+                    const std::uint8_t* t = px.At(tx, ty);
+                    const std::uint8_t* o = out.At(x + 1, y + 1);
+                    const std::uint8_t grey = 128;
+                    const bool ok = t[3] ? (o[0] == t[0] && o[1] == t[1] && o[2] == t[2])
+                                         : (o[0] == grey && o[1] == grey && o[2] == grey);
+                    wrong += !ok;
+                }
+            EXPECT_EQ(wrong, 0) << w << "x" << h << " on " << threads << " threads";
+        }
+}
+
+TEST(RendererClear, AFullScreenPictureReplacesTheClearOnlyWhereItIsOpaque) {
+    // A background over the whole screen makes the clear needless — unless a texel of it is
+    // not opaque, it is faded, or it leaves part of the screen uncovered.
+    engine::PixelBuffer px(9, 16);
+    for (size_t i = 0; i < px.rgba.size(); i += 4) {
+        px.rgba[i] = 200;
+        px.rgba[i + 3] = 255;
+    }
+    engine::PixelBuffer holed = px;
+    holed.At(4, 8)[3] = 0;
+    auto opaque = engine::Texture::FromPixels(px, "opaque");
+    auto withHole = engine::Texture::FromPixels(holed, "holed");
+    struct Case {
+        engine::Texture* tex;
+        engine::Rect rect;
+        float alpha;
+        int x, y;            // a pixel to look at
+        std::uint8_t red;    // its red: 200 from the picture, 51 from the clear, or between
+    };
+    const std::vector<Case> cases = {
+        {opaque.get(), {0, 0, 18, 32}, 1, 9, 16, 200},
+        {opaque.get(), {-5, -5, 30, 40}, 1, 0, 0, 200},
+        {withHole.get(), {0, 0, 18, 32}, 1, 9, 16, 51},
+        {opaque.get(), {0, 0, 18, 32}, 0.5f, 3, 3, 126},
+        {opaque.get(), {0, 0, 18, 30}, 1, 3, 0, 51},
+    };
+    for (int threads : {1, 0})
+        for (int frame = 0; frame < 2; ++frame)  // the second time the texels are known opaque
+            for (size_t k = 0; k < cases.size(); ++k) {
+                const Case& c = cases[k];
+                auto r = Renderer::CreateHeadless(18, 32);
+                r->SetThreads(threads);
+                // Something else drawn first, so a clear left out would show it.
+                r->Clear({0, 1, 0, 1});
+                r->FillRect({0, 0, 18, 32}, {1, 1, 1, 1});
+                (void)r->ReadPixels();
+                r->Clear({0.2f, 0.2f, 0.2f, 1});
+                r->DrawTexture(*c.tex, c.rect, {1, 1, 1, c.alpha});
+                const engine::PixelBuffer out = r->ReadPixels();
+                EXPECT_NEAR(out.At(c.x, c.y)[0], c.red, 1) << "case " << k << " on " << threads << " threads";
+                EXPECT_NEAR(out.At(c.x, c.y)[1], c.red == 200 ? 0 : c.red == 51 ? 51 : 26, 1) << "case " << k;
+            }
+}
+
 TEST(RendererConcurrency, ThePoolRunsEveryPartOnceAndIsReusable) {
     engine::WorkerPool pool(3);
     EXPECT_EQ(pool.Workers(), 3);
@@ -99,6 +181,33 @@ TEST(RendererConcurrency, ThreadsStayWithinTheCores) {
     EXPECT_EQ(r->Threads(), engine::WorkerPool::Shared().Workers() + 1);
     r->SetThreads(1);
     EXPECT_EQ(r->Threads(), 1);
+}
+
+TEST(RendererConcurrency, ThePoolIsSizedFromTheCpusItMayRunOn) {
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(engine::WorkerPool::Cores(), CPU_COUNT(&all));
+    std::vector<int> allowed;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &all)) allowed.push_back(c);
+    // A thread inherits its process's affinity and Cores() reads it: limited to one CPU, then
+    // to two (when there are two), as under `taskset -c 0` and `taskset -c 0,1`.
+    for (size_t n : {size_t(1), size_t(2)}) {
+        if (allowed.size() < n) continue;
+        int seen = -1;
+        std::thread([&] {
+            cpu_set_t some;
+            CPU_ZERO(&some);
+            for (size_t i = 0; i < n; ++i) CPU_SET(allowed[i], &some);
+            if (sched_setaffinity(0, sizeof some, &some) == 0) seen = engine::WorkerPool::Cores();
+        }).join();
+        EXPECT_EQ(seen, static_cast<int>(n)) << n << " CPU(s)";
+    }
+    // One CPU: the caller alone; then one worker per further CPU, up to seven.
+    for (const auto& [cores, workers] : {std::pair{1, 0}, {2, 1}, {4, 3}, {8, 7}, {15, 7}, {64, 7}, {0, 0}})
+        EXPECT_EQ(engine::WorkerPool::SharedWorkers(cores), workers) << cores << " cores";
+    EXPECT_EQ(engine::WorkerPool::Shared().Workers(), engine::WorkerPool::SharedWorkers(engine::WorkerPool::Cores()));
 }
 
 } // namespace

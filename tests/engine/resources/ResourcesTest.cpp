@@ -168,6 +168,28 @@ TEST_F(ResourcesTest, TemplatesAreBuiltOnceIntoTheTemplateStore) {
     EXPECT_EQ(h.log.Count("no art", LogLevel::Error), 1);
 }
 
+TEST_F(ResourcesTest, PreloadedImagesAreTheOnesLoadTextureWouldMake) {
+    PixelBuffer px(3, 5);
+    for (size_t i = 0; i < px.rgba.size(); ++i) px.rgba[i] = static_cast<std::uint8_t>(i * 37);
+    ASSERT_TRUE(SavePng(px, (root / "Art/Deep/er/mug.png").string()));
+    Write("Art/notes.txt", "not an image");
+    engine::LogCapture log;
+    EXPECT_EQ(Resources::PreloadImages("Art"), 2) << "cup and mug; the broken PNG is left alone";
+    EXPECT_FALSE(log.Contains("broken")) << "reported when it is asked for, not before";
+    const auto mug = Resources::LoadTexture("Art/Deep/er/mug");
+    EXPECT_EQ(mug->name(), "mug");
+    EXPECT_TRUE(mug->Pixels().rgba == px.rgba);
+    EXPECT_EQ(Resources::LoadSprite("Art/cup", 2.0f)->texture().get(), Resources::LoadTexture("Art/cup").get());
+    // Cached already: nothing decoded again, and the cached texture stays.
+    EXPECT_EQ(Resources::PreloadImages("Art"), 0);
+    EXPECT_EQ(Resources::LoadTexture("Art/Deep/er/mug").get(), mug.get());
+    EXPECT_TRUE(Resources::LoadTexture("Art/broken")->IsPlaceholder());
+    EXPECT_TRUE(log.Contains("broken"));
+    EXPECT_EQ(Resources::PreloadImages("../Art"), 0);
+    EXPECT_TRUE(log.Contains("refused"));
+    EXPECT_EQ(Resources::PreloadImages("NoSuchFolder"), 0);
+}
+
 } // namespace
 
 namespace {
