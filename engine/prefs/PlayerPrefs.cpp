@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -59,7 +58,12 @@ std::uint64_t Checksum(std::string_view key, std::int64_t type, std::int64_t iva
     mix64(static_cast<std::uint64_t>(key.size()));
     mix64(static_cast<std::uint64_t>(type));
     if (type == kInt) mix64(static_cast<std::uint64_t>(ival));
-    else if (type == kFloat) mix64(std::bit_cast<std::uint64_t>(rval));
+    else if (type == kFloat) {
+        std::uint64_t bits = 0;  // the double's bits (memcpy: the web build's library has no bit_cast)
+        static_assert(sizeof bits == sizeof rval);
+        std::memcpy(&bits, &rval, sizeof bits);
+        mix64(bits);
+    }
     else mix(sval.data(), sval.size());
     return h;
 }
