@@ -95,6 +95,18 @@ struct TexelWalk {
 typedef std::uint32_t Lanes8 __attribute__((vector_size(32)));
 typedef std::int32_t Index8 __attribute__((vector_size(32)));
 
+// Lanes of `v` picked by `at` (each 0..7). GCC has a builtin for it; other compilers (clang for
+// the fuzzing and web builds) pick them one by one.
+[[gnu::always_inline]] inline Lanes8 Shuffle8(const Lanes8& v, const Index8& at) {
+#if defined(__GNUC__) && !defined(__clang__)
+    return __builtin_shuffle(v, reinterpret_cast<const Lanes8&>(at));
+#else
+    Lanes8 r;
+    for (int k = 0; k < 8; ++k) r[k] = v[at[k] & 7];
+    return r;
+#endif
+}
+
 bool HasAvx2() {
 #if defined(__x86_64__) && defined(__GNUC__)
     static const bool has = __builtin_cpu_supports("avx2");
@@ -134,7 +146,7 @@ template <bool Tinted, bool Faded, bool FlatV>
                     const Index8 at = (((w.u + i * w.du) + lane * w.du) >> 16) - first;
                     Lanes8 row;
                     std::memcpy(&row, line + static_cast<size_t>(first) * 4, sizeof row);
-                    const Lanes8 t = __builtin_shuffle(row, reinterpret_cast<const Lanes8&>(at));
+                    const Lanes8 t = Shuffle8(row, at);
                     std::memcpy(&s[k0], &t, sizeof t);
                     anyLanes |= t;
                     allLanes &= t;
@@ -143,8 +155,8 @@ template <bool Tinted, bool Faded, bool FlatV>
                 // Folded in halves, in the lanes.
                 for (const Index8 half : {Index8{4, 5, 6, 7, 0, 1, 2, 3}, Index8{2, 3, 0, 1, 6, 7, 4, 5},
                                           Index8{1, 0, 3, 2, 5, 4, 7, 6}}) {
-                    anyLanes |= __builtin_shuffle(anyLanes, reinterpret_cast<const Lanes8&>(half));
-                    allLanes &= __builtin_shuffle(allLanes, reinterpret_cast<const Lanes8&>(half));
+                    anyLanes |= Shuffle8(anyLanes, half);
+                    allLanes &= Shuffle8(allLanes, half);
                 }
                 any = anyLanes[0];
                 all = allLanes[0];
