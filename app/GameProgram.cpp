@@ -289,6 +289,12 @@ int RunProgram(const CommandLine& cl, const ProgramHooks& hooks) {
     } removeConsole{shell, console};
 #endif
 
+#ifdef __EMSCRIPTEN__
+    // A page must give each frame back to the browser: the shell hands the frames to the
+    // browser's animation frames and does not return (a loop here would freeze the page).
+    return shell.Run();
+#endif
+
     // A played-out script: one more second after its last command has ended.
     double scriptEnd = -1;
     long long frame = 0;
