@@ -6,7 +6,20 @@
 #include <typeinfo>
 
 namespace engine {
+
 namespace {
+
+// Runs one job; what it throws is logged, so one bad job stops neither the worker nor the caller.
+template <class Job> void RunJob(const std::string& worker, const Job& job) {
+    try {
+        if (job.fn) job.fn();
+    } catch (const std::exception& e) {
+        Log::Error("Worker " + worker + ": job failed: " + typeid(e).name() + ": " + e.what());
+    } catch (...) {
+        Log::Error("Worker " + worker + ": job failed with an unknown error");
+    }
+}
+
 std::mutex g_registryMutex;
 std::vector<Worker*> g_registry;
 } // namespace
@@ -60,13 +73,7 @@ void Worker::Run() {
             jobs_.pop();
             running_ = true;
             lock.unlock();
-            try {
-                if (job.fn) job.fn();
-            } catch (const std::exception& e) {
-                Log::Error("Worker " + name_ + ": job failed: " + typeid(e).name() + ": " + e.what());
-            } catch (...) {
-                Log::Error("Worker " + name_ + ": job failed with an unknown error");
-            }
+            RunJob(name_, job);
             lock.lock();
             running_ = false;
             idleCv_.notify_all();
@@ -90,13 +97,7 @@ int Worker::RunDueHere() {
         jobs_.pop();
         running_ = true;
         lock.unlock();
-        try {
-            if (job.fn) job.fn();
-        } catch (const std::exception& e) {
-            Log::Error("Worker " + name_ + ": job failed: " + typeid(e).name() + ": " + e.what());
-        } catch (...) {
-            Log::Error("Worker " + name_ + ": job failed with an unknown error");
-        }
+        RunJob(name_, job);
         lock.lock();
         running_ = false;
         ++ran;
