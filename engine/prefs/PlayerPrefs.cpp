@@ -1,6 +1,7 @@
 #include "engine/prefs/PlayerPrefs.h"
 
 #include "engine/core/Log.h"
+#include "engine/core/Threads.h"
 #include "engine/platform/WebPage.h"
 
 #include <fmt/format.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +23,7 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -118,6 +121,11 @@ struct Store {
     bool heldElsewhere = false; // the last Open found the file held by another process
     int changesSinceCopy = 0;   // changes written since the last-good copy was made
     std::vector<std::string> damaged;  // keys whose checksum failed at open, moved aside
+    // The last-good copy made after a burst of changes is written to the disk on a thread of its
+    // own, so a frame never waits for its syncs; `copier` is joined before the files change hands.
+    std::thread copier;
+    std::atomic<bool> copying{false};     // the copier has not finished yet
+    std::atomic<bool> copyFailed{false};  // the last copy made in the background failed: try again
 };
 
 Store& TheStore() {
@@ -134,12 +142,18 @@ void CloseDb(Store& s) {
     s.db = nullptr;
 }
 
+void WaitForCopy(Store& s) {
+    if (s.copier.joinable()) s.copier.join();
+}
+
 void Finalize(Store& s) {
+    WaitForCopy(s);
     CloseDb(s);
     if (s.lockFd >= 0) ::close(s.lockFd);  // closing gives the lock back
     s.lockFd = -1;
     s.heldElsewhere = false;
     s.changesSinceCopy = 0;
+    s.copyFailed = false;
     s.damaged.clear();
     s.path.clear();
     s.readOnly = false;
@@ -433,35 +447,63 @@ std::string SetAside(const std::string& file, std::string& why) {
 /// The last-good copy of a store file, made with SQLite's online backup.
 std::string CopyPath(const std::string& file) { return file + ".last-good"; }
 
-/// Makes the last-good copy of the open store: into a new file first, which then takes the
-/// copy's name, so a copy is always whole (the process may be killed half-way). A store that
-/// fails its check is not copied over a good copy. Failures are warnings: the store itself is
-/// fine, and the next copy tries again.
-void MakeCopy(Store& s) {
-    if (!s.db || s.path.empty() || s.readOnly) return;
+/// The open store as it stands, page by page (what the journal holds included), as an image
+/// SQLite can open in memory; null when it cannot be read.
+struct Image {
+    unsigned char* bytes = nullptr;
+    sqlite3_int64 size = 0;
+};
+Image TakeImage(Store& s, std::string& err) {
+    Image image;
+    image.bytes = sqlite3_serialize(s.db, "main", &image.size, 0);
+    if (!image.bytes) {
+        err = sqlite3_errmsg(s.db);
+        return {};
+    }
+    // The file's format bytes say "write-ahead journal"; in memory it has none.
+    if (image.size > 19) image.bytes[18] = image.bytes[19] = 1;
+    return image;
+}
+
+/// Makes the last-good copy of `file` from `image` (which it frees): into a new file first, which
+/// then takes the copy's name, so a copy is always whole (the process may be killed half-way). A
+/// store that fails its check is not copied over a good copy. Failures are warnings: the store
+/// itself is fine, and the next copy tries again. Touches nothing of the store: it runs on the
+/// copier thread.
+bool WriteCopy(const std::string& file, Image image) {
     namespace fs = std::filesystem;
     std::string err, check;
-    if (!PragmaText(s.db, "PRAGMA quick_check", check, err) || check != "ok") {
-        Log::Warning(fmt::format("Preference store '{}': no last-good copy made, the store fails its check ({})", s.path,
+    sqlite3* source = nullptr;
+    bool ok = sqlite3_open_v2(":memory:", &source, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    if (ok)
+        ok = sqlite3_deserialize(source, "main", image.bytes, image.size, image.size,
+                                 SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) == SQLITE_OK;
+    else
+        sqlite3_free(image.bytes);
+    if (!ok || !PragmaText(source, "PRAGMA quick_check", check, err) || check != "ok") {
+        if (err.empty() && check.empty()) err = source ? sqlite3_errmsg(source) : "out of memory";
+        sqlite3_close_v2(source);
+        Log::Warning(fmt::format("Preference store '{}': no last-good copy made, the store fails its check ({})", file,
                                  err.empty() ? check : err));
-        return;
+        return false;
     }
-    const std::string copy = CopyPath(s.path), fresh = copy + "-new";
+    const std::string copy = CopyPath(file), fresh = copy + "-new";
     std::error_code ec;
     fs::remove(fresh, ec);
     sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(fresh.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
+    ok = sqlite3_open_v2(fresh.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;
     if (ok) {
         // The new file needs no journal of its own (a half-made one is thrown away) and is
         // synced once, below, before it takes the copy's name.
         std::string mode;
         ok = PragmaText(db, "PRAGMA journal_mode=OFF", mode, err) && Exec(db, "PRAGMA synchronous=OFF", err);
-        sqlite3_backup* backup = ok ? sqlite3_backup_init(db, "main", s.db, "main") : nullptr;
+        sqlite3_backup* backup = ok ? sqlite3_backup_init(db, "main", source, "main") : nullptr;
         ok = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
         if (sqlite3_backup_finish(backup) != SQLITE_OK) ok = false;
     }
     if (!ok && err.empty()) err = db ? sqlite3_errmsg(db) : "cannot create the file";
     sqlite3_close_v2(db);
+    sqlite3_close_v2(source);
     if (ok) {
         const int fd = ::open(fresh.c_str(), O_RDONLY | O_CLOEXEC);
         ok = fd >= 0 && ::fsync(fd) == 0;
@@ -477,16 +519,57 @@ void MakeCopy(Store& s) {
     }
     if (!ok) {
         fs::remove(fresh, ec);
-        Log::Warning(fmt::format("Preference store '{}': the last-good copy could not be made ({})", s.path, err));
-        return;
+        Log::Warning(fmt::format("Preference store '{}': the last-good copy could not be made ({})", file, err));
+        return false;
     }
     // The new name on the disk too, before the copy is relied on.
-    const std::string folder = fs::path(s.path).parent_path().string();
+    const std::string folder = fs::path(file).parent_path().string();
     if (const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
+    return true;
+}
+
+/// Makes the last-good copy of the open store before it returns (opening, Save(), closing).
+void MakeCopy(Store& s) {
+    if (!s.db || s.path.empty() || s.readOnly) return;
+    WaitForCopy(s);
+    std::string err;
+    Image image = TakeImage(s, err);
+    if (!image.bytes) {
+        Log::Warning(fmt::format("Preference store '{}': the last-good copy could not be made ({})", s.path, err));
+        return;
+    }
+    if (WriteCopy(s.path, image)) {
+        s.changesSinceCopy = 0;
+        s.copyFailed = false;
+    }
+}
+
+/// Makes the last-good copy after a burst of changes: the store's image is taken here, as it
+/// stands after those changes, and written on the copier thread. While a copy is still being
+/// written the next change tries again.
+void StartCopy(Store& s) {
+    if (!s.db || s.path.empty() || s.readOnly || s.copying) return;
+    std::string err;
+    Image image = TakeImage(s, err);
+    if (!image.bytes) {
+        Log::Warning(fmt::format("Preference store '{}': the last-good copy could not be made ({})", s.path, err));
+        return;
+    }
     s.changesSinceCopy = 0;
+    s.copyFailed = false;
+#ifdef TS_NO_THREADS
+    if (!WriteCopy(s.path, image)) s.copyFailed = true;
+#else
+    WaitForCopy(s);
+    s.copying = true;
+    s.copier = std::thread([&s, file = s.path, image] {
+        if (!WriteCopy(file, image)) s.copyFailed = true;
+        s.copying = false;
+    });
+#endif
 }
 
 /// The values of the last-good copy of `file` whose checksums hold; `damaged` gets the others.
@@ -614,7 +697,7 @@ void Flush(Store& s, const std::function<std::string()>& what) {
         s.pendingClear = false;
         s.failing = false;
         s.changesSinceCopy += static_cast<int>(written);
-        if (s.changesSinceCopy >= kCopyEvery) MakeCopy(s);
+        if (s.changesSinceCopy >= kCopyEvery || s.copyFailed) StartCopy(s);
         // In a web page the file lives in memory until it is copied to the browser's storage.
         WebPage::PersistFiles();
         return;
@@ -642,7 +725,8 @@ void CloseFile(Store& s) {
             std::string err;
             if (!Exec(s.db, "PRAGMA wal_checkpoint(TRUNCATE)", err))
                 Log::Warning(fmt::format("Preference store: cannot fold the journal into '{}' ({})", s.path, err));
-            if (s.changesSinceCopy > 0 && s.pending.empty() && !s.pendingClear) MakeCopy(s);
+            WaitForCopy(s);
+            if ((s.changesSinceCopy > 0 || s.copyFailed) && s.pending.empty() && !s.pendingClear) MakeCopy(s);
         }
     }
     Finalize(s);
@@ -885,7 +969,14 @@ void PlayerPrefs::Save() {
     Store& s = TheStore();
     std::lock_guard lock(s.mutex);
     Flush(s, [] { return std::string("the held-back changes"); });
-    if (s.changesSinceCopy > 0 && s.pending.empty() && !s.pendingClear) MakeCopy(s);
+    WaitForCopy(s);
+    if ((s.changesSinceCopy > 0 || s.copyFailed) && s.pending.empty() && !s.pendingClear) MakeCopy(s);
+}
+
+void PlayerPrefs::WaitForLastGoodCopy() {
+    Store& s = TheStore();
+    std::lock_guard lock(s.mutex);
+    WaitForCopy(s);
 }
 
 bool PlayerPrefs::HeldByAnotherProcess() {

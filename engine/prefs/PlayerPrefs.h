@@ -32,7 +32,10 @@ namespace engine {
 ///
 /// Last-good copy: "<file>.last-good", made with SQLite's online backup from a store that passes
 /// its check, after every kCopyEvery (64) changes written, by Save(), at a clean close and at the
-/// first open of a store that has none. Every value is stored with a checksum: a value damaged
+/// first open of a store that has none. The copy after a burst of changes is taken as the store
+/// stands at that change, and checked and written to the disk on a thread of its own, so a write
+/// never waits for the copy's syncs (a write is as durable as ever when it returns: the copy is
+/// only the store's spare). Every value is stored with a checksum: a value damaged
 /// where SQLite does not notice is named in an error line, moved to the table prefs_damaged
 /// and, where the last-good copy holds it intact, restored from there. An empty file beside a
 /// copy is restored from the copy. Stores written before there were checksums (or by an older
@@ -70,6 +73,8 @@ public:
     /// Every write that can be made is already durable; this tries the held-back ones again and
     /// brings the last-good copy up to date.
     static void Save();
+    /// Blocks until the last-good copy started by a burst of changes is on the disk.
+    static void WaitForLastGoodCopy();
     /// True when the last Open found the file held by another running process.
     static bool HeldByAnotherProcess();
 

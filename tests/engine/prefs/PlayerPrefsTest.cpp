@@ -441,6 +441,8 @@ TEST_F(PlayerPrefsTest, TheLastGoodCopyFollowsBurstsOfChanges) {
     PlayerPrefs::SetInt("coins", 1);
     EXPECT_FALSE(fs::exists(file + ".last-good")) << "not at every write";
     for (int i = 0; i < 70; ++i) PlayerPrefs::SetInt("coins", i);
+    // The copy is written on a thread of its own, from the store as it stood at the 64th change.
+    PlayerPrefs::WaitForLastGoodCopy();
     ASSERT_TRUE(fs::exists(file + ".last-good"));
     auto copied = [&](const char* key) {
         sqlite3* db = nullptr;
