@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -102,6 +103,18 @@ std::string KeyList(std::vector<std::string> keys) {
     return out;
 }
 
+/// Syncs the store's journal to the disk on a thread of its own, after each write: a write is
+/// in the journal (the kernel holds it) when it returns, and on the disk a moment later, without
+/// a frame waiting for the disk.
+struct JournalSync {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool wanted = false;  // a write since the last sync
+    bool stop = false;
+    std::string journal;  // "<file>-wal"
+    std::thread thread;
+};
+
 /// The one store of the process. Reads are answered from `cache`, which holds what the file holds
 /// plus the changes not yet written (`pending`): after a failed write, or while the file can only
 /// be read, the run goes on with the values the game asked for and every change is tried again.
@@ -126,7 +139,64 @@ struct Store {
     std::thread copier;
     std::atomic<bool> copying{false};     // the copier has not finished yet
     std::atomic<bool> copyFailed{false};  // the last copy made in the background failed: try again
+    JournalSync journalSync;
 };
+
+void SyncJournal(JournalSync& j) {
+    bool failing = false;
+    std::unique_lock lock(j.mutex);
+    for (;;) {
+        j.cv.wait(lock, [&j] { return j.wanted || j.stop; });
+        if (!j.wanted) break;
+        j.wanted = false;
+        const std::string journal = j.journal;
+        lock.unlock();
+        // Opened for each sync: SQLite makes the journal anew when it has gone.
+        const int fd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool ok = fd >= 0 && ::fdatasync(fd) == 0;
+        const int error = errno;
+        if (fd >= 0) ::close(fd);
+        if (!ok && !failing)
+            Log::Error(fmt::format("Preference store: the journal '{}' could not be synced to the disk ({}); its "
+                                   "writes are kept by the system until it writes them",
+                                   journal, std::strerror(error)));
+        failing = !ok;
+        lock.lock();
+    }
+}
+
+/// A write has been committed to the journal: it goes to the disk on the journal's thread.
+void RequestJournalSync(Store& s) {
+#ifndef TS_NO_THREADS
+    if (s.path.empty() || s.readOnly) return;
+    JournalSync& j = s.journalSync;
+    {
+        std::lock_guard lock(j.mutex);
+        j.wanted = true;
+        if (!j.thread.joinable()) {
+            j.stop = false;
+            j.journal = s.path + "-wal";
+            j.thread = std::thread([&j] { SyncJournal(j); });
+        }
+    }
+    j.cv.notify_one();
+#else
+    (void)s;
+#endif
+}
+
+/// Ends the journal's thread once what it was asked to sync is synced.
+void StopJournalSync(Store& s) {
+    JournalSync& j = s.journalSync;
+    if (!j.thread.joinable()) return;
+    {
+        std::lock_guard lock(j.mutex);
+        j.stop = true;
+    }
+    j.cv.notify_one();
+    j.thread.join();
+    j.stop = false;
+}
 
 Store& TheStore() {
     static Store store;
@@ -148,6 +218,7 @@ void WaitForCopy(Store& s) {
 
 void Finalize(Store& s) {
     WaitForCopy(s);
+    StopJournalSync(s);
     CloseDb(s);
     if (s.lockFd >= 0) ::close(s.lockFd);  // closing gives the lock back
     s.lockFd = -1;
@@ -287,7 +358,12 @@ OpenResult OpenFile(Store& s, const std::string& file, std::string& err) {
                             nullptr);
     std::string mode, check, hasSum;
     bool ok = PragmaText(db, "PRAGMA journal_mode=WAL", mode, err) &&
+#ifdef TS_NO_THREADS
               Exec(db, "PRAGMA synchronous=FULL", err) &&
+#else
+              // A commit is in the journal when it returns; the journal's thread syncs it.
+              Exec(db, "PRAGMA synchronous=NORMAL", err) &&
+#endif
               PragmaText(db, "PRAGMA quick_check", check, err) &&
               Exec(db,
                    "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
@@ -697,6 +773,7 @@ void Flush(Store& s, const std::function<std::string()>& what) {
         s.pendingClear = false;
         s.failing = false;
         s.changesSinceCopy += static_cast<int>(written);
+        RequestJournalSync(s);
         if (s.changesSinceCopy >= kCopyEvery || s.copyFailed) StartCopy(s);
         // In a web page the file lives in memory until it is copied to the browser's storage.
         WebPage::PersistFiles();
@@ -721,8 +798,10 @@ void Write(Store& s, const std::string& key, const Value& value) {
 void CloseFile(Store& s) {
     if (s.db && !s.path.empty()) {
         Flush(s, [] { return std::string("the held-back changes"); });
+        StopJournalSync(s);
         if (!s.readOnly) {
             std::string err;
+            // The checkpoint syncs the journal, then the file.
             if (!Exec(s.db, "PRAGMA wal_checkpoint(TRUNCATE)", err))
                 Log::Warning(fmt::format("Preference store: cannot fold the journal into '{}' ({})", s.path, err));
             WaitForCopy(s);

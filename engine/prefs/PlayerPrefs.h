@@ -10,8 +10,10 @@ namespace engine {
 /// Until Open is called the store lives in memory only, so code and tests that never open a file
 /// still work; the app and the test harness open a file in the persistent data folder.
 ///
-/// Durability: every Set/DeleteKey is its own committed transaction (WAL journal, full sync) by
-/// the time it returns, so a returned write survives the process being killed at any moment.
+/// Durability: every Set/DeleteKey is its own committed transaction (WAL journal) by the time it
+/// returns, so a returned write survives the process being killed at any moment. The journal is
+/// synced to the disk right after, on a thread of its own (a frame never waits for the disk;
+/// builds without threads sync at every commit).
 /// Closing the store (Close, opening another, or the process exiting normally) writes what is
 /// held back and folds the journal into the file, so the file alone holds every value.
 ///
