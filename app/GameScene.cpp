@@ -291,6 +291,8 @@ void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
     GameServices::Place(scene, &mediation, &mobileAds, home ? home->controls.Get() : nullptr);
     engine::Log::Info("Game scene: " + std::to_string(play.levels.size()) + " drinks, " +
                       std::to_string(play.cups.size()) + " cups");
+    // Loading ends with the scene started: the first frame is then an ordinary one.
+    shell.StartFirstFrame();
 }
 
 } // namespace app

@@ -52,10 +52,7 @@ void Engine::SetPaused(bool paused) {
     scene_->Broadcast([paused](Component& c) { c.OnApplicationPause(paused); });
 }
 
-void Engine::Frame() {
-    Engine* saved = g_current;
-    g_current = this;
-
+void Engine::OpenFrame() {
     Clock::Duration now = clock_.Now();
     double raw = std::chrono::duration<double>(now - lastFrame_).count();
     lastFrame_ = now;
@@ -70,6 +67,26 @@ void Engine::Frame() {
     for (size_t i = 0; i < systems_.size(); ++i) systems_[i]->BeginFrame(*this);
     // 2. Creation, enable and first-frame calls.
     scene_->RunPendingStarts();
+}
+
+void Engine::StartFirstFrame() {
+    if (frameCount != 0 || opened_) return;
+    Engine* saved = g_current;
+    g_current = this;
+    OpenFrame();
+    opened_ = true;
+    g_current = saved ? saved : this;
+}
+
+void Engine::Frame() {
+    Engine* saved = g_current;
+    g_current = this;
+
+    // 1-2. The clock, input and Start calls; for a first frame opened at loading, the Start
+    // calls of what was built since.
+    if (!opened_) OpenFrame();
+    else scene_->RunPendingStarts();
+    opened_ = false;
     // 3. Physics at a fixed step.
     accumulator_ += deltaTime;
     float frameDelta = deltaTime;

@@ -39,6 +39,12 @@ public:
 
     /// Runs one frame with the time the clock has moved since the previous one.
     void Frame();
+    /// Loading's last step, before the first frame: runs that frame's opening (1 and 2: the
+    /// clock read, the systems' input, the Awake/OnEnable/Start calls of every object built so
+    /// far) now, so the first frame itself costs what any other does. The first Frame then goes
+    /// on from its fixed steps (after starting what was built since this call); the calls see
+    /// the time and frame count they would see in it. Does nothing once a frame has run.
+    void StartFirstFrame();
 
     /// Replaces the current scene: objects marked with DontDestroyOnLoad move to the new scene,
     /// every other object is destroyed. `build` fills the new scene before its first frame.
@@ -94,6 +100,8 @@ public:
     std::shared_ptr<RoutineState> currentRoutine;
 
 private:
+    // Steps 1 and 2 of a frame, after the clock read and the frame's time and count.
+    void OpenFrame();
     void ResumeRoutines(bool endOfFrame);
     void ResumeDelays();
 
@@ -117,6 +125,7 @@ private:
     double accumulator_ = 0;
     Clock::Duration lastFrame_{};
     bool paused_ = false;
+    bool opened_ = false;  // StartFirstFrame has opened the first frame
     Engine* previous_ = nullptr;
 };
 

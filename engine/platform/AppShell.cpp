@@ -252,6 +252,18 @@ void AppShell::Pace() {
     }
 }
 
+void AppShell::StartFirstFrame() {
+    if (!engine_ || frames_ > 0) return;
+    engine_->StartFirstFrame();
+    // The scene's picture made and thrown away: what its first drawings make (text laid out and
+    // rasterised, the textures' first reads, the kept background) is made here, not in the
+    // first frames.
+    for (int i = 0; i < 2; ++i) {
+        renderSystem_->DrawScene(*engine_, renderer());
+        renderer().Flush();
+    }
+}
+
 bool AppShell::RunFrame() {
     if (!engine_) return false;
     // Where there are no threads, the workers' due jobs run here, before the frame.

@@ -84,6 +84,9 @@ public:
     /// The window, or nullptr headless.
     SDL_Window* window() const;
 
+    /// The end of loading, once the scene is built: starts it (Engine::StartFirstFrame), so the
+    /// first frame is an ordinary one. Does nothing once a frame has run.
+    void StartFirstFrame();
     /// One frame: events, Engine::Frame, pacing. False once the run should end (quit asked,
     /// the window closed, a limit reached).
     bool RunFrame();

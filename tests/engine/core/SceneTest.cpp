@@ -5,6 +5,7 @@
 #include "engine/liquid/LiquidWorld.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,28 @@ TEST_F(SceneTest, FirstFrameRunsAwakeEnableStartBeforeUpdate) {
     h.Frame(0.02);
     std::vector<std::string> want{"r.Awake", "r.OnEnable", "r.Start", "r.FixedUpdate", "r.Update", "r.LateUpdate"};
     EXPECT_EQ(calls, want);
+}
+
+// Loading ends with the scene started (StartFirstFrame): the first frame then goes on from its
+// fixed steps with every call made once and in order, and starts what was built after.
+TEST_F(SceneTest, AFirstFrameStartedAtLoadingMakesEachCallOnce) {
+    h.Create("A")->AddComponent<Recorder>()->id = "a";
+    h.engine.StartFirstFrame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start"}));
+    EXPECT_EQ(Time::FrameCount(), 1) << "the calls see the first frame's count";
+    h.Create("B")->AddComponent<Recorder>()->id = "b";  // awoken at once, before it has its name
+    h.engine.StartFirstFrame();  // once only
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.Awake", "a.OnEnable", "a.Start", "r.Awake", "r.OnEnable"}));
+    calls.clear();
+    h.engine.Frame();
+    EXPECT_EQ(calls, (std::vector<std::string>{"b.Start", "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
+    EXPECT_EQ(Time::FrameCount(), 1) << "the frame opened at loading is the first one";
+    calls.clear();
+    h.Frame(0.001);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
+    EXPECT_EQ(Time::FrameCount(), 2);
+    h.engine.StartFirstFrame();  // after a frame: nothing
+    EXPECT_EQ(Time::FrameCount(), 2);
 }
 
 TEST_F(SceneTest, ComponentAddedWhileRunningIsAwokenAtOnceAndStartsNextFrame) {
