@@ -433,22 +433,44 @@ void LiquidWorld::RasterizeInto(PixelBuffer& out, glm::vec2 viewMin, glm::vec2 v
     rasterizer_.Rasterize(out, drawList_.data(), static_cast<int>(drawList_.size()), viewMin, viewSize, bounds);
 }
 
+namespace {
+/// Bytes of the liquid's buffers made (allocated and written once) per frame before the first pour.
+constexpr size_t kPrepareBytes = size_t(1) << 20;
+
+/// Grows `buffer` towards a w x h picture by at most kPrepareBytes; true once it is one. Its size
+/// is set only then, so a buffer half made is never taken for a picture.
+bool GrowPicture(PixelBuffer& buffer, int w, int h) {
+    if (buffer.width == w && buffer.height == h) return true;
+    const size_t whole = size_t(w) * size_t(h) * 4;
+    if (buffer.width != 0 || buffer.rgba.size() > whole) buffer = PixelBuffer();
+    buffer.rgba.reserve(whole);
+    buffer.rgba.resize(std::min(whole, buffer.rgba.size() + kPrepareBytes), 0);
+    if (buffer.rgba.size() < whole) return false;
+    buffer.width = w;
+    buffer.height = h;
+    return true;
+}
+} // namespace
+
 void LiquidWorld::Prepare(int w, int h) {
-    // Before the first pour, the picture, its texture and the field grid are made one a frame
-    // (not in the first frame, the costliest of all): at a phone's resolution they are some
-    // 25 MB, and the frame the pour starts in would otherwise allocate and fill them all.
+    // Before the first pour, the picture, its texture and the field grid are made a piece a
+    // frame: at a phone's resolution they are some 25 MB, and the frame the pour starts in (or
+    // any one frame) would otherwise allocate and fill them all.
     if (idleFrames_ < 1) {
         ++idleFrames_;
         return;
     }
     if (picture_.width != w || picture_.height != h) {
-        picture_ = PixelBuffer(w, h);
-        pictureBounds_ = {};
-    } else if (!texture_) {
-        texture_ = Texture::FromPixels(picture_, "liquid");
-        textureBounds_ = {};
+        if (GrowPicture(picture_, w, h)) pictureBounds_ = {};
+    } else if (!texture_ || texture_->Pixels().width != w || texture_->Pixels().height != h) {
+        // The texture's own buffer, made new rather than copied from the picture.
+        if (GrowPicture(spare_, w, h)) {
+            texture_ = Texture::FromPixels(std::move(spare_), "liquid");
+            spare_ = PixelBuffer();
+            textureBounds_ = {};
+        }
     } else {
-        rasterizer_.Reserve(w, h);
+        rasterizer_.Reserve(w, h, kPrepareBytes);
     }
 }
 

@@ -153,6 +153,7 @@ private:
     int drawableId_ = -1;
     MetaballRasterizer rasterizer_;
     PixelBuffer picture_;
+    PixelBuffer spare_;   // the texture's buffer while it is made, before the first pour
     std::shared_ptr<Texture> texture_;
     // Where picture_ and the texture's pixels hold liquid; swapped with the buffers.
     MetaballBounds pictureBounds_, textureBounds_;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -71,18 +73,41 @@ void MetaballRasterizer::BlendColours(float nodeX, float nodeY, int i0, int i1, 
         if (colHi_[i] >= colLo_[i]) pass(size_t(colLo_[i]) * gw + i, size_t(gw), colHi_[i] - colLo_[i] + 1, ry);
 }
 
-void MetaballRasterizer::Reserve(int width, int height) {
-    if (width <= 0 || height <= 0) return;
+void MetaballRasterizer::Reserve(int width, int height) { Reserve(width, height, SIZE_MAX); }
+
+bool MetaballRasterizer::Reserve(int width, int height, size_t mostBytes) {
+    if (width <= 0 || height <= 0) return true;
     const int step = std::clamp(gridStep, 1, 16);
     const int gw = (width + step - 1) / step + 1, gh = (height + step - 1) / step + 1;
-    if (gw == gw_ && gh == gh_) return;
+    if (gw == gw_ && gh == gh_) return true;
+    const size_t n = size_t(gw) * gh;
+    if (gw != growW_ || gh != growH_) {
+        // A grid of another size goes; the new one is made from zero, piece by piece.
+        gw_ = gh_ = 0;
+        growW_ = gw;
+        growH_ = gh;
+        field_.clear();
+        fill_.clear();
+        stroke_.clear();
+    }
+    size_t budget = mostBytes;
+    auto grow = [&](auto& v) {
+        using T = typename std::decay_t<decltype(v)>::value_type;
+        if (v.size() >= n || budget < sizeof(T)) return v.size() >= n;
+        const size_t add = std::min(n - v.size(), budget / sizeof(T));
+        v.reserve(n);
+        v.resize(v.size() + add, T(0.0f));
+        budget -= add * sizeof(T);
+        return v.size() >= n;
+    };
+    const bool whole = grow(field_) && grow(fill_) && grow(stroke_);
+    if (!whole) return false;
     gw_ = gw;
     gh_ = gh;
-    field_.assign(size_t(gw) * gh, 0.0f);
-    fill_.assign(size_t(gw) * gh, glm::vec4(0.0f));
-    stroke_.assign(size_t(gw) * gh, glm::vec4(0.0f));
+    growW_ = growH_ = 0;
     used_ = {};
     weight_.clear();
+    return true;
 }
 
 void MetaballRasterizer::Rasterize(PixelBuffer& out, const MetaballParticle* particles, int count,

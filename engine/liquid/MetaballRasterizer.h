@@ -7,6 +7,7 @@
 #include <glm/vec2.hpp>
 #include <glm/vec4.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -64,6 +65,10 @@ public:
     /// Makes the field grid for pictures of width x height now, the allocation the first
     /// Rasterize of that size would otherwise make.
     void Reserve(int width, int height);
+    /// The same grid made a piece at a time: at most `mostBytes` of it per call (allocated and
+    /// written once), so no one frame pays for all of it. True once the grid is whole; until
+    /// then Rasterize would make it at once.
+    bool Reserve(int width, int height, size_t mostBytes);
     /// Draws `count` particles seen through the world rectangle (left, bottom, width, height)
     /// into `out`, which is cleared first. Particles whose position is not finite are skipped.
     /// An empty buffer or an empty view draws nothing. With `bounds`, only what it names is
@@ -100,6 +105,7 @@ private:
     };
 
     int gw_ = 0, gh_ = 0;
+    int growW_ = 0, growH_ = 0;  // the grid a piecewise Reserve is making
     Nodes used_;  // the nodes that may hold a value; all others are zero
     std::vector<Reach> reach_;
     // Per grid node: field, fill colour * field, stroke colour * field (premultiplied by weight).

@@ -197,3 +197,39 @@ TEST(MetaballRasterizer, WithoutBoundsTheWholePictureIsCleared) {
 }
 
 } // namespace
+
+// The grid made a piece at a time before the liquid shows (loading) draws what one made at once
+// draws; a grid half made, or made for another size, is made whole by the next picture.
+TEST(MetaballRasterizer, AGridMadePieceByPieceDrawsTheSamePixels) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> at(0.2f, 0.8f), c(0.0f, 1.0f);
+    std::vector<MetaballParticle> ps;
+    for (int i = 0; i < 40; ++i)
+        ps.push_back({{at(rng), at(rng)}, {c(rng), c(rng), c(rng), 1}, {c(rng), c(rng), c(rng), 1}, {c(rng), -c(rng)}});
+    auto draw = [&](MetaballRasterizer& r) {
+        r.colourBlend = 0.05f;
+        r.motionStretch = 0.1f;
+        PixelBuffer out(100, 100);
+        r.Rasterize(out, ps.data(), static_cast<int>(ps.size()), {0, 0}, {1, 1});
+        return out.rgba;
+    };
+    MetaballRasterizer atOnce;
+    const auto want = draw(atOnce);
+
+    MetaballRasterizer pieces;
+    int calls = 1;
+    while (!pieces.Reserve(100, 100, 1000)) ++calls;
+    EXPECT_GT(calls, 5) << "each call makes at most the bytes it is given";
+    EXPECT_TRUE(pieces.Reserve(100, 100, 1000)) << "a whole grid is whole";
+    EXPECT_EQ(draw(pieces), want);
+
+    MetaballRasterizer half;
+    EXPECT_FALSE(half.Reserve(100, 100, 1000));
+    EXPECT_EQ(draw(half), want) << "a half-made grid is finished by the picture";
+
+    MetaballRasterizer resized;
+    resized.Reserve(300, 50);
+    while (!resized.Reserve(100, 100, 4000)) {
+    }
+    EXPECT_EQ(draw(resized), want) << "a grid of another size is made anew";
+}
