@@ -307,6 +307,9 @@ bool Renderer::Allocate(int realW, int realH) {
     ClearClip();
     if (gpu_) return gpu_->Resize(realW, realH);
     frame_.assign(static_cast<size_t>(realW) * realH, 0xFF000000u);
+    backdrop_.clear();
+    backdropOf_.reset();
+    lastCover_.reset();
     bandCost_.assign(static_cast<size_t>(Bands()), 0.0f);
     return true;
 }
@@ -460,19 +463,45 @@ bool Renderer::CoversAllOpaque(const Command& c) {
     if (x0 > 0.0f || y0 > 0.0f || x1 < static_cast<float>(realW_) || y1 < static_cast<float>(realH_)) return false;
     // Every texel opaque (looked at once per picture of texels; holding it keeps it the same).
     if (opaqueTexels_ != c.texels) {
+        if (notOpaqueTexels_ == c.texels) return false;
         bool all = !c.texels->Empty();
         for (size_t i = 3; all && i < c.texels->rgba.size(); i += 4) all = c.texels->rgba[i] == 255;
-        if (!all) return false;
+        if (!all) {
+            notOpaqueTexels_ = c.texels;
+            return false;
+        }
         opaqueTexels_ = c.texels;
     }
     return true;
 }
 
+bool Renderer::SameDraw(const Command& a, const Command& b) {
+    return a.texels == b.texels && a.p == b.p && a.uv == b.uv && a.tint == b.tint && a.clipX0 == b.clipX0 &&
+           a.clipY0 == b.clipY0 && a.clipX1 == b.clipX1 && a.clipY1 == b.clipY1;
+}
+
 void Renderer::Flush() {
     if (gpu_ || (commands_.empty() && !clearColor_)) return;
-    // A clear that the first draw covers wholly with opaque texels (a full-screen background)
-    // need not be made: every pixel is written again at once.
-    if (clearColor_ && !commands_.empty() && CoversAllOpaque(commands_.front())) clearColor_.reset();
+    // What lies under a draw that covers the whole picture with opaque texels (a full-screen
+    // background) is never seen: neither it nor the clear is made, as every pixel is written
+    // again by that draw.
+    backdropUse_ = Backdrop::None;
+    for (size_t i = commands_.size(); i-- > 0;) {
+        if (!CoversAllOpaque(commands_[i])) continue;
+        commands_.erase(commands_.begin(), commands_.begin() + static_cast<std::ptrdiff_t>(i));
+        clearColor_.reset();
+        const Command& cover = commands_.front();
+        // Its pixels do not depend on what was there: the second time in a row it is drawn they
+        // are kept, the next times copied.
+        if (backdropOf_ && SameDraw(*backdropOf_, cover)) backdropUse_ = Backdrop::Copy;
+        else if (lastCover_ && SameDraw(*lastCover_, cover)) {
+            backdropUse_ = Backdrop::Record;
+            backdrop_.resize(frame_.size());
+            backdropOf_ = cover;
+        }
+        lastCover_ = cover;
+        break;
+    }
     // On one thread too: a band stays in the cache while every draw passes over it.
     const int bands = Bands();
     if (threads_ <= 1 || bands <= 1) {
@@ -502,7 +531,17 @@ void Renderer::DrawBand(int y0, int y1) {
     if (clearColor_)
         std::fill(frame_.begin() + static_cast<std::ptrdiff_t>(y0) * realW_,
                   frame_.begin() + static_cast<std::ptrdiff_t>(y1) * realW_, *clearColor_);
-    for (const Command& c : commands_) Execute(c, y0, y1);
+    size_t first = 0;
+    const size_t from = static_cast<size_t>(y0) * realW_, rows = static_cast<size_t>(y1 - y0) * realW_;
+    if (backdropUse_ == Backdrop::Copy) {
+        std::memcpy(frame_.data() + from, backdrop_.data() + from, rows * 4);
+        first = 1;
+    } else if (backdropUse_ == Backdrop::Record) {
+        Execute(commands_.front(), y0, y1);
+        std::memcpy(backdrop_.data() + from, frame_.data() + from, rows * 4);
+        first = 1;
+    }
+    for (size_t i = first; i < commands_.size(); ++i) Execute(commands_[i], y0, y1);
 }
 
 // Rasterises one command over rows y0..y1 only. Rows are independent of each other (every

@@ -121,6 +121,9 @@ public:
     TextRasterizer& Text() { return text_; }
     /// Quads and rectangles drawn since the last Clear.
     int DrawCalls() const { return drawCalls_; }
+    /// Draws what has been queued (the CPU backend draws at Present or at a read-back) without
+    /// showing it.
+    void Flush();
 
 private:
     Renderer();
@@ -137,7 +140,6 @@ private:
     // Rows per band of the CPU backend.
     static constexpr int kBandRows = 32;
     int Bands() const { return (realH_ + kBandRows - 1) / kBandRows; }
-    void Flush();
     // True when `c` writes every pixel of the picture with an opaque texel.
     bool CoversAllOpaque(const Command& c);
     void SetClipReal(const Rect& r);
@@ -160,6 +162,15 @@ private:
     std::vector<float> bandCost_;  // pixels the recorded draws touch in each band, roughly
     std::vector<int> bandOrder_;   // the bands in the order they are handed out
     std::shared_ptr<const PixelBuffer> opaqueTexels_;  // the last texels found all opaque
+    std::shared_ptr<const PixelBuffer> notOpaqueTexels_;  // the last full-picture texels found not to be
+    // A full-picture opaque draw that comes back frame after frame (the scene's background) is
+    // kept as the pixels it makes and copied, not drawn again: same draw, same pixels.
+    static bool SameDraw(const Command& a, const Command& b);
+    enum class Backdrop { None, Record, Copy };
+    Backdrop backdropUse_ = Backdrop::None;  // what this Flush does with the first command
+    std::optional<Command> lastCover_;       // the previous frame's full-picture draw
+    std::optional<Command> backdropOf_;      // the draw whose pixels backdrop_ holds
+    std::vector<std::uint32_t> backdrop_;
     int threads_ = 0;
     std::unique_ptr<GpuBackend> gpu_;
     TextRasterizer text_;

@@ -143,6 +143,62 @@ TEST(RendererClear, AFullScreenPictureReplacesTheClearOnlyWhereItIsOpaque) {
             }
 }
 
+// A full-screen background drawn frame after frame is kept as its pixels and copied: every frame
+// must still be the one a renderer drawing it for the first time makes, also when the background
+// changes its pixels, moves, fades or is covered in turn by another.
+TEST(RendererClear, AKeptBackgroundGivesTheSamePixelsAsOneDrawnAnew) {
+    const int w = 40, h = 64;
+    auto picture = [](int pw, int ph, int seed, std::uint8_t alpha) {
+        engine::PixelBuffer px(pw, ph);
+        for (size_t i = 0; i < px.rgba.size(); ++i)
+            px.rgba[i] = (i % 4 == 3) ? alpha : static_cast<std::uint8_t>((i * 31 + seed * 97) >> 2);
+        return px;
+    };
+    auto background = engine::Texture::FromPixels(picture(20, 32, 1, 255), "background");
+    auto other = engine::Texture::FromPixels(picture(40, 64, 2, 255), "other");
+    auto sprite = engine::Texture::FromPixels(picture(7, 5, 3, 180), "sprite");
+    // Frame by frame: which background, where, how opaque, and whether another covers it.
+    struct Frame {
+        engine::Texture* back;
+        engine::Rect rect;
+        float alpha;
+        bool otherOnTop;
+        bool newPixels;  // the background's texture gets new pixels before this frame
+    };
+    const engine::Rect screen{0, 0, static_cast<float>(w), static_cast<float>(h)};
+    const std::vector<Frame> frames = {
+        {background.get(), screen, 1, false, false}, {background.get(), screen, 1, false, false},
+        {background.get(), screen, 1, false, false}, {background.get(), screen, 1, false, true},
+        {background.get(), screen, 1, false, false}, {background.get(), screen, 1, false, false},
+        {background.get(), {3, 0, 40, 64}, 1, false, false}, {background.get(), screen, 0.5f, false, false},
+        {background.get(), screen, 1, true, false},  {background.get(), screen, 1, true, false},
+        {background.get(), screen, 1, true, false},  {background.get(), screen, 1, false, false},
+        {background.get(), screen, 1, false, false},
+    };
+    auto draw = [&](Renderer& r, const Frame& f, int k) {
+        r.Clear({0.1f, 0.7f, 0.2f, 1});
+        r.FillRect({5, 5, 10, 10}, {1, 0, 0, 1});  // under the background: never seen when it covers
+        r.DrawTexture(*f.back, f.rect, {1, 1, 1, f.alpha});
+        if (f.otherOnTop) r.DrawTexture(*other, screen, {1, 1, 1, 1});
+        r.DrawTexture(*sprite, {static_cast<float>(2 + 3 * k), static_cast<float>(40 - 2 * k), 14, 10}, {1, 1, 1, 1}, 10.0f * k);
+        r.FillRect({0, static_cast<float>(k), static_cast<float>(w), 3}, {0, 0, 1, 0.4f});
+    };
+    for (int threads : {1, 0}) {
+        auto kept = Renderer::CreateHeadless(w, h);
+        kept->SetThreads(threads);
+        for (size_t k = 0; k < frames.size(); ++k) {
+            if (frames[k].newPixels) background->SetPixels(picture(20, 32, 5, 255));
+            draw(*kept, frames[k], static_cast<int>(k));
+            const engine::PixelBuffer got = kept->ReadPixels();
+            auto fresh = Renderer::CreateHeadless(w, h);
+            fresh->SetThreads(threads);
+            draw(*fresh, frames[k], static_cast<int>(k));
+            const engine::PixelBuffer want = fresh->ReadPixels();
+            EXPECT_EQ(got.rgba, want.rgba) << "frame " << k << " on " << threads << " threads";
+        }
+    }
+}
+
 TEST(RendererConcurrency, ThePoolRunsEveryPartOnceAndIsReusable) {
     engine::WorkerPool pool(3);
     EXPECT_EQ(pool.Workers(), 3);
