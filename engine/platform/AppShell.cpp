@@ -257,7 +257,8 @@ void AppShell::StartFirstFrame() {
     engine_->StartFirstFrame();
     // The scene's picture made and thrown away: what its first drawings make (text laid out and
     // rasterised, the textures' first reads, the kept background) is made here, not in the
-    // first frames.
+    // first frames. (The GPU backend draws at once: its frame is left to the first frame.)
+    if (renderer().Backend() != RenderBackend::Cpu) return;
     for (int i = 0; i < 2; ++i) {
         renderSystem_->DrawScene(*engine_, renderer());
         renderer().Flush();
