@@ -21,6 +21,9 @@ namespace {
 constexpr int kEntriesPerParticle = 48;
 constexpr uint32_t kGridW = 128;  // table columns (a power of two)
 constexpr float kSlop = 1e-4f;
+// Spare entries at the end of the particle and pair buffers, for the loops that read or write
+// eight at a time past the last one in use.
+constexpr size_t kPad = 8;
 
 bool Finite(glm::vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
@@ -80,6 +83,65 @@ size_t PairTermsAvx2(size_t, const uint32_t*, const uint32_t*, const float*, con
 }
 #endif
 
+// For each 8-bit mask, the lanes whose bit is set, packed to the front (the rest zero).
+struct PackTable {
+    uint64_t lanes[256];
+    constexpr PackTable() : lanes() {
+        for (int m = 0; m < 256; ++m) {
+            uint64_t v = 0;
+            int k = 0;
+            for (int b = 0; b < 8; ++b)
+                if (m & (1 << b)) v |= uint64_t(b) << (8 * k++);
+            lanes[m] = v;
+        }
+    }
+};
+constexpr PackTable kPack;
+
+// One range of the neighbour search, eight candidates at a time: the same test as the scalar
+// loop in FindNeighbours, and the neighbours written in the same order. Writes up to seven
+// entries past the returned cursor (the pair buffers have room), reads up to seven candidates
+// past j1 (so do the particle arrays) and ignores them.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+[[gnu::target("avx2")]] size_t ScanAvx2(const float* x, const float* y, const int32_t* cxs, const int32_t* cys,
+                                        uint32_t j0, uint32_t j1, float xi, float yi, float h2, int32_t ny,
+                                        int32_t lo, uint32_t span, bool sameCell, uint32_t i, uint32_t* nbr,
+                                        uint32_t* own, size_t e) {
+    const __m256 vxi = _mm256_set1_ps(xi), vyi = _mm256_set1_ps(yi), vh2 = _mm256_set1_ps(h2);
+    const __m256i vny = _mm256_set1_epi32(ny), vlo = _mm256_set1_epi32(lo);
+    const __m256i vspan = _mm256_set1_epi32(static_cast<int32_t>(span) + 1), vminus = _mm256_set1_epi32(-1);
+    const __m256i vi = _mm256_set1_epi32(static_cast<int32_t>(i)), lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (uint32_t j = j0; j < j1; j += 8) {
+        const __m256i vj = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(j)), lane);
+        const __m256 ddx = _mm256_sub_ps(_mm256_loadu_ps(x + j), vxi);
+        const __m256 ddy = _mm256_sub_ps(_mm256_loadu_ps(y + j), vyi);
+        const __m256 d2 = _mm256_add_ps(_mm256_mul_ps(ddx, ddx), _mm256_mul_ps(ddy, ddy));
+        const __m256i off = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cxs + j)), vlo);
+        __m256i ok = _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cys + j)), vny);
+        ok = _mm256_and_si256(ok, _mm256_and_si256(_mm256_cmpgt_epi32(off, vminus), _mm256_cmpgt_epi32(vspan, off)));
+        if (sameCell) {
+            const __m256i other = _mm256_or_si256(_mm256_xor_si256(_mm256_cmpeq_epi32(off, _mm256_setzero_si256()), vminus),
+                                                  _mm256_cmpgt_epi32(vj, vi));
+            ok = _mm256_and_si256(ok, other);
+        }
+        ok = _mm256_and_si256(ok, _mm256_castps_si256(_mm256_cmp_ps(d2, vh2, _CMP_LT_OQ)));
+        // Lanes past the range's end never count.
+        ok = _mm256_and_si256(ok, _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(j1)), vj));
+        const unsigned m = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(ok)));
+        const __m256i perm = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(kPack.lanes[m])));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(nbr + e), _mm256_permutevar8x32_epi32(vj, perm));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(own + e), vi);
+        e += static_cast<size_t>(__builtin_popcount(m));
+    }
+    return e;
+}
+#else
+size_t ScanAvx2(const float*, const float*, const int32_t*, const int32_t*, uint32_t, uint32_t, float, float, float,
+                int32_t, int32_t, uint32_t, bool, uint32_t, uint32_t*, uint32_t*, size_t e) {
+    return e;
+}
+#endif
+
 } // namespace
 
 FluidSolver::FluidSolver(const FluidDef& in) : def_(in) {
@@ -135,8 +197,8 @@ FluidSolver::FluidSolver(const FluidDef& in) : def_(in) {
 
     const size_t n = static_cast<size_t>(def_.capacity);
     for (auto* v : {&x_, &y_, &vx_, &vy_, &ox_, &oy_, &lambda_, &rho_, &sgx_, &sgy_, &sg2_, &dx_, &dy_, &tmpF_})
-        v->assign(n, 0.0f);
-    for (auto* v : {&ids_, &cx_, &cy_, &tmpI_}) v->assign(n, 0);
+        v->assign(n + kPad, 0.0f);
+    for (auto* v : {&ids_, &cx_, &cy_, &tmpI_}) v->assign(n + kPad, 0);
     cellOf_.assign(n, 0);
     order_.assign(n, 0);
     touched_.reserve(n);
@@ -147,8 +209,8 @@ FluidSolver::FluidSolver(const FluidDef& in) : def_(in) {
     start_.assign(kGridW * gridH_ + 1, 0);
     first_.assign(n + 1, 0);
     maxEntries_ = n * kEntriesPerParticle / 2;
-    nbr_.assign(maxEntries_, 0);
-    own_.assign(maxEntries_, 0);
+    nbr_.assign(maxEntries_ + kPad, 0);
+    own_.assign(maxEntries_ + kPad, 0);
     for (auto* v : {&gnx_, &gny_, &w_, &w2_, &gg_}) v->assign(maxEntries_, 0.0f);
 }
 
@@ -408,6 +470,8 @@ void FluidSolver::FindNeighbours() {
     const int32_t* __restrict cys = cy_.data();
     const uint32_t* __restrict start = start_.data();
     uint32_t* __restrict nbr = nbr_.data();
+    uint32_t* __restrict own = own_.data();  // each pair's particle, for the loops over all pairs
+    const bool avx2 = HasAvx2();
     for (size_t i = 0; i < n; ++i) {
         first_[i] = static_cast<uint32_t>(e);
         const int32_t cx = cxs[i], cy = cys[i];
@@ -421,6 +485,11 @@ void FluidSolver::FindNeighbours() {
                 return;
             }
             const uint32_t span = static_cast<uint32_t>(s1 - s0);
+            if (avx2) {
+                e = ScanAvx2(x, y, cxs, cys, j0, j1, xi, yi, h2, ny, lo, span, sameCell, static_cast<uint32_t>(i), nbr,
+                             own, e);
+                return;
+            }
             // Branch-free: every candidate is written, the cursor only moves for neighbours.
             for (uint32_t j = j0; j < j1; ++j) {
                 const float ddx = x[j] - xi, ddy = y[j] - yi;
@@ -428,6 +497,7 @@ void FluidSolver::FindNeighbours() {
                 const bool inCells = (cys[j] == ny) & (off <= span) & (!sameCell | (off != 0) | (j > i));
                 const bool near = (ddx * ddx + ddy * ddy < h2) & inCells;
                 nbr[e] = j;
+                own[e] = static_cast<uint32_t>(i);
                 e += near;
             }
         };
@@ -446,9 +516,6 @@ void FluidSolver::FindNeighbours() {
     }
     first_[n] = static_cast<uint32_t>(e);
     pairs_ = e;
-    // Each pair's particle, for the loops that go over all pairs at once.
-    for (size_t i = 0; i < n; ++i)
-        std::fill(own_.begin() + first_[i], own_.begin() + first_[i + 1], static_cast<uint32_t>(i));
     if (dropped && !warnedPairs_) {
         warnedPairs_ = true;
         Log::Warning(fmt::format("FluidSolver: more than {} neighbour entries; the fluid is packed far too "
