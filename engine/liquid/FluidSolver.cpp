@@ -19,7 +19,7 @@ namespace engine {
 namespace {
 
 constexpr int kEntriesPerParticle = 48;
-constexpr uint32_t kGridW = 128;  // table columns (a power of two)
+constexpr uint32_t kGridW = 128;  // most table columns (a power of two)
 constexpr float kSlop = 1e-4f;
 // Spare entries at the end of the particle and pair buffers, for the loops that read or write
 // eight at a time past the last one in use.
@@ -54,7 +54,7 @@ bool HasAvx2() {
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
 [[gnu::target("avx2")]] size_t PairTermsAvx2(size_t pairs, const uint32_t* own, const uint32_t* nbr, const float* x,
                                              const float* y, float invH, float twoInvH, float* gnx, float* gny,
-                                             float* w2, float* gg, float* w) {
+                                             float* w) {
     const __m256 tiny = _mm256_set1_ps(1e-12f), one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
     const __m256 vInvH = _mm256_set1_ps(invH), vTwoInvH = _mm256_set1_ps(twoInvH);
     size_t e = 0;
@@ -67,18 +67,15 @@ bool HasAvx2() {
         const __m256 r = _mm256_sqrt_ps(_mm256_max_ps(d2, tiny));
         const __m256 we = _mm256_max_ps(_mm256_sub_ps(one, _mm256_mul_ps(r, vInvH)), zero);
         const __m256 g = _mm256_div_ps(_mm256_mul_ps(vTwoInvH, we), r);
-        const __m256 gx = _mm256_mul_ps(g, ddx), gy = _mm256_mul_ps(g, ddy);
-        _mm256_storeu_ps(gnx + e, gx);
-        _mm256_storeu_ps(gny + e, gy);
-        _mm256_storeu_ps(w2 + e, _mm256_mul_ps(we, we));
-        _mm256_storeu_ps(gg + e, _mm256_add_ps(_mm256_mul_ps(gx, gx), _mm256_mul_ps(gy, gy)));
-        if (w) _mm256_storeu_ps(w + e, we);
+        _mm256_storeu_ps(gnx + e, _mm256_mul_ps(g, ddx));
+        _mm256_storeu_ps(gny + e, _mm256_mul_ps(g, ddy));
+        _mm256_storeu_ps(w + e, we);
     }
     return e;
 }
 #else
 size_t PairTermsAvx2(size_t, const uint32_t*, const uint32_t*, const float*, const float*, float, float, float*, float*,
-                     float*, float*, float*) {
+                     float*) {
     return 0;
 }
 #endif
@@ -196,7 +193,7 @@ FluidSolver::FluidSolver(const FluidDef& in) : def_(in) {
     restDensity_ *= def_.restDensityScale;
 
     const size_t n = static_cast<size_t>(def_.capacity);
-    for (auto* v : {&x_, &y_, &vx_, &vy_, &ox_, &oy_, &lambda_, &rho_, &sgx_, &sgy_, &sg2_, &dx_, &dy_, &tmpF_})
+    for (auto* v : {&x_, &y_, &vx_, &vy_, &ox_, &oy_, &lambda_, &rho_, &sgx_, &sgy_, &dx_, &dy_, &tmpF_})
         v->assign(n + kPad, 0.0f);
     for (auto* v : {&ids_, &cx_, &cy_, &tmpI_}) v->assign(n + kPad, 0);
     cellOf_.assign(n, 0);
@@ -205,13 +202,13 @@ FluidSolver::FluidSolver(const FluidDef& in) : def_(in) {
     slotOf_.assign(n, -1);
     freeIds_.resize(n);
     for (size_t i = 0; i < n; ++i) freeIds_[i] = static_cast<int32_t>(n - 1 - i);
-    gridH_ = std::max<uint32_t>(32, std::bit_ceil(static_cast<uint32_t>(2 * n / kGridW + 1)));
-    start_.assign(kGridW * gridH_ + 1, 0);
+    maxGridH_ = std::max<uint32_t>(32, std::bit_ceil(static_cast<uint32_t>(2 * n / kGridW + 1)));
+    start_.assign(kGridW * maxGridH_ + 1, 0);
     first_.assign(n + 1, 0);
     maxEntries_ = n * kEntriesPerParticle / 2;
     nbr_.assign(maxEntries_ + kPad, 0);
     own_.assign(maxEntries_ + kPad, 0);
-    for (auto* v : {&gnx_, &gny_, &w_, &w2_, &gg_}) v->assign(maxEntries_, 0.0f);
+    for (auto* v : {&gnx_, &gny_, &w_}) v->assign(maxEntries_, 0.0f);
 }
 
 int FluidSolver::Add(glm::vec2 p, glm::vec2 v) {
@@ -383,21 +380,36 @@ void FluidSolver::Step(float dt, std::span<FluidShape> shapes) {
 
 void FluidSolver::BuildGrid() {
     const size_t n = live_;
-    const uint32_t hmask = gridH_ - 1, wmask = kGridW - 1;
+    int32_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
     for (size_t k = 0; k < n; ++k) {
         // Clamp far-away coordinates so the cell index cannot overflow; such particles only
         // lose neighbours they could never have had.
         float fx = std::clamp(x_[k] * invH_, -1e9f, 1e9f), fy = std::clamp(y_[k] * invH_, -1e9f, 1e9f);
-        cx_[k] = static_cast<int32_t>(std::floor(fx));
-        cy_[k] = static_cast<int32_t>(std::floor(fy));
-        cellOf_[k] = (static_cast<uint32_t>(cy_[k]) & hmask) * kGridW + (static_cast<uint32_t>(cx_[k]) & wmask);
+        const int32_t cx = static_cast<int32_t>(std::floor(fx)), cy = static_cast<int32_t>(std::floor(fy));
+        cx_[k] = cx;
+        cy_[k] = cy;
+        x0 = std::min(x0, cx);
+        x1 = std::max(x1, cx);
+        y0 = std::min(y0, cy);
+        y1 = std::max(y1, cy);
     }
-    std::fill(start_.begin(), start_.end(), 0u);
-    for (size_t k = 0; k < n; ++k) ++start_[cellOf_[k]];
+    cellLo_ = {x0, y0};
+    cellHi_ = {x1, y1};
+    // The table this step is only as large as the cells in use (and their neighbours) need, so
+    // a small or compact fluid clears and sums a small table.
+    gridW_ = static_cast<uint32_t>(std::min<int64_t>(kGridW, std::bit_ceil(uint64_t(int64_t(x1) - x0 + 3))));
+    gridH_ = static_cast<uint32_t>(std::min<int64_t>(maxGridH_, std::bit_ceil(uint64_t(int64_t(y1) - y0 + 2))));
+    const uint32_t hmask = gridH_ - 1, wmask = gridW_ - 1, w = gridW_;
+    for (size_t k = 0; k < n; ++k)
+        cellOf_[k] = (static_cast<uint32_t>(cy_[k]) & hmask) * w + (static_cast<uint32_t>(cx_[k]) & wmask);
+    const size_t slots = size_t(gridW_) * gridH_ + 1;
+    uint32_t* const start = start_.data();
+    std::fill_n(start, slots, 0u);
+    for (size_t k = 0; k < n; ++k) ++start[cellOf_[k]];
     uint32_t sum = 0;
-    for (auto& c : start_) {
-        sum += c;
-        c = sum;
+    for (size_t c = 0; c < slots; ++c) {
+        sum += start[c];
+        start[c] = sum;
     }
     // start_[slot] is now the end of the slot; fill order_ (sorted -> old) from the back with a
     // cursor that ends at the slot's first index — the particles of a slot stay in their order.
@@ -424,35 +436,37 @@ void FluidSolver::BuildGrid() {
 template <class F> void FluidSolver::ForCellsIn(glm::vec2 lower, glm::vec2 upper, F&& f) const {
     // Calls f(k) once for every particle binned in a cell of the box (cells by start positions).
     // Each table row and column slot is visited at most once, so aliased cells cannot repeat.
+    // Cells outside those the particles were binned in are empty and skipped.
     const float lo = -1e9f, hi = 1e9f;
-    const int32_t x0 = static_cast<int32_t>(std::floor(std::clamp(lower.x * invH_, lo, hi)));
-    const int32_t x1 = static_cast<int32_t>(std::floor(std::clamp(upper.x * invH_, lo, hi)));
-    const int32_t y0 = static_cast<int32_t>(std::floor(std::clamp(lower.y * invH_, lo, hi)));
-    const int32_t y1 = static_cast<int32_t>(std::floor(std::clamp(upper.y * invH_, lo, hi)));
-    const uint32_t hmask = gridH_ - 1, wmask = kGridW - 1;
-    if (double(y1) - y0 + 1 >= gridH_ && double(x1) - x0 + 1 >= kGridW) {
+    const int32_t x0 = std::max(cellLo_.x, static_cast<int32_t>(std::floor(std::clamp(lower.x * invH_, lo, hi))));
+    const int32_t x1 = std::min(cellHi_.x, static_cast<int32_t>(std::floor(std::clamp(upper.x * invH_, lo, hi))));
+    const int32_t y0 = std::max(cellLo_.y, static_cast<int32_t>(std::floor(std::clamp(lower.y * invH_, lo, hi))));
+    const int32_t y1 = std::min(cellHi_.y, static_cast<int32_t>(std::floor(std::clamp(upper.y * invH_, lo, hi))));
+    if (x0 > x1 || y0 > y1) return;
+    const uint32_t hmask = gridH_ - 1, wmask = gridW_ - 1, w = gridW_;
+    if (double(y1) - y0 + 1 >= gridH_ && double(x1) - x0 + 1 >= gridW_) {
         for (size_t k = 0; k < live_; ++k)
             if (cx_[k] >= x0 && cx_[k] <= x1 && cy_[k] >= y0 && cy_[k] <= y1) f(k);
         return;
     }
     const int64_t rows = std::min<int64_t>(int64_t(y1) - y0 + 1, gridH_);
-    const bool wholeRows = int64_t(x1) - x0 + 1 >= int64_t(kGridW);
+    const bool wholeRows = int64_t(x1) - x0 + 1 >= int64_t(w);
     for (int64_t r = 0; r < rows; ++r) {
         const int32_t cy = static_cast<int32_t>(y0 + r);
-        const uint32_t row = (static_cast<uint32_t>(cy) & hmask) * kGridW;
+        const uint32_t row = (static_cast<uint32_t>(cy) & hmask) * w;
         auto span = [&](uint32_t a, uint32_t b) {  // slots [a, b] of this row
             for (uint32_t k = start_[row + a], e = start_[row + b + 1]; k < e; ++k)
                 if (cx_[k] >= x0 && cx_[k] <= x1 && cy_[k] >= y0 && cy_[k] <= y1) f(k);
         };
         if (wholeRows) {
-            span(0, kGridW - 1);
+            span(0, w - 1);
             continue;
         }
         const uint32_t a = static_cast<uint32_t>(x0) & wmask, b = static_cast<uint32_t>(x1) & wmask;
         if (a <= b) {
             span(a, b);
         } else {
-            span(a, kGridW - 1);
+            span(a, w - 1);
             span(0, b);
         }
     }
@@ -461,7 +475,7 @@ template <class F> void FluidSolver::ForCellsIn(glm::vec2 lower, glm::vec2 upper
 void FluidSolver::FindNeighbours() {
     const size_t n = live_;
     const float h2 = def_.interactionRadius * def_.interactionRadius;
-    const uint32_t hmask = gridH_ - 1, wmask = kGridW - 1;
+    const uint32_t hmask = gridH_ - 1, wmask = gridW_ - 1, w = gridW_;
     size_t e = 0;
     bool dropped = false;
     const float* __restrict x = x_.data();
@@ -502,13 +516,13 @@ void FluidSolver::FindNeighbours() {
             }
         };
         auto range = [&](int32_t ny, int32_t c0, int32_t c1, bool sameCell) {
-            const uint32_t row = (static_cast<uint32_t>(ny) & hmask) * kGridW;
+            const uint32_t row = (static_cast<uint32_t>(ny) & hmask) * w;
             const uint32_t sa = static_cast<uint32_t>(c0) & wmask, sb = static_cast<uint32_t>(c1) & wmask;
             if (sa <= sb) {
                 scan(row, sa, sb, ny, c0, sameCell);
             } else {  // the cells wrap round the table's edge
-                scan(row, sa, kGridW - 1, ny, c0, sameCell);
-                scan(row, 0, sb, ny, c0 + static_cast<int32_t>(kGridW - sa), false);
+                scan(row, sa, w - 1, ny, c0, sameCell);
+                scan(row, 0, sb, ny, c0 + static_cast<int32_t>(w - sa), false);
             }
         };
         range(cy, cx, cx + 1, true);
@@ -532,7 +546,7 @@ void FluidSolver::Relax() {
     // computed from the same positions, then all are applied. Each pair is listed once (under one
     // of its particles): its geometry is computed once and given to both.
     const size_t n = live_;
-    const float invH = invH_, twoInvH = 2.0f * invH_, invRho0 = 1.0f / restDensity_;
+    const float invH = invH_, twoInvH = 2.0f * invH_, twoInvH2 = twoInvH * twoInvH, invRho0 = 1.0f / restDensity_;
     const float eps = def_.relaxation, scale = def_.overRelaxation * invRho0;
     const float maxCorr = def_.maxCorrection * def_.restSpacing, maxCorr2 = maxCorr * maxCorr;
     // Raw pointers: the hot loops must not reload the vectors' storage after every store.
@@ -545,61 +559,52 @@ void FluidSolver::Relax() {
     float* __restrict rho = rho_.data();
     float* __restrict sgx = sgx_.data();
     float* __restrict sgy = sgy_.data();
-    float* __restrict sg2 = sg2_.data();
     float* __restrict dx = dx_.data();
     float* __restrict dy = dy_.data();
-    float* __restrict pw2 = w2_.data();
-    float* __restrict pgg = gg_.data();
     const uint32_t* __restrict nbr = nbr_.data();
     const uint32_t* __restrict own = own_.data();
     const uint32_t* __restrict first = first_.data();
     for (int it = 0; it < def_.iterations; ++it) {
-        const bool last = it + 1 == def_.iterations;
         std::fill_n(rho, n, 0.0f);
         std::fill_n(sgx, n, 0.0f);
         std::fill_n(sgy, n, 0.0f);
-        std::fill_n(sg2, n, 0.0f);
         // Every pair's geometry first, all pairs in one loop (eight at a time with AVX2), then
         // the sums in the order of the pairs: the same operations in the same order as pair by
         // pair, so the same numbers.
         size_t from = 0;
-        if (HasAvx2()) from = PairTermsAvx2(pairs_, own, nbr, x, y, invH, twoInvH, gnx, gny, pw2, pgg, last ? wq : nullptr);
+        if (HasAvx2()) from = PairTermsAvx2(pairs_, own, nbr, x, y, invH, twoInvH, gnx, gny, wq);
         for (size_t e = from; e < pairs_; ++e) {
             const uint32_t i = own[e], j = nbr[e];
             const float ddx = x[j] - x[i], ddy = y[j] - y[i];
             const float r = std::sqrt(std::max(ddx * ddx + ddy * ddy, 1e-12f));
             const float w = std::max(1.0f - r * invH, 0.0f);
             const float g = twoInvH * w / r;  // |grad of w^2| / r
-            const float gx = g * ddx, gy = g * ddy;
-            gnx[e] = gx;
-            gny[e] = gy;
-            pw2[e] = w * w;
-            pgg[e] = gx * gx + gy * gy;
-            if (last) wq[e] = w;  // the viscosity's weights: only the final pass keeps them
+            gnx[e] = g * ddx;
+            gny[e] = g * ddy;
+            wq[e] = w;  // the last pass's weights are the viscosity's
         }
         for (size_t i = 0; i < n; ++i) {
-            float ri = 0.0f, gxi = 0.0f, gyi = 0.0f, g2i = 0.0f;
+            float ri = 0.0f, gxi = 0.0f, gyi = 0.0f;
             const uint32_t e0 = first[i], e1 = first[i + 1];
             for (uint32_t e = e0; e < e1; ++e) {
                 const uint32_t j = nbr[e];
-                const float gx = gnx[e], gy = gny[e], w2 = pw2[e], gg = pgg[e];
+                const float gx = gnx[e], gy = gny[e], w2 = wq[e] * wq[e];
                 ri += w2;
                 gxi += gx;
                 gyi += gy;
-                g2i += gg;
                 rho[j] += w2;
                 sgx[j] -= gx;
                 sgy[j] -= gy;
-                sg2[j] += gg;
             }
             rho[i] += ri;
             sgx[i] += gxi;
             sgy[i] += gyi;
-            sg2[i] += g2i;
         }
         for (size_t i = 0; i < n; ++i) {
             const float c = rho[i] * invRho0 - 1.0f;
-            const float grad = (sgx[i] * sgx[i] + sgy[i] * sgy[i] + sg2[i]) * invRho0 * invRho0;
+            // Each pair's gradient has the length 2 w / h, so the sum of their squares is
+            // (2 / h)^2 times the density sum.
+            const float grad = (sgx[i] * sgx[i] + sgy[i] * sgy[i] + twoInvH2 * rho[i]) * invRho0 * invRho0;
             lambda[i] = c > 0.0f ? -c / (grad + eps) : 0.0f;
         }
         std::fill_n(dx, n, 0.0f);
