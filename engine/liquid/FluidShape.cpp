@@ -107,6 +107,11 @@ void FluidShape::Finish() {
 }
 
 bool FluidShape::Sweep(glm::vec2 p0, glm::vec2 p1, float r, float& t, glm::vec2& n) const {
+    if (type != Type::Circle && Contains(p0, r)) return false;
+    return SweepFromOutside(p0, p1, r, t, n);
+}
+
+bool FluidShape::SweepFromOutside(glm::vec2 p0, glm::vec2 p1, float r, float& t, glm::vec2& n) const {
     glm::vec2 d = p1 - p0;
     float R = radius + r;
     if (type == Type::Circle) {
@@ -114,7 +119,6 @@ bool FluidShape::Sweep(glm::vec2 p0, glm::vec2 p1, float r, float& t, glm::vec2&
         n = glm::normalize(p0 + d * t - vertices[0]);
         return true;
     }
-    if (Contains(p0, r)) return false;
     // The grown shape's boundary is made of the edges pushed out by R and the circles around the
     // vertices; the ray enters it at the first of those pieces it crosses.
     float best = 2.0f;

@@ -64,6 +64,8 @@ struct FluidShape {
     /// shape. False when it does not, or when p0 already overlaps it. t in [0, 1], n the outward
     /// surface normal at the contact.
     bool Sweep(glm::vec2 p0, glm::vec2 p1, float r, float& t, glm::vec2& n) const;
+    /// Sweep for a caller that has already found p0 outside the shape (Contains is false).
+    bool SweepFromOutside(glm::vec2 p0, glm::vec2 p1, float r, float& t, glm::vec2& n) const;
 
     /// When the disk of radius r at p overlaps the shape: true, `out` the nearest centre position
     /// that just touches it and n the outward normal. `side` decides the side for a centre lying

@@ -198,7 +198,7 @@ FluidSolver::FluidSolver(const FluidDef& in) : def_(in) {
     for (auto* v : {&ids_, &cx_, &cy_, &tmpI_}) v->assign(n + kPad, 0);
     cellOf_.assign(n, 0);
     order_.assign(n, 0);
-    touched_.reserve(n);
+    contacts_.reserve(n);
     slotOf_.assign(n, -1);
     freeIds_.resize(n);
     for (size_t i = 0; i < n; ++i) freeIds_[i] = static_cast<int32_t>(n - 1 - i);
@@ -711,7 +711,8 @@ bool Probe(const FluidShape& s, glm::vec2 p0, glm::vec2 p1, float r, Hit& hit) {
     // be crossed.
     glm::vec2 start = p0;
     bool overlapped = false;
-    if (s.Contains(p0, r)) {
+    const bool inside = s.Contains(p0, r);
+    if (inside) {
         glm::vec2 o, on;
         if (s.PushOut(p0, r, p0 - p1, o, on)) {
             start = o + on * kSlop;
@@ -720,7 +721,8 @@ bool Probe(const FluidShape& s, glm::vec2 p0, glm::vec2 p1, float r, Hit& hit) {
     }
     float t;
     glm::vec2 n;
-    if (s.Sweep(start, p1, r, t, n)) {
+    // (A start found outside above needs no second test.)
+    if (inside ? s.Sweep(start, p1, r, t, n) : s.SweepFromOutside(start, p1, r, t, n)) {
         hit = {overlapped ? 0.0f : t, start + (p1 - start) * t, n};
         return true;
     }
@@ -736,26 +738,35 @@ bool Probe(const FluidShape& s, glm::vec2 p0, glm::vec2 p1, float r, Hit& hit) {
 
 void FluidSolver::Collide(float moved, std::span<FluidShape> shapes) {
     if (shapes.empty()) return;
-    touched_.clear();
+    contacts_.clear();
     const float r = def_.particleRadius;
     // No particle moved further than `moved` this step, so only those that started this close
     // can touch.
     const float reach = r + moved + 0.01f;
-    auto mark = [&](size_t k, const FluidShape& s) {
-        Hit h;
-        if (Probe(s, {ox_[k], oy_[k]}, {x_[k], y_[k]}, r, h)) touched_.push_back(static_cast<uint32_t>(k));
-    };
-    for (auto& s : shapes) {
+    for (size_t si = 0; si < shapes.size(); ++si) {
+        const FluidShape& s = shapes[si];
         // Particles were binned by their start-of-step position; only those that started
         // within `reach` of the shape's bounds can touch it.
-        ForCellsIn(s.lower - glm::vec2(reach), s.upper + glm::vec2(reach), [&](size_t k) { mark(k, s); });
+        ForCellsIn(s.lower - glm::vec2(reach), s.upper + glm::vec2(reach), [&](size_t k) {
+            Hit h;
+            if (Probe(s, {ox_[k], oy_[k]}, {x_[k], y_[k]}, r, h))
+                contacts_.push_back({static_cast<uint32_t>(k), static_cast<uint32_t>(si), h.t, h.c, h.n});
+        });
     }
     // Each touched particle meets its shapes in path order: the earliest contact first, then the
-    // rest of its (deflected) path again, so a slide along the floor still stops at a wall.
-    std::sort(touched_.begin(), touched_.end());
-    touched_.erase(std::unique(touched_.begin(), touched_.end()), touched_.end());
-    for (uint32_t k : touched_) {
-        for (int pass = 0; pass < 4; ++pass) {
+    // rest of its (deflected) path again, so a slide along the floor still stops at a wall. The
+    // first pass takes the contacts just found (by shape order among equally early ones).
+    std::sort(contacts_.begin(), contacts_.end(),
+              [](const Contact& a, const Contact& b) { return a.k < b.k || (a.k == b.k && a.shape < b.shape); });
+    for (size_t c0 = 0; c0 < contacts_.size();) {
+        const uint32_t k = contacts_[c0].k;
+        size_t bestC = c0, c1 = c0 + 1;
+        for (; c1 < contacts_.size() && contacts_[c1].k == k; ++c1)
+            if (contacts_[c1].t < contacts_[bestC].t) bestC = c1;
+        const Contact& first = contacts_[bestC];
+        Respond(k, shapes[first.shape], first.c, first.n, {x_[k], y_[k]});
+        c0 = c1;
+        for (int pass = 1; pass < 4; ++pass) {
             glm::vec2 p0{ox_[k], oy_[k]}, p1{x_[k], y_[k]};
             Hit best{2.0f, {}, {}};
             FluidShape* bs = nullptr;

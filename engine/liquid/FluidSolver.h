@@ -114,8 +114,14 @@ private:
     std::vector<uint32_t> first_, nbr_, own_;  // own_: the particle a pair is listed under
     std::vector<float> gnx_, gny_, w_;
 
-    // Particles touched by a shape this step.
-    std::vector<uint32_t> touched_;
+    // Where particles first met a shape this step: particle, shape, and the hit (path fraction,
+    // centre at contact, outward normal).
+    struct Contact {
+        uint32_t k, shape;
+        float t;
+        glm::vec2 c, n;
+    };
+    std::vector<Contact> contacts_;
 };
 
 } // namespace engine
