@@ -48,13 +48,18 @@ bool HasAvx2() {
 #endif
 }
 
+// Four floats that the compiler keeps in one vector register (unaligned in memory).
+typedef float V4 __attribute__((vector_size(16), aligned(4), may_alias));
+inline V4& At4(float* base, size_t k) { return *reinterpret_cast<V4*>(base + 4 * k); }
+inline const V4& At4(const float* base, size_t k) { return *reinterpret_cast<const V4*>(base + 4 * k); }
+
 // The relaxation's pair terms eight pairs at a time, for the pairs up to the last whole eight;
-// returns how many were done. The operations of the scalar loop in Relax, one for one (no fused
-// multiply-add), so the numbers are the same.
+// returns how many were done. Each pair's record is (w^2, gradient x, gradient y, w). The
+// operations of the scalar loop in Relax, one for one (no fused multiply-add), so the numbers
+// are the same.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
 [[gnu::target("avx2")]] size_t PairTermsAvx2(size_t pairs, const uint32_t* own, const uint32_t* nbr, const float* x,
-                                             const float* y, float invH, float twoInvH, float* gnx, float* gny,
-                                             float* w) {
+                                             const float* y, float invH, float twoInvH, float* rec) {
     const __m256 tiny = _mm256_set1_ps(1e-12f), one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
     const __m256 vInvH = _mm256_set1_ps(invH), vTwoInvH = _mm256_set1_ps(twoInvH);
     size_t e = 0;
@@ -67,15 +72,22 @@ bool HasAvx2() {
         const __m256 r = _mm256_sqrt_ps(_mm256_max_ps(d2, tiny));
         const __m256 we = _mm256_max_ps(_mm256_sub_ps(one, _mm256_mul_ps(r, vInvH)), zero);
         const __m256 g = _mm256_div_ps(_mm256_mul_ps(vTwoInvH, we), r);
-        _mm256_storeu_ps(gnx + e, _mm256_mul_ps(g, ddx));
-        _mm256_storeu_ps(gny + e, _mm256_mul_ps(g, ddy));
-        _mm256_storeu_ps(w + e, we);
+        const __m256 a = _mm256_mul_ps(we, we), gx = _mm256_mul_ps(g, ddx), gy = _mm256_mul_ps(g, ddy);
+        // Eight records from the four lanes' vectors.
+        const __m256 t0 = _mm256_unpacklo_ps(a, gx), t1 = _mm256_unpackhi_ps(a, gx);
+        const __m256 t2 = _mm256_unpacklo_ps(gy, we), t3 = _mm256_unpackhi_ps(gy, we);
+        const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+        const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+        float* out = rec + 4 * e;
+        _mm256_storeu_ps(out, _mm256_permute2f128_ps(u0, u1, 0x20));
+        _mm256_storeu_ps(out + 8, _mm256_permute2f128_ps(u2, u3, 0x20));
+        _mm256_storeu_ps(out + 16, _mm256_permute2f128_ps(u0, u1, 0x31));
+        _mm256_storeu_ps(out + 24, _mm256_permute2f128_ps(u2, u3, 0x31));
     }
     return e;
 }
 #else
-size_t PairTermsAvx2(size_t, const uint32_t*, const uint32_t*, const float*, const float*, float, float, float*, float*,
-                     float*) {
+size_t PairTermsAvx2(size_t, const uint32_t*, const uint32_t*, const float*, const float*, float, float, float*) {
     return 0;
 }
 #endif
@@ -193,8 +205,8 @@ FluidSolver::FluidSolver(const FluidDef& in) : def_(in) {
     restDensity_ *= def_.restDensityScale;
 
     const size_t n = static_cast<size_t>(def_.capacity);
-    for (auto* v : {&x_, &y_, &vx_, &vy_, &ox_, &oy_, &lambda_, &rho_, &sgx_, &sgy_, &dx_, &dy_, &tmpF_})
-        v->assign(n + kPad, 0.0f);
+    for (auto* v : {&x_, &y_, &vx_, &vy_, &ox_, &oy_, &lambda_, &keep_, &tmpF_}) v->assign(n + kPad, 0.0f);
+    for (auto* v : {&acc_, &move_, &vel4_}) v->assign(4 * (n + kPad), 0.0f);
     for (auto* v : {&ids_, &cx_, &cy_, &tmpI_}) v->assign(n + kPad, 0);
     cellOf_.assign(n, 0);
     order_.assign(n, 0);
@@ -208,7 +220,7 @@ FluidSolver::FluidSolver(const FluidDef& in) : def_(in) {
     maxEntries_ = n * kEntriesPerParticle / 2;
     nbr_.assign(maxEntries_ + kPad, 0);
     own_.assign(maxEntries_ + kPad, 0);
-    for (auto* v : {&gnx_, &gny_, &w_}) v->assign(maxEntries_, 0.0f);
+    pair_.assign(4 * (maxEntries_ + kPad), 0.0f);
 }
 
 int FluidSolver::Add(glm::vec2 p, glm::vec2 v) {
@@ -552,84 +564,66 @@ void FluidSolver::Relax() {
     // Raw pointers: the hot loops must not reload the vectors' storage after every store.
     float* __restrict x = x_.data();
     float* __restrict y = y_.data();
-    float* __restrict gnx = gnx_.data();
-    float* __restrict gny = gny_.data();
-    float* __restrict wq = w_.data();
+    float* __restrict rec = pair_.data();
     float* __restrict lambda = lambda_.data();
-    float* __restrict rho = rho_.data();
-    float* __restrict sgx = sgx_.data();
-    float* __restrict sgy = sgy_.data();
-    float* __restrict dx = dx_.data();
-    float* __restrict dy = dy_.data();
+    float* __restrict acc = acc_.data();
+    float* __restrict disp = move_.data();
     const uint32_t* __restrict nbr = nbr_.data();
     const uint32_t* __restrict own = own_.data();
     const uint32_t* __restrict first = first_.data();
+    // A pair adds its record to its own particle's sums as it is, and to the other's with the
+    // gradient turned round: the density, the gradient and the weight sum in one vector.
+    const V4 toOther = {1.0f, -1.0f, -1.0f, 1.0f};
     for (int it = 0; it < def_.iterations; ++it) {
-        std::fill_n(rho, n, 0.0f);
-        std::fill_n(sgx, n, 0.0f);
-        std::fill_n(sgy, n, 0.0f);
+        std::fill_n(acc, 4 * n, 0.0f);
         // Every pair's geometry first, all pairs in one loop (eight at a time with AVX2), then
         // the sums in the order of the pairs: the same operations in the same order as pair by
         // pair, so the same numbers.
         size_t from = 0;
-        if (HasAvx2()) from = PairTermsAvx2(pairs_, own, nbr, x, y, invH, twoInvH, gnx, gny, wq);
+        if (HasAvx2()) from = PairTermsAvx2(pairs_, own, nbr, x, y, invH, twoInvH, rec);
         for (size_t e = from; e < pairs_; ++e) {
             const uint32_t i = own[e], j = nbr[e];
             const float ddx = x[j] - x[i], ddy = y[j] - y[i];
             const float r = std::sqrt(std::max(ddx * ddx + ddy * ddy, 1e-12f));
             const float w = std::max(1.0f - r * invH, 0.0f);
             const float g = twoInvH * w / r;  // |grad of w^2| / r
-            gnx[e] = g * ddx;
-            gny[e] = g * ddy;
-            wq[e] = w;  // the last pass's weights are the viscosity's
+            At4(rec, e) = V4{w * w, g * ddx, g * ddy, w};  // the last pass's weights are the viscosity's
         }
         for (size_t i = 0; i < n; ++i) {
-            float ri = 0.0f, gxi = 0.0f, gyi = 0.0f;
-            const uint32_t e0 = first[i], e1 = first[i + 1];
-            for (uint32_t e = e0; e < e1; ++e) {
-                const uint32_t j = nbr[e];
-                const float gx = gnx[e], gy = gny[e], w2 = wq[e] * wq[e];
-                ri += w2;
-                gxi += gx;
-                gyi += gy;
-                rho[j] += w2;
-                sgx[j] -= gx;
-                sgy[j] -= gy;
+            V4 sum = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (uint32_t e = first[i], e1 = first[i + 1]; e < e1; ++e) {
+                const V4 v = At4(rec, e);
+                sum += v;
+                At4(acc, nbr[e]) += v * toOther;
             }
-            rho[i] += ri;
-            sgx[i] += gxi;
-            sgy[i] += gyi;
+            At4(acc, i) += sum;
         }
         for (size_t i = 0; i < n; ++i) {
-            const float c = rho[i] * invRho0 - 1.0f;
+            const float rho = acc[4 * i], sgx = acc[4 * i + 1], sgy = acc[4 * i + 2];
+            const float c = rho * invRho0 - 1.0f;
             // Each pair's gradient has the length 2 w / h, so the sum of their squares is
             // (2 / h)^2 times the density sum.
-            const float grad = (sgx[i] * sgx[i] + sgy[i] * sgy[i] + twoInvH2 * rho[i]) * invRho0 * invRho0;
+            const float grad = (sgx * sgx + sgy * sgy + twoInvH2 * rho) * invRho0 * invRho0;
             lambda[i] = c > 0.0f ? -c / (grad + eps) : 0.0f;
         }
-        std::fill_n(dx, n, 0.0f);
-        std::fill_n(dy, n, 0.0f);
+        std::fill_n(disp, 4 * n, 0.0f);
         for (size_t i = 0; i < n; ++i) {
             const float li = lambda[i];
-            float sx = 0.0f, sy = 0.0f;
-            const uint32_t e0 = first[i], e1 = first[i + 1];
-            for (uint32_t e = e0; e < e1; ++e) {
+            V4 sum = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (uint32_t e = first[i], e1 = first[i + 1]; e < e1; ++e) {
                 const uint32_t j = nbr[e];
-                const float l = (li + lambda[j]) * scale;
-                // gn points from i towards j; a negative lambda pushes them apart.
-                const float px = l * gnx[e], py = l * gny[e];
-                sx += px;
-                sy += py;
-                dx[j] -= px;
-                dy[j] -= py;
+                // The gradient points from i towards j; a negative lambda pushes them apart
+                // (lanes 1 and 2 are the correction).
+                const V4 p = ((li + lambda[j]) * scale) * At4(rec, e);
+                sum += p;
+                At4(disp, j) -= p;
             }
-            dx[i] += sx;
-            dy[i] += sy;
+            At4(disp, i) += sum;
         }
         // A cap on each correction: particles dropped on top of each other (a refill poured in
         // one go) spread over a few steps instead of exploding out of the cup.
         for (size_t i = 0; i < n; ++i) {
-            float cx = dx[i], cy = dy[i];
+            float cx = disp[4 * i + 1], cy = disp[4 * i + 2];
             const float d2 = cx * cx + cy * cy;
             if (d2 > maxCorr2) {
                 const float f = maxCorr / std::sqrt(d2);
@@ -651,45 +645,39 @@ void FluidSolver::ApplyViscosity(float dt) {
     const size_t n = live_;
     float* __restrict vx = vx_.data();
     float* __restrict vy = vy_.data();
-    float* __restrict sw = rho_.data();  // the densities, then scratch: weight sums
-    float* __restrict share = lambda_.data();  // scratch: each particle's viscosity
-    float* __restrict keep = sgx_.data();      // scratch: each particle's damping factor
-    float* __restrict svx = dx_.data();
-    float* __restrict svy = dy_.data();
-    const float* __restrict wq = w_.data();
+    const float* __restrict acc = acc_.data();  // the last pass's density (lane 0) and weight sum (lane 3)
+    float* __restrict share = lambda_.data();   // scratch: each particle's viscosity
+    float* __restrict keep = keep_.data();      // each particle's damping factor
+    float* __restrict vel = vel4_.data();       // the velocities, two lanes of four
+    float* __restrict sv = move_.data();        // weighted velocity sums
+    const float* __restrict rec = pair_.data();
     const uint32_t* __restrict nbr = nbr_.data();
     const uint32_t* __restrict first = first_.data();
     const float invRho0 = 1.0f / restDensity_;
     for (size_t i = 0; i < n; ++i) {
-        const float over = std::max(sw[i] * invRho0 - 1.0f, 0.0f);
+        const float over = std::max(acc[4 * i] * invRho0 - 1.0f, 0.0f);
         share[i] = std::min(c + cs * over, 0.9f);
         keep[i] = 1.0f / (1.0f + bulk * std::min(4.0f * over, 1.0f));
+        At4(vel, i) = V4{vx[i], vy[i], 0.0f, 0.0f};
     }
-    std::fill_n(sw, n, 0.0f);
-    std::fill_n(svx, n, 0.0f);
-    std::fill_n(svy, n, 0.0f);
+    std::fill_n(sv, 4 * n, 0.0f);
     for (size_t i = 0; i < n; ++i) {
-        const float vxi = vx[i], vyi = vy[i];
-        float swi = 0.0f, sxi = 0.0f, syi = 0.0f;
+        const V4 vi = At4(vel, i);
+        V4 sum = {0.0f, 0.0f, 0.0f, 0.0f};
         for (uint32_t e = first[i], end = first[i + 1]; e < end; ++e) {
             const uint32_t j = nbr[e];
-            const float w = wq[e];
-            swi += w;
-            sxi += w * vx[j];
-            syi += w * vy[j];
-            sw[j] += w;
-            svx[j] += w * vxi;
-            svy[j] += w * vyi;
+            const float w = rec[4 * e + 3];
+            sum += w * At4(vel, j);
+            At4(sv, j) += w * vi;
         }
-        sw[i] += swi;
-        svx[i] += sxi;
-        svy[i] += syi;
+        At4(sv, i) += sum;
     }
     for (size_t i = 0; i < n; ++i) {
-        if (sw[i] <= 0.0f) continue;
-        const float f = share[i] * std::min(sw[i], 1.0f);
-        vx[i] = (vx[i] + f * (svx[i] / sw[i] - vx[i])) * keep[i];
-        vy[i] = (vy[i] + f * (svy[i] / sw[i] - vy[i])) * keep[i];
+        const float sw = acc[4 * i + 3];
+        if (sw <= 0.0f) continue;
+        const float f = share[i] * std::min(sw, 1.0f);
+        vx[i] = (vx[i] + f * (sv[4 * i] / sw - vx[i])) * keep[i];
+        vy[i] = (vy[i] + f * (sv[4 * i + 1] / sw - vy[i])) * keep[i];
     }
 }
 

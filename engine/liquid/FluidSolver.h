@@ -89,7 +89,10 @@ private:
     std::vector<float> x_, y_, vx_, vy_, ox_, oy_;
     std::vector<int32_t> ids_;
     std::vector<int32_t> cx_, cy_;
-    std::vector<float> lambda_, rho_, sgx_, sgy_, dx_, dy_;
+    std::vector<float> lambda_, keep_;
+    // Four floats a particle: the relaxation's sums (density, gradient x and y, weight sum),
+    // the corrections or the viscosity's velocity sums, and the velocities for the viscosity.
+    std::vector<float> acc_, move_, vel4_;
     // Id bookkeeping.
     std::vector<int32_t> slotOf_;   // id -> packed index, -1 when dead
     std::vector<int32_t> freeIds_;
@@ -112,7 +115,7 @@ private:
     size_t maxEntries_ = 0;
     bool warnedPairs_ = false;
     std::vector<uint32_t> first_, nbr_, own_;  // own_: the particle a pair is listed under
-    std::vector<float> gnx_, gny_, w_;
+    std::vector<float> pair_;  // four floats a pair: w², gradient x and y, w
 
     // Where particles first met a shape this step: particle, shape, and the hit (path fraction,
     // centre at contact, outward normal).
