@@ -58,16 +58,29 @@ inline const V4& At4(const float* base, size_t k) { return *reinterpret_cast<con
 // operations of the scalar loop in Relax, one for one (no fused multiply-add), so the numbers
 // are the same.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
-[[gnu::target("avx2")]] size_t PairTermsAvx2(size_t pairs, const uint32_t* own, const uint32_t* nbr, const float* x,
-                                             const float* y, float invH, float twoInvH, float* rec) {
+// The x and y of the particles k[0..7], from positions stored (x, y) after each other: two
+// loads of eight bytes a register half, which is quicker than gathers on most x86 cores.
+[[gnu::target("avx2")]] inline void LoadXY8(const float* xy, const uint32_t* k, __m256& x, __m256& y) {
+    auto two = [&](uint32_t a, uint32_t b) {
+        const __m128 lo = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(xy + 2 * size_t(a))));
+        return _mm_loadh_pi(lo, reinterpret_cast<const __m64*>(xy + 2 * size_t(b)));
+    };
+    const __m256 a = _mm256_insertf128_ps(_mm256_castps128_ps256(two(k[0], k[1])), two(k[4], k[5]), 1);
+    const __m256 b = _mm256_insertf128_ps(_mm256_castps128_ps256(two(k[2], k[3])), two(k[6], k[7]), 1);
+    x = _mm256_shuffle_ps(a, b, 0x88);
+    y = _mm256_shuffle_ps(a, b, 0xDD);
+}
+
+[[gnu::target("avx2")]] size_t PairTermsAvx2(size_t pairs, const uint32_t* own, const uint32_t* nbr, const float* xy,
+                                             float invH, float twoInvH, float* rec) {
     const __m256 tiny = _mm256_set1_ps(1e-12f), one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
     const __m256 vInvH = _mm256_set1_ps(invH), vTwoInvH = _mm256_set1_ps(twoInvH);
     size_t e = 0;
     for (; e + 8 <= pairs; e += 8) {
-        const __m256i i = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(own + e));
-        const __m256i j = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(nbr + e));
-        const __m256 ddx = _mm256_sub_ps(_mm256_i32gather_ps(x, j, 4), _mm256_i32gather_ps(x, i, 4));
-        const __m256 ddy = _mm256_sub_ps(_mm256_i32gather_ps(y, j, 4), _mm256_i32gather_ps(y, i, 4));
+        __m256 xi, yi, xj, yj;
+        LoadXY8(xy, own + e, xi, yi);
+        LoadXY8(xy, nbr + e, xj, yj);
+        const __m256 ddx = _mm256_sub_ps(xj, xi), ddy = _mm256_sub_ps(yj, yi);
         const __m256 d2 = _mm256_add_ps(_mm256_mul_ps(ddx, ddx), _mm256_mul_ps(ddy, ddy));
         const __m256 r = _mm256_sqrt_ps(_mm256_max_ps(d2, tiny));
         const __m256 we = _mm256_max_ps(_mm256_sub_ps(one, _mm256_mul_ps(r, vInvH)), zero);
@@ -87,7 +100,7 @@ inline const V4& At4(const float* base, size_t k) { return *reinterpret_cast<con
     return e;
 }
 #else
-size_t PairTermsAvx2(size_t, const uint32_t*, const uint32_t*, const float*, const float*, float, float, float*) {
+size_t PairTermsAvx2(size_t, const uint32_t*, const uint32_t*, const float*, float, float, float*) {
     return 0;
 }
 #endif
@@ -565,6 +578,8 @@ void FluidSolver::Relax() {
     float* __restrict x = x_.data();
     float* __restrict y = y_.data();
     float* __restrict rec = pair_.data();
+    float* __restrict xy = vel4_.data();  // scratch: the positions as (x, y) pairs
+    const bool avx2 = HasAvx2();
     float* __restrict lambda = lambda_.data();
     float* __restrict acc = acc_.data();
     float* __restrict disp = move_.data();
@@ -580,7 +595,13 @@ void FluidSolver::Relax() {
         // the sums in the order of the pairs: the same operations in the same order as pair by
         // pair, so the same numbers.
         size_t from = 0;
-        if (HasAvx2()) from = PairTermsAvx2(pairs_, own, nbr, x, y, invH, twoInvH, rec);
+        if (avx2) {
+            for (size_t k = 0; k < n; ++k) {
+                xy[2 * k] = x[k];
+                xy[2 * k + 1] = y[k];
+            }
+            from = PairTermsAvx2(pairs_, own, nbr, xy, invH, twoInvH, rec);
+        }
         for (size_t e = from; e < pairs_; ++e) {
             const uint32_t i = own[e], j = nbr[e];
             const float ddx = x[j] - x[i], ddy = y[j] - y[i];
