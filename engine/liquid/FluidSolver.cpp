@@ -125,7 +125,7 @@ constexpr PackTable kPack;
 // entries past the returned cursor (the pair buffers have room), reads up to seven candidates
 // past j1 (so do the particle arrays) and ignores them.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
-[[gnu::target("avx2")]] size_t ScanAvx2(const float* x, const float* y, const int32_t* cxs, const int32_t* cys,
+[[gnu::target("avx2"), gnu::always_inline]] inline size_t ScanAvx2(const float* x, const float* y, const int32_t* cxs, const int32_t* cys,
                                         uint32_t j0, uint32_t j1, float xi, float yi, float h2, int32_t ny,
                                         int32_t lo, uint32_t span, bool sameCell, uint32_t i, uint32_t* nbr,
                                         uint32_t* own, size_t e) {
@@ -157,11 +157,71 @@ constexpr PackTable kPack;
     }
     return e;
 }
-#else
-size_t ScanAvx2(const float*, const float*, const int32_t*, const int32_t*, uint32_t, uint32_t, float, float, float,
-                int32_t, int32_t, uint32_t, bool, uint32_t, uint32_t*, uint32_t*, size_t e) {
+
+// The grid as the neighbour search reads it.
+struct GridView {
+    const float* x;
+    const float* y;
+    const int32_t* cxs;
+    const int32_t* cys;
+    const uint32_t* start;
+    uint32_t w, hmask, wmask;
+    float h2;
+    size_t maxEntries;
+};
+
+// Slots s0..s1 of one table row for particle i (lo: the cell column of slot s0). False when the
+// pair buffers are full.
+[[gnu::target("avx2"), gnu::always_inline]] inline bool SlotsAvx2(const GridView& g, uint32_t i, float xi, float yi,
+                                                                  uint32_t row, uint32_t s0, uint32_t s1, int32_t ny,
+                                                                  int32_t lo, bool sameCell, uint32_t* nbr,
+                                                                  uint32_t* own, size_t& e) {
+    uint32_t j0 = g.start[row + s0];
+    const uint32_t j1 = g.start[row + s1 + 1];
+    if (e + (j1 - j0) > g.maxEntries) return false;
+    if (sameCell) j0 = std::max(j0, i + 1);  // this cell's particles up to i are never taken
+    e = ScanAvx2(g.x, g.y, g.cxs, g.cys, j0, j1, xi, yi, g.h2, ny, lo, s1 - s0, sameCell, i, nbr, own, e);
+    return true;
+}
+
+// The cells c0..c1 of row ny (split where they wrap round the table's edge) for particle i, as
+// in FindNeighbours. False when the pair buffers are full.
+[[gnu::target("avx2"), gnu::always_inline]] inline bool RangeAvx2(const GridView& g, uint32_t i, float xi, float yi,
+                                                                  int32_t ny, int32_t c0, int32_t c1, bool sameCell,
+                                                                  uint32_t* nbr, uint32_t* own, size_t& e) {
+    const uint32_t row = (static_cast<uint32_t>(ny) & g.hmask) * g.w;
+    const uint32_t sa = static_cast<uint32_t>(c0) & g.wmask, sb = static_cast<uint32_t>(c1) & g.wmask;
+    if (sa <= sb) return SlotsAvx2(g, i, xi, yi, row, sa, sb, ny, c0, sameCell, nbr, own, e);
+    const bool a = SlotsAvx2(g, i, xi, yi, row, sa, g.w - 1, ny, c0, sameCell, nbr, own, e);
+    return SlotsAvx2(g, i, xi, yi, row, 0, sb, ny, c0 + static_cast<int32_t>(g.w - sa), false, nbr, own, e) && a;
+}
+
+// The whole neighbour search of FindNeighbours with AVX2; returns the pair count.
+[[gnu::target("avx2")]] size_t FindPairsAvx2(const GridView& g, size_t n, uint32_t* first, uint32_t* nbr, uint32_t* own,
+                                             bool& dropped) {
+    size_t e = 0;
+    for (size_t i = 0; i < n; ++i) {
+        first[i] = static_cast<uint32_t>(e);
+        const int32_t cx = g.cxs[i], cy = g.cys[i];
+        const float xi = g.x[i], yi = g.y[i];
+        const uint32_t ii = static_cast<uint32_t>(i);
+        if (!RangeAvx2(g, ii, xi, yi, cy, cx, cx + 1, true, nbr, own, e)) dropped = true;
+        if (!RangeAvx2(g, ii, xi, yi, cy + 1, cx - 1, cx + 1, false, nbr, own, e)) dropped = true;
+    }
     return e;
 }
+#else
+struct GridView {
+    const float* x;
+    const float* y;
+    const int32_t* cxs;
+    const int32_t* cys;
+    const uint32_t* start;
+    uint32_t w, hmask, wmask;
+    float h2;
+    size_t maxEntries;
+};
+size_t FindPairsAvx2(const GridView&, size_t, uint32_t*, uint32_t*, uint32_t*, bool&) { return 0; }
 #endif
 
 } // namespace
@@ -510,8 +570,13 @@ void FluidSolver::FindNeighbours() {
     const uint32_t* __restrict start = start_.data();
     uint32_t* __restrict nbr = nbr_.data();
     uint32_t* __restrict own = own_.data();  // each pair's particle, for the loops over all pairs
-    const bool avx2 = HasAvx2();
-    for (size_t i = 0; i < n; ++i) {
+    // With AVX2 the whole search is done at once; otherwise particle by particle here.
+    size_t from = 0;
+    if (HasAvx2()) {
+        e = FindPairsAvx2({x, y, cxs, cys, start, w, hmask, wmask, h2, maxEntries_}, n, first_.data(), nbr, own, dropped);
+        from = n;
+    }
+    for (size_t i = from; i < n; ++i) {
         first_[i] = static_cast<uint32_t>(e);
         const int32_t cx = cxs[i], cy = cys[i];
         const float xi = x[i], yi = y[i];
@@ -524,11 +589,6 @@ void FluidSolver::FindNeighbours() {
                 return;
             }
             const uint32_t span = static_cast<uint32_t>(s1 - s0);
-            if (avx2) {
-                e = ScanAvx2(x, y, cxs, cys, j0, j1, xi, yi, h2, ny, lo, span, sameCell, static_cast<uint32_t>(i), nbr,
-                             own, e);
-                return;
-            }
             // Branch-free: every candidate is written, the cursor only moves for neighbours.
             for (uint32_t j = j0; j < j1; ++j) {
                 const float ddx = x[j] - xi, ddy = y[j] - yi;
