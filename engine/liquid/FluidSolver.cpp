@@ -485,13 +485,24 @@ void FluidSolver::BuildGrid() {
     gridW_ = static_cast<uint32_t>(std::min<int64_t>(kGridW, std::bit_ceil(uint64_t(int64_t(x1) - x0 + 3))));
     gridH_ = static_cast<uint32_t>(std::min<int64_t>(maxGridH_, std::bit_ceil(uint64_t(int64_t(y1) - y0 + 2))));
     const uint32_t hmask = gridH_ - 1, wmask = gridW_ - 1, w = gridW_;
-    for (size_t k = 0; k < n; ++k)
+    bool sorted = true;  // already in slot order (a fluid at rest, most steps)
+    for (size_t k = 0; k < n; ++k) {
         cellOf_[k] = (static_cast<uint32_t>(cy_[k]) & hmask) * w + (static_cast<uint32_t>(cx_[k]) & wmask);
+        sorted &= k == 0 || cellOf_[k] >= cellOf_[k - 1];
+    }
     const size_t slots = size_t(gridW_) * gridH_ + 1;
     uint32_t* const start = start_.data();
     std::fill_n(start, slots, 0u);
     for (size_t k = 0; k < n; ++k) ++start[cellOf_[k]];
     uint32_t sum = 0;
+    if (sorted) {  // the sort would keep every particle where it is: only the slots' starts
+        for (size_t c = 0; c < slots; ++c) {
+            const uint32_t count = start[c];
+            start[c] = sum;
+            sum += count;
+        }
+        return;
+    }
     for (size_t c = 0; c < slots; ++c) {
         sum += start[c];
         start[c] = sum;
