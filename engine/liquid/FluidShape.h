@@ -72,6 +72,11 @@ struct FluidShape {
     /// exactly on a segment (the direction it came from).
     bool PushOut(glm::vec2 p, float r, glm::vec2 side, glm::vec2& out, glm::vec2& n) const;
 
+    /// True when the disk of radius r, centre going from p0 to p1, stays clearly away from the
+    /// shape all the way (by more than `margin`): then Sweep, PushOut and Contains all find
+    /// nothing. A quick test to skip them; false means only that they must be asked.
+    bool Apart(glm::vec2 p0, glm::vec2 p1, float r, float margin) const;
+
     /// True when the point lies inside the shape grown by r.
     bool Contains(glm::vec2 p, float r) const;
 };

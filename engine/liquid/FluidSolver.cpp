@@ -786,6 +786,9 @@ bool Probe(const FluidShape& s, glm::vec2 p0, glm::vec2 p1, float r, Hit& hit) {
     if (std::max(p0.x, p1.x) + r < s.lower.x || std::min(p0.x, p1.x) - r > s.upper.x ||
         std::max(p0.y, p1.y) + r < s.lower.y || std::min(p0.y, p1.y) - r > s.upper.y)
         return false;
+    // Most particles near a shape rest just off it (or were just put back on it): a quick test
+    // that the whole path stays out of reach.
+    if (s.Apart(p0, p1, r, 0.1f * kSlop)) return false;
     // A start already overlapping the shape (a body moved into it, or a corner) is first put
     // back on the surface, so the path is always swept from outside and a thin wall can never
     // be crossed.
