@@ -696,7 +696,7 @@ void FluidSolver::Relax() {
             // Each pair's gradient has the length 2 w / h, so the sum of their squares is
             // (2 / h)^2 times the density sum.
             const float grad = (sgx * sgx + sgy * sgy + twoInvH2 * rho) * invRho0 * invRho0;
-            lambda[i] = c > 0.0f ? -c / (grad + eps) : 0.0f;
+            lambda[i] = -std::max(c, 0.0f) / (grad + eps);  // (no branch: zero below the rest density)
         }
         std::fill_n(disp, 4 * n, 0.0f);
         for (size_t i = 0; i < n; ++i) {
@@ -918,6 +918,16 @@ void FluidSolver::Respond(size_t k, FluidShape& s, glm::vec2 c, glm::vec2 n, glm
 }
 
 void FluidSolver::DropNonFinite() {
+    // First a quick look at the exponent bits of all (all ones: not finite); one by one only if
+    // one is.
+    auto notFinite = [](float v) {
+        uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return uint32_t((b & 0x7f800000u) == 0x7f800000u);
+    };
+    uint32_t bad = 0;
+    for (size_t k = 0; k < live_; ++k) bad |= notFinite(x_[k]) | notFinite(y_[k]) | notFinite(vx_[k]) | notFinite(vy_[k]);
+    if (!bad) return;
     for (size_t k = live_; k-- > 0;) {
         if (std::isfinite(x_[k]) && std::isfinite(y_[k]) && std::isfinite(vx_[k]) && std::isfinite(vy_[k]))
             continue;
