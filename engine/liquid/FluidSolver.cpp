@@ -429,6 +429,9 @@ void FluidSolver::Step(float dt, std::span<FluidShape> shapes) {
     // moves the particles apart, but squeezed or overlapping ones (the bottom of a deep cup, a
     // refill poured in one go) are not launched by it, so the liquid comes to rest.
     const float vc = def_.maxCorrectionSpeed, vc2 = vc * vc;
+    // How far any particle moved from where it was binned: collisions look for particles only
+    // that far around each shape (a cup at rest barely moves; the speed limit caps it).
+    float move2 = 0.0f;
     for (size_t k = 0; k < n; ++k) {
         float vx = (x_[k] - ox_[k]) * inv, vy = (y_[k] - oy_[k]) * inv;
         float ex = vx - vx_[k], ey = vy - vy_[k];
@@ -448,11 +451,6 @@ void FluidSolver::Step(float dt, std::span<FluidShape> shapes) {
         }
         vx_[k] = vx;
         vy_[k] = vy;
-    }
-    // How far any particle moved from where it was binned: collisions look for particles only
-    // that far around each shape (a cup at rest barely moves; the speed limit caps it).
-    float move2 = 0.0f;
-    for (size_t k = 0; k < n; ++k) {
         const float mx = x_[k] - ox_[k], my = y_[k] - oy_[k];
         move2 = std::max(move2, mx * mx + my * my);
     }
