@@ -51,7 +51,6 @@ bool HasAvx2() {
 // Four floats that the compiler keeps in one vector register (unaligned in memory).
 typedef float V4 __attribute__((vector_size(16), aligned(4), may_alias));
 inline V4& At4(float* base, size_t k) { return *reinterpret_cast<V4*>(base + 4 * k); }
-inline const V4& At4(const float* base, size_t k) { return *reinterpret_cast<const V4*>(base + 4 * k); }
 
 // The relaxation's pair terms eight pairs at a time, for the pairs up to the last whole eight;
 // returns how many were done. Each pair's record is (w^2, gradient x, gradient y, w). The
