@@ -53,9 +53,9 @@ typedef float V4 __attribute__((vector_size(16), aligned(4), may_alias));
 inline V4& At4(float* base, size_t k) { return *reinterpret_cast<V4*>(base + 4 * k); }
 
 // The relaxation's pair terms eight pairs at a time, for the pairs up to the last whole eight;
-// returns how many were done. Each pair's record is (w^2, gradient x, gradient y, w). The
-// operations of the scalar loop in Relax, one for one (no fused multiply-add), so the numbers
-// are the same.
+// returns how many were done. Each pair's record is (w^2, gradient x, gradient y, |gradient|^2),
+// and w on its own. The operations of the scalar loop in Relax, one for one (no fused
+// multiply-add), so the numbers are the same.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
 // The x and y of the particles k[0..7], from positions stored (x, y) after each other: two
 // loads of eight bytes a register half, which is quicker than gathers on most x86 cores.
@@ -71,7 +71,7 @@ inline V4& At4(float* base, size_t k) { return *reinterpret_cast<V4*>(base + 4 *
 }
 
 [[gnu::target("avx2")]] size_t PairTermsAvx2(size_t pairs, const uint32_t* own, const uint32_t* nbr, const float* xy,
-                                             float invH, float twoInvH, float* rec) {
+                                             float invH, float twoInvH, float* rec, float* w) {
     const __m256 tiny = _mm256_set1_ps(1e-12f), one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
     const __m256 vInvH = _mm256_set1_ps(invH), vTwoInvH = _mm256_set1_ps(twoInvH);
     size_t e = 0;
@@ -85,9 +85,11 @@ inline V4& At4(float* base, size_t k) { return *reinterpret_cast<V4*>(base + 4 *
         const __m256 we = _mm256_max_ps(_mm256_sub_ps(one, _mm256_mul_ps(r, vInvH)), zero);
         const __m256 g = _mm256_div_ps(_mm256_mul_ps(vTwoInvH, we), r);
         const __m256 a = _mm256_mul_ps(we, we), gx = _mm256_mul_ps(g, ddx), gy = _mm256_mul_ps(g, ddy);
+        const __m256 gg = _mm256_add_ps(_mm256_mul_ps(gx, gx), _mm256_mul_ps(gy, gy));
+        _mm256_storeu_ps(w + e, we);
         // Eight records from the four lanes' vectors.
         const __m256 t0 = _mm256_unpacklo_ps(a, gx), t1 = _mm256_unpackhi_ps(a, gx);
-        const __m256 t2 = _mm256_unpacklo_ps(gy, we), t3 = _mm256_unpackhi_ps(gy, we);
+        const __m256 t2 = _mm256_unpacklo_ps(gy, gg), t3 = _mm256_unpackhi_ps(gy, gg);
         const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
         const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
         float* out = rec + 4 * e;
@@ -99,7 +101,7 @@ inline V4& At4(float* base, size_t k) { return *reinterpret_cast<V4*>(base + 4 *
     return e;
 }
 #else
-size_t PairTermsAvx2(size_t, const uint32_t*, const uint32_t*, const float*, float, float, float*) {
+size_t PairTermsAvx2(size_t, const uint32_t*, const uint32_t*, const float*, float, float, float*, float*) {
     return 0;
 }
 #endif
@@ -293,6 +295,7 @@ FluidSolver::FluidSolver(const FluidDef& in) : def_(in) {
     nbr_.assign(maxEntries_ + kPad, 0);
     own_.assign(maxEntries_ + kPad, 0);
     pair_.assign(4 * (maxEntries_ + kPad), 0.0f);
+    w_.assign(maxEntries_ + kPad, 0.0f);
 }
 
 int FluidSolver::Add(glm::vec2 p, glm::vec2 v) {
@@ -639,13 +642,14 @@ void FluidSolver::Relax() {
     // computed from the same positions, then all are applied. Each pair is listed once (under one
     // of its particles): its geometry is computed once and given to both.
     const size_t n = live_;
-    const float invH = invH_, twoInvH = 2.0f * invH_, twoInvH2 = twoInvH * twoInvH, invRho0 = 1.0f / restDensity_;
+    const float invH = invH_, twoInvH = 2.0f * invH_, invRho0 = 1.0f / restDensity_;
     const float eps = def_.relaxation, scale = def_.overRelaxation * invRho0;
     const float maxCorr = def_.maxCorrection * def_.restSpacing, maxCorr2 = maxCorr * maxCorr;
     // Raw pointers: the hot loops must not reload the vectors' storage after every store.
     float* __restrict x = x_.data();
     float* __restrict y = y_.data();
     float* __restrict rec = pair_.data();
+    float* __restrict wq = w_.data();
     float* __restrict xy = vel4_.data();  // scratch: the positions as (x, y) pairs
     const bool avx2 = HasAvx2();
     float* __restrict lambda = lambda_.data();
@@ -655,7 +659,7 @@ void FluidSolver::Relax() {
     const uint32_t* __restrict own = own_.data();
     const uint32_t* __restrict first = first_.data();
     // A pair adds its record to its own particle's sums as it is, and to the other's with the
-    // gradient turned round: the density, the gradient and the weight sum in one vector.
+    // gradient turned round: the density, the gradient and the sum of its squares in one vector.
     const V4 toOther = {1.0f, -1.0f, -1.0f, 1.0f};
     for (int it = 0; it < def_.iterations; ++it) {
         std::fill_n(acc, 4 * n, 0.0f);
@@ -668,7 +672,7 @@ void FluidSolver::Relax() {
                 xy[2 * k] = x[k];
                 xy[2 * k + 1] = y[k];
             }
-            from = PairTermsAvx2(pairs_, own, nbr, xy, invH, twoInvH, rec);
+            from = PairTermsAvx2(pairs_, own, nbr, xy, invH, twoInvH, rec, wq);
         }
         for (size_t e = from; e < pairs_; ++e) {
             const uint32_t i = own[e], j = nbr[e];
@@ -676,7 +680,9 @@ void FluidSolver::Relax() {
             const float r = std::sqrt(std::max(ddx * ddx + ddy * ddy, 1e-12f));
             const float w = std::max(1.0f - r * invH, 0.0f);
             const float g = twoInvH * w / r;  // |grad of w^2| / r
-            At4(rec, e) = V4{w * w, g * ddx, g * ddy, w};  // the last pass's weights are the viscosity's
+            const float gx = g * ddx, gy = g * ddy;
+            At4(rec, e) = V4{w * w, gx, gy, gx * gx + gy * gy};
+            wq[e] = w;  // the last pass's weights are the viscosity's
         }
         for (size_t i = 0; i < n; ++i) {
             V4 sum = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -688,11 +694,9 @@ void FluidSolver::Relax() {
             At4(acc, i) += sum;
         }
         for (size_t i = 0; i < n; ++i) {
-            const float rho = acc[4 * i], sgx = acc[4 * i + 1], sgy = acc[4 * i + 2];
+            const float rho = acc[4 * i], sgx = acc[4 * i + 1], sgy = acc[4 * i + 2], sg2 = acc[4 * i + 3];
             const float c = rho * invRho0 - 1.0f;
-            // Each pair's gradient has the length 2 w / h, so the sum of their squares is
-            // (2 / h)^2 times the density sum.
-            const float grad = (sgx * sgx + sgy * sgy + twoInvH2 * rho) * invRho0 * invRho0;
+            const float grad = (sgx * sgx + sgy * sgy + sg2) * invRho0 * invRho0;
             lambda[i] = -std::max(c, 0.0f) / (grad + eps);  // (no branch: zero below the rest density)
         }
         std::fill_n(disp, 4 * n, 0.0f);
@@ -734,12 +738,12 @@ void FluidSolver::ApplyViscosity(float dt) {
     const size_t n = live_;
     float* __restrict vx = vx_.data();
     float* __restrict vy = vy_.data();
-    const float* __restrict acc = acc_.data();  // the last pass's density (lane 0) and weight sum (lane 3)
+    const float* __restrict acc = acc_.data();  // the last pass's densities (lane 0)
     float* __restrict share = lambda_.data();   // scratch: each particle's viscosity
     float* __restrict keep = keep_.data();      // each particle's damping factor
-    float* __restrict vel = vel4_.data();       // the velocities, two lanes of four
+    float* __restrict vel = vel4_.data();       // the velocities and a one: the weights sum in lane 2
     float* __restrict sv = move_.data();        // weighted velocity sums
-    const float* __restrict rec = pair_.data();
+    const float* __restrict wq = w_.data();
     const uint32_t* __restrict nbr = nbr_.data();
     const uint32_t* __restrict first = first_.data();
     const float invRho0 = 1.0f / restDensity_;
@@ -747,7 +751,7 @@ void FluidSolver::ApplyViscosity(float dt) {
         const float over = std::max(acc[4 * i] * invRho0 - 1.0f, 0.0f);
         share[i] = std::min(c + cs * over, 0.9f);
         keep[i] = 1.0f / (1.0f + bulk * std::min(4.0f * over, 1.0f));
-        At4(vel, i) = V4{vx[i], vy[i], 0.0f, 0.0f};
+        At4(vel, i) = V4{vx[i], vy[i], 1.0f, 0.0f};
     }
     std::fill_n(sv, 4 * n, 0.0f);
     for (size_t i = 0; i < n; ++i) {
@@ -755,14 +759,14 @@ void FluidSolver::ApplyViscosity(float dt) {
         V4 sum = {0.0f, 0.0f, 0.0f, 0.0f};
         for (uint32_t e = first[i], end = first[i + 1]; e < end; ++e) {
             const uint32_t j = nbr[e];
-            const float w = rec[4 * e + 3];
+            const float w = wq[e];
             sum += w * At4(vel, j);
             At4(sv, j) += w * vi;
         }
         At4(sv, i) += sum;
     }
     for (size_t i = 0; i < n; ++i) {
-        const float sw = acc[4 * i + 3];
+        const float sw = sv[4 * i + 2];
         if (sw <= 0.0f) continue;
         const float f = share[i] * std::min(sw, 1.0f);
         vx[i] = (vx[i] + f * (sv[4 * i] / sw - vx[i])) * keep[i];

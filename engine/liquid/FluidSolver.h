@@ -90,7 +90,7 @@ private:
     std::vector<int32_t> ids_;
     std::vector<int32_t> cx_, cy_;
     std::vector<float> lambda_, keep_;
-    // Four floats a particle: the relaxation's sums (density, gradient x and y, weight sum),
+    // Four floats a particle: the relaxation's sums (density, gradient x and y, squared gradients),
     // the corrections or the viscosity's velocity sums, and the velocities for the viscosity.
     std::vector<float> acc_, move_, vel4_;
     // Id bookkeeping.
@@ -115,7 +115,8 @@ private:
     size_t maxEntries_ = 0;
     bool warnedPairs_ = false;
     std::vector<uint32_t> first_, nbr_, own_;  // own_: the particle a pair is listed under
-    std::vector<float> pair_;  // four floats a pair: w², gradient x and y, w
+    std::vector<float> pair_;  // four floats a pair: w², gradient x and y, |gradient|²
+    std::vector<float> w_;
 
     // Where particles first met a shape this step: particle, shape, and the hit (path fraction,
     // centre at contact, outward normal).
