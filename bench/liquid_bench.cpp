@@ -12,6 +12,8 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -60,6 +62,20 @@ void BM_Fluid(benchmark::State& state) {
     for (int i = 0; i < kSettleSteps; ++i) cup.Step();
     for (auto _ : state) cup.Step();
     state.counters["particles"] = cup.fluid->LiveCount();
+    state.counters["pairs_per_particle"] = double(cup.fluid->PairCount()) / cup.fluid->LiveCount();
+    // The volume kept: where the liquid's surface stands (the top of the particles in the middle
+    // two units, less a few splashes) against the height their rest volume fills in the cup
+    // (6 H + H^2 / 20 = N restSpacing^2). Only while the cup holds them all.
+    const float s = cup.fluid->Def().restSpacing;
+    const float fills = (-6.0f + std::sqrt(36.0f + 4.0f * float(n) * s * s / 20.0f)) * 10.0f;
+    if (fills < 9.5f && cup.fluid->LiveCount() > 0) {
+        std::vector<float> ys;
+        for (int k = 0; k < cup.fluid->LiveCount(); ++k)
+            if (std::abs(cup.fluid->LivePosition(k).x) < 1.0f) ys.push_back(cup.fluid->LivePosition(k).y);
+        std::sort(ys.begin(), ys.end());
+        const float level = ys[ys.size() - 1 - ys.size() / 50] + cup.fluid->Def().particleRadius;
+        state.counters["volume_kept"] = level / fills;
+    }
     state.counters["ns_per_particle"] = benchmark::Counter(
         double(n) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -107,6 +107,11 @@ void FluidShape::Finish() {
 }
 
 bool FluidShape::Sweep(glm::vec2 p0, glm::vec2 p1, float r, float& t, glm::vec2& n) const {
+    if (type != Type::Circle && Contains(p0, r)) return false;
+    return SweepFromOutside(p0, p1, r, t, n);
+}
+
+bool FluidShape::SweepFromOutside(glm::vec2 p0, glm::vec2 p1, float r, float& t, glm::vec2& n) const {
     glm::vec2 d = p1 - p0;
     float R = radius + r;
     if (type == Type::Circle) {
@@ -114,7 +119,6 @@ bool FluidShape::Sweep(glm::vec2 p0, glm::vec2 p1, float r, float& t, glm::vec2&
         n = glm::normalize(p0 + d * t - vertices[0]);
         return true;
     }
-    if (Contains(p0, r)) return false;
     // The grown shape's boundary is made of the edges pushed out by R and the circles around the
     // vertices; the ray enters it at the first of those pieces it crosses.
     float best = 2.0f;
@@ -148,6 +152,26 @@ bool FluidShape::Sweep(glm::vec2 p0, glm::vec2 p1, float r, float& t, glm::vec2&
     t = best;
     n = bestN;
     return true;
+}
+
+bool FluidShape::Apart(glm::vec2 p0, glm::vec2 p1, float r, float margin) const {
+    const float R = radius + r + margin;
+    if (type == Type::Circle) {
+        // The path's nearest point to the centre.
+        const glm::vec2 d = p1 - p0, m = vertices[0] - p0;
+        const float dd = glm::dot(d, d);
+        const float s = dd > 0.0f ? std::clamp(glm::dot(m, d) / dd, 0.0f, 1.0f) : 0.0f;
+        const glm::vec2 q = m - d * s;
+        return glm::dot(q, q) > R * R;
+    }
+    // An edge whose outer side holds the whole path, further out than R: the path never
+    // reaches the grown shape (segments: either side of the line).
+    const int edges = type == Type::Segment ? 2 : count;
+    for (int i = 0; i < edges; ++i) {
+        const glm::vec2 a = vertices[type == Type::Segment ? 0 : i];
+        if (glm::dot(normals[i], p0 - a) > R && glm::dot(normals[i], p1 - a) > R) return true;
+    }
+    return false;
 }
 
 bool FluidShape::Contains(glm::vec2 p, float r) const {

@@ -64,11 +64,18 @@ struct FluidShape {
     /// shape. False when it does not, or when p0 already overlaps it. t in [0, 1], n the outward
     /// surface normal at the contact.
     bool Sweep(glm::vec2 p0, glm::vec2 p1, float r, float& t, glm::vec2& n) const;
+    /// Sweep for a caller that has already found p0 outside the shape (Contains is false).
+    bool SweepFromOutside(glm::vec2 p0, glm::vec2 p1, float r, float& t, glm::vec2& n) const;
 
     /// When the disk of radius r at p overlaps the shape: true, `out` the nearest centre position
     /// that just touches it and n the outward normal. `side` decides the side for a centre lying
     /// exactly on a segment (the direction it came from).
     bool PushOut(glm::vec2 p, float r, glm::vec2 side, glm::vec2& out, glm::vec2& n) const;
+
+    /// True when the disk of radius r, centre going from p0 to p1, stays clearly away from the
+    /// shape all the way (by more than `margin`): then Sweep, PushOut and Contains all find
+    /// nothing. A quick test to skip them; false means only that they must be asked.
+    bool Apart(glm::vec2 p0, glm::vec2 p1, float r, float margin) const;
 
     /// True when the point lies inside the shape grown by r.
     bool Contains(glm::vec2 p, float r) const;

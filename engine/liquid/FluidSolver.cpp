@@ -19,8 +19,11 @@ namespace engine {
 namespace {
 
 constexpr int kEntriesPerParticle = 48;
-constexpr uint32_t kGridW = 128;  // table columns (a power of two)
+constexpr uint32_t kGridW = 128;  // most table columns (a power of two)
 constexpr float kSlop = 1e-4f;
+// Spare entries at the end of the particle and pair buffers, for the loops that read or write
+// eight at a time past the last one in use.
+constexpr size_t kPad = 8;
 
 bool Finite(glm::vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
@@ -45,39 +48,181 @@ bool HasAvx2() {
 #endif
 }
 
+// Four floats that the compiler keeps in one vector register (unaligned in memory).
+typedef float V4 __attribute__((vector_size(16), aligned(4), may_alias));
+inline V4& At4(float* base, size_t k) { return *reinterpret_cast<V4*>(base + 4 * k); }
+
 // The relaxation's pair terms eight pairs at a time, for the pairs up to the last whole eight;
-// returns how many were done. The operations of the scalar loop in Relax, one for one (no fused
+// returns how many were done. Each pair's record is (w^2, gradient x, gradient y, |gradient|^2),
+// and w on its own. The operations of the scalar loop in Relax, one for one (no fused
 // multiply-add), so the numbers are the same.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
-[[gnu::target("avx2")]] size_t PairTermsAvx2(size_t pairs, const uint32_t* own, const uint32_t* nbr, const float* x,
-                                             const float* y, float invH, float twoInvH, float* gnx, float* gny,
-                                             float* w2, float* gg, float* w) {
+// The x and y of the particles k[0..7], from positions stored (x, y) after each other: two
+// loads of eight bytes a register half, which is quicker than gathers on most x86 cores.
+[[gnu::target("avx2")]] inline void LoadXY8(const float* xy, const uint32_t* k, __m256& x, __m256& y) {
+    auto two = [&](uint32_t a, uint32_t b) {
+        const __m128 lo = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(xy + 2 * size_t(a))));
+        return _mm_loadh_pi(lo, reinterpret_cast<const __m64*>(xy + 2 * size_t(b)));
+    };
+    const __m256 a = _mm256_insertf128_ps(_mm256_castps128_ps256(two(k[0], k[1])), two(k[4], k[5]), 1);
+    const __m256 b = _mm256_insertf128_ps(_mm256_castps128_ps256(two(k[2], k[3])), two(k[6], k[7]), 1);
+    x = _mm256_shuffle_ps(a, b, 0x88);
+    y = _mm256_shuffle_ps(a, b, 0xDD);
+}
+
+[[gnu::target("avx2")]] size_t PairTermsAvx2(size_t pairs, const uint32_t* own, const uint32_t* nbr, const float* xy,
+                                             float invH, float twoInvH, float* rec, float* w) {
     const __m256 tiny = _mm256_set1_ps(1e-12f), one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
     const __m256 vInvH = _mm256_set1_ps(invH), vTwoInvH = _mm256_set1_ps(twoInvH);
     size_t e = 0;
     for (; e + 8 <= pairs; e += 8) {
-        const __m256i i = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(own + e));
-        const __m256i j = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(nbr + e));
-        const __m256 ddx = _mm256_sub_ps(_mm256_i32gather_ps(x, j, 4), _mm256_i32gather_ps(x, i, 4));
-        const __m256 ddy = _mm256_sub_ps(_mm256_i32gather_ps(y, j, 4), _mm256_i32gather_ps(y, i, 4));
+        __m256 xi, yi, xj, yj;
+        LoadXY8(xy, own + e, xi, yi);
+        LoadXY8(xy, nbr + e, xj, yj);
+        const __m256 ddx = _mm256_sub_ps(xj, xi), ddy = _mm256_sub_ps(yj, yi);
         const __m256 d2 = _mm256_add_ps(_mm256_mul_ps(ddx, ddx), _mm256_mul_ps(ddy, ddy));
         const __m256 r = _mm256_sqrt_ps(_mm256_max_ps(d2, tiny));
         const __m256 we = _mm256_max_ps(_mm256_sub_ps(one, _mm256_mul_ps(r, vInvH)), zero);
         const __m256 g = _mm256_div_ps(_mm256_mul_ps(vTwoInvH, we), r);
-        const __m256 gx = _mm256_mul_ps(g, ddx), gy = _mm256_mul_ps(g, ddy);
-        _mm256_storeu_ps(gnx + e, gx);
-        _mm256_storeu_ps(gny + e, gy);
-        _mm256_storeu_ps(w2 + e, _mm256_mul_ps(we, we));
-        _mm256_storeu_ps(gg + e, _mm256_add_ps(_mm256_mul_ps(gx, gx), _mm256_mul_ps(gy, gy)));
-        if (w) _mm256_storeu_ps(w + e, we);
+        const __m256 a = _mm256_mul_ps(we, we), gx = _mm256_mul_ps(g, ddx), gy = _mm256_mul_ps(g, ddy);
+        const __m256 gg = _mm256_add_ps(_mm256_mul_ps(gx, gx), _mm256_mul_ps(gy, gy));
+        _mm256_storeu_ps(w + e, we);
+        // Eight records from the four lanes' vectors.
+        const __m256 t0 = _mm256_unpacklo_ps(a, gx), t1 = _mm256_unpackhi_ps(a, gx);
+        const __m256 t2 = _mm256_unpacklo_ps(gy, gg), t3 = _mm256_unpackhi_ps(gy, gg);
+        const __m256 u0 = _mm256_shuffle_ps(t0, t2, 0x44), u1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+        const __m256 u2 = _mm256_shuffle_ps(t1, t3, 0x44), u3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+        float* out = rec + 4 * e;
+        _mm256_storeu_ps(out, _mm256_permute2f128_ps(u0, u1, 0x20));
+        _mm256_storeu_ps(out + 8, _mm256_permute2f128_ps(u2, u3, 0x20));
+        _mm256_storeu_ps(out + 16, _mm256_permute2f128_ps(u0, u1, 0x31));
+        _mm256_storeu_ps(out + 24, _mm256_permute2f128_ps(u2, u3, 0x31));
     }
     return e;
 }
 #else
-size_t PairTermsAvx2(size_t, const uint32_t*, const uint32_t*, const float*, const float*, float, float, float*, float*,
-                     float*, float*, float*) {
+size_t PairTermsAvx2(size_t, const uint32_t*, const uint32_t*, const float*, float, float, float*, float*) {
     return 0;
 }
+#endif
+
+// For each 8-bit mask, the lanes whose bit is set, packed to the front (the rest zero).
+struct PackTable {
+    uint64_t lanes[256];
+    constexpr PackTable() : lanes() {
+        for (int m = 0; m < 256; ++m) {
+            uint64_t v = 0;
+            int k = 0;
+            for (int b = 0; b < 8; ++b)
+                if (m & (1 << b)) v |= uint64_t(b) << (8 * k++);
+            lanes[m] = v;
+        }
+    }
+};
+constexpr PackTable kPack;
+
+// One range of the neighbour search, eight candidates at a time: the same test as the scalar
+// loop in FindNeighbours, and the neighbours written in the same order. Writes up to seven
+// entries past the returned cursor (the pair buffers have room), reads up to seven candidates
+// past j1 (so do the particle arrays) and ignores them.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
+[[gnu::target("avx2"), gnu::always_inline]] inline size_t ScanAvx2(const float* x, const float* y, const int32_t* cxs, const int32_t* cys,
+                                        uint32_t j0, uint32_t j1, float xi, float yi, float h2, int32_t ny,
+                                        int32_t lo, uint32_t span, bool sameCell, uint32_t i, uint32_t* nbr,
+                                        uint32_t* own, size_t e) {
+    const __m256 vxi = _mm256_set1_ps(xi), vyi = _mm256_set1_ps(yi), vh2 = _mm256_set1_ps(h2);
+    const __m256i vny = _mm256_set1_epi32(ny), vlo = _mm256_set1_epi32(lo);
+    const __m256i vspan = _mm256_set1_epi32(static_cast<int32_t>(span) + 1), vminus = _mm256_set1_epi32(-1);
+    const __m256i vi = _mm256_set1_epi32(static_cast<int32_t>(i)), lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (uint32_t j = j0; j < j1; j += 8) {
+        const __m256i vj = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int32_t>(j)), lane);
+        const __m256 ddx = _mm256_sub_ps(_mm256_loadu_ps(x + j), vxi);
+        const __m256 ddy = _mm256_sub_ps(_mm256_loadu_ps(y + j), vyi);
+        const __m256 d2 = _mm256_add_ps(_mm256_mul_ps(ddx, ddx), _mm256_mul_ps(ddy, ddy));
+        const __m256i off = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cxs + j)), vlo);
+        __m256i ok = _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cys + j)), vny);
+        ok = _mm256_and_si256(ok, _mm256_and_si256(_mm256_cmpgt_epi32(off, vminus), _mm256_cmpgt_epi32(vspan, off)));
+        if (sameCell) {
+            const __m256i other = _mm256_or_si256(_mm256_xor_si256(_mm256_cmpeq_epi32(off, _mm256_setzero_si256()), vminus),
+                                                  _mm256_cmpgt_epi32(vj, vi));
+            ok = _mm256_and_si256(ok, other);
+        }
+        ok = _mm256_and_si256(ok, _mm256_castps_si256(_mm256_cmp_ps(d2, vh2, _CMP_LT_OQ)));
+        // Lanes past the range's end never count.
+        ok = _mm256_and_si256(ok, _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int32_t>(j1)), vj));
+        const unsigned m = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(ok)));
+        const __m256i perm = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(kPack.lanes[m])));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(nbr + e), _mm256_permutevar8x32_epi32(vj, perm));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(own + e), vi);
+        e += static_cast<size_t>(__builtin_popcount(m));
+    }
+    return e;
+}
+
+// The grid as the neighbour search reads it.
+struct GridView {
+    const float* x;
+    const float* y;
+    const int32_t* cxs;
+    const int32_t* cys;
+    const uint32_t* start;
+    uint32_t w, hmask, wmask;
+    float h2;
+    size_t maxEntries;
+};
+
+// Slots s0..s1 of one table row for particle i (lo: the cell column of slot s0). False when the
+// pair buffers are full.
+[[gnu::target("avx2"), gnu::always_inline]] inline bool SlotsAvx2(const GridView& g, uint32_t i, float xi, float yi,
+                                                                  uint32_t row, uint32_t s0, uint32_t s1, int32_t ny,
+                                                                  int32_t lo, bool sameCell, uint32_t* nbr,
+                                                                  uint32_t* own, size_t& e) {
+    uint32_t j0 = g.start[row + s0];
+    const uint32_t j1 = g.start[row + s1 + 1];
+    if (e + (j1 - j0) > g.maxEntries) return false;
+    if (sameCell) j0 = std::max(j0, i + 1);  // this cell's particles up to i are never taken
+    e = ScanAvx2(g.x, g.y, g.cxs, g.cys, j0, j1, xi, yi, g.h2, ny, lo, s1 - s0, sameCell, i, nbr, own, e);
+    return true;
+}
+
+// The cells c0..c1 of row ny (split where they wrap round the table's edge) for particle i, as
+// in FindNeighbours. False when the pair buffers are full.
+[[gnu::target("avx2"), gnu::always_inline]] inline bool RangeAvx2(const GridView& g, uint32_t i, float xi, float yi,
+                                                                  int32_t ny, int32_t c0, int32_t c1, bool sameCell,
+                                                                  uint32_t* nbr, uint32_t* own, size_t& e) {
+    const uint32_t row = (static_cast<uint32_t>(ny) & g.hmask) * g.w;
+    const uint32_t sa = static_cast<uint32_t>(c0) & g.wmask, sb = static_cast<uint32_t>(c1) & g.wmask;
+    if (sa <= sb) return SlotsAvx2(g, i, xi, yi, row, sa, sb, ny, c0, sameCell, nbr, own, e);
+    const bool a = SlotsAvx2(g, i, xi, yi, row, sa, g.w - 1, ny, c0, sameCell, nbr, own, e);
+    return SlotsAvx2(g, i, xi, yi, row, 0, sb, ny, c0 + static_cast<int32_t>(g.w - sa), false, nbr, own, e) && a;
+}
+
+// The whole neighbour search of FindNeighbours with AVX2; returns the pair count.
+[[gnu::target("avx2")]] size_t FindPairsAvx2(const GridView& g, size_t n, uint32_t* first, uint32_t* nbr, uint32_t* own,
+                                             bool& dropped) {
+    size_t e = 0;
+    for (size_t i = 0; i < n; ++i) {
+        first[i] = static_cast<uint32_t>(e);
+        const int32_t cx = g.cxs[i], cy = g.cys[i];
+        const float xi = g.x[i], yi = g.y[i];
+        const uint32_t ii = static_cast<uint32_t>(i);
+        if (!RangeAvx2(g, ii, xi, yi, cy, cx, cx + 1, true, nbr, own, e)) dropped = true;
+        if (!RangeAvx2(g, ii, xi, yi, cy + 1, cx - 1, cx + 1, false, nbr, own, e)) dropped = true;
+    }
+    return e;
+}
+#else
+struct GridView {
+    const float* x;
+    const float* y;
+    const int32_t* cxs;
+    const int32_t* cys;
+    const uint32_t* start;
+    uint32_t w, hmask, wmask;
+    float h2;
+    size_t maxEntries;
+};
+size_t FindPairsAvx2(const GridView&, size_t, uint32_t*, uint32_t*, uint32_t*, bool&) { return 0; }
 #endif
 
 } // namespace
@@ -134,22 +279,23 @@ FluidSolver::FluidSolver(const FluidDef& in) : def_(in) {
     restDensity_ *= def_.restDensityScale;
 
     const size_t n = static_cast<size_t>(def_.capacity);
-    for (auto* v : {&x_, &y_, &vx_, &vy_, &ox_, &oy_, &lambda_, &rho_, &sgx_, &sgy_, &sg2_, &dx_, &dy_, &tmpF_})
-        v->assign(n, 0.0f);
-    for (auto* v : {&ids_, &cx_, &cy_, &tmpI_}) v->assign(n, 0);
+    for (auto* v : {&x_, &y_, &vx_, &vy_, &ox_, &oy_, &lambda_, &keep_, &tmpF_}) v->assign(n + kPad, 0.0f);
+    for (auto* v : {&acc_, &move_, &vel4_}) v->assign(4 * (n + kPad), 0.0f);
+    for (auto* v : {&ids_, &cx_, &cy_, &tmpI_}) v->assign(n + kPad, 0);
     cellOf_.assign(n, 0);
     order_.assign(n, 0);
-    touched_.reserve(n);
+    contacts_.reserve(n);
     slotOf_.assign(n, -1);
     freeIds_.resize(n);
     for (size_t i = 0; i < n; ++i) freeIds_[i] = static_cast<int32_t>(n - 1 - i);
-    gridH_ = std::max<uint32_t>(32, std::bit_ceil(static_cast<uint32_t>(2 * n / kGridW + 1)));
-    start_.assign(kGridW * gridH_ + 1, 0);
+    maxGridH_ = std::max<uint32_t>(32, std::bit_ceil(static_cast<uint32_t>(2 * n / kGridW + 1)));
+    start_.assign(kGridW * maxGridH_ + 1, 0);
     first_.assign(n + 1, 0);
     maxEntries_ = n * kEntriesPerParticle / 2;
-    nbr_.assign(maxEntries_, 0);
-    own_.assign(maxEntries_, 0);
-    for (auto* v : {&gnx_, &gny_, &w_, &w2_, &gg_}) v->assign(maxEntries_, 0.0f);
+    nbr_.assign(maxEntries_ + kPad, 0);
+    own_.assign(maxEntries_ + kPad, 0);
+    pair_.assign(4 * (maxEntries_ + kPad), 0.0f);
+    w_.assign(maxEntries_ + kPad, 0.0f);
 }
 
 int FluidSolver::Add(glm::vec2 p, glm::vec2 v) {
@@ -285,6 +431,9 @@ void FluidSolver::Step(float dt, std::span<FluidShape> shapes) {
     // moves the particles apart, but squeezed or overlapping ones (the bottom of a deep cup, a
     // refill poured in one go) are not launched by it, so the liquid comes to rest.
     const float vc = def_.maxCorrectionSpeed, vc2 = vc * vc;
+    // How far any particle moved from where it was binned: collisions look for particles only
+    // that far around each shape (a cup at rest barely moves; the speed limit caps it).
+    float move2 = 0.0f;
     for (size_t k = 0; k < n; ++k) {
         float vx = (x_[k] - ox_[k]) * inv, vy = (y_[k] - oy_[k]) * inv;
         float ex = vx - vx_[k], ey = vy - vy_[k];
@@ -304,11 +453,6 @@ void FluidSolver::Step(float dt, std::span<FluidShape> shapes) {
         }
         vx_[k] = vx;
         vy_[k] = vy;
-    }
-    // How far any particle moved from where it was binned: collisions look for particles only
-    // that far around each shape (a cup at rest barely moves; the speed limit caps it).
-    float move2 = 0.0f;
-    for (size_t k = 0; k < n; ++k) {
         const float mx = x_[k] - ox_[k], my = y_[k] - oy_[k];
         move2 = std::max(move2, mx * mx + my * my);
     }
@@ -321,21 +465,47 @@ void FluidSolver::Step(float dt, std::span<FluidShape> shapes) {
 
 void FluidSolver::BuildGrid() {
     const size_t n = live_;
-    const uint32_t hmask = gridH_ - 1, wmask = kGridW - 1;
+    int32_t x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
     for (size_t k = 0; k < n; ++k) {
         // Clamp far-away coordinates so the cell index cannot overflow; such particles only
         // lose neighbours they could never have had.
         float fx = std::clamp(x_[k] * invH_, -1e9f, 1e9f), fy = std::clamp(y_[k] * invH_, -1e9f, 1e9f);
-        cx_[k] = static_cast<int32_t>(std::floor(fx));
-        cy_[k] = static_cast<int32_t>(std::floor(fy));
-        cellOf_[k] = (static_cast<uint32_t>(cy_[k]) & hmask) * kGridW + (static_cast<uint32_t>(cx_[k]) & wmask);
+        const int32_t cx = static_cast<int32_t>(std::floor(fx)), cy = static_cast<int32_t>(std::floor(fy));
+        cx_[k] = cx;
+        cy_[k] = cy;
+        x0 = std::min(x0, cx);
+        x1 = std::max(x1, cx);
+        y0 = std::min(y0, cy);
+        y1 = std::max(y1, cy);
     }
-    std::fill(start_.begin(), start_.end(), 0u);
-    for (size_t k = 0; k < n; ++k) ++start_[cellOf_[k]];
+    cellLo_ = {x0, y0};
+    cellHi_ = {x1, y1};
+    // The table this step is only as large as the cells in use (and their neighbours) need, so
+    // a small or compact fluid clears and sums a small table.
+    gridW_ = static_cast<uint32_t>(std::min<int64_t>(kGridW, std::bit_ceil(uint64_t(int64_t(x1) - x0 + 3))));
+    gridH_ = static_cast<uint32_t>(std::min<int64_t>(maxGridH_, std::bit_ceil(uint64_t(int64_t(y1) - y0 + 2))));
+    const uint32_t hmask = gridH_ - 1, wmask = gridW_ - 1, w = gridW_;
+    bool sorted = true;  // already in slot order (a fluid at rest, most steps)
+    for (size_t k = 0; k < n; ++k) {
+        cellOf_[k] = (static_cast<uint32_t>(cy_[k]) & hmask) * w + (static_cast<uint32_t>(cx_[k]) & wmask);
+        sorted &= k == 0 || cellOf_[k] >= cellOf_[k - 1];
+    }
+    const size_t slots = size_t(gridW_) * gridH_ + 1;
+    uint32_t* const start = start_.data();
+    std::fill_n(start, slots, 0u);
+    for (size_t k = 0; k < n; ++k) ++start[cellOf_[k]];
     uint32_t sum = 0;
-    for (auto& c : start_) {
-        sum += c;
-        c = sum;
+    if (sorted) {  // the sort would keep every particle where it is: only the slots' starts
+        for (size_t c = 0; c < slots; ++c) {
+            const uint32_t count = start[c];
+            start[c] = sum;
+            sum += count;
+        }
+        return;
+    }
+    for (size_t c = 0; c < slots; ++c) {
+        sum += start[c];
+        start[c] = sum;
     }
     // start_[slot] is now the end of the slot; fill order_ (sorted -> old) from the back with a
     // cursor that ends at the slot's first index — the particles of a slot stay in their order.
@@ -362,35 +532,37 @@ void FluidSolver::BuildGrid() {
 template <class F> void FluidSolver::ForCellsIn(glm::vec2 lower, glm::vec2 upper, F&& f) const {
     // Calls f(k) once for every particle binned in a cell of the box (cells by start positions).
     // Each table row and column slot is visited at most once, so aliased cells cannot repeat.
+    // Cells outside those the particles were binned in are empty and skipped.
     const float lo = -1e9f, hi = 1e9f;
-    const int32_t x0 = static_cast<int32_t>(std::floor(std::clamp(lower.x * invH_, lo, hi)));
-    const int32_t x1 = static_cast<int32_t>(std::floor(std::clamp(upper.x * invH_, lo, hi)));
-    const int32_t y0 = static_cast<int32_t>(std::floor(std::clamp(lower.y * invH_, lo, hi)));
-    const int32_t y1 = static_cast<int32_t>(std::floor(std::clamp(upper.y * invH_, lo, hi)));
-    const uint32_t hmask = gridH_ - 1, wmask = kGridW - 1;
-    if (double(y1) - y0 + 1 >= gridH_ && double(x1) - x0 + 1 >= kGridW) {
+    const int32_t x0 = std::max(cellLo_.x, static_cast<int32_t>(std::floor(std::clamp(lower.x * invH_, lo, hi))));
+    const int32_t x1 = std::min(cellHi_.x, static_cast<int32_t>(std::floor(std::clamp(upper.x * invH_, lo, hi))));
+    const int32_t y0 = std::max(cellLo_.y, static_cast<int32_t>(std::floor(std::clamp(lower.y * invH_, lo, hi))));
+    const int32_t y1 = std::min(cellHi_.y, static_cast<int32_t>(std::floor(std::clamp(upper.y * invH_, lo, hi))));
+    if (x0 > x1 || y0 > y1) return;
+    const uint32_t hmask = gridH_ - 1, wmask = gridW_ - 1, w = gridW_;
+    if (double(y1) - y0 + 1 >= gridH_ && double(x1) - x0 + 1 >= gridW_) {
         for (size_t k = 0; k < live_; ++k)
             if (cx_[k] >= x0 && cx_[k] <= x1 && cy_[k] >= y0 && cy_[k] <= y1) f(k);
         return;
     }
     const int64_t rows = std::min<int64_t>(int64_t(y1) - y0 + 1, gridH_);
-    const bool wholeRows = int64_t(x1) - x0 + 1 >= int64_t(kGridW);
+    const bool wholeRows = int64_t(x1) - x0 + 1 >= int64_t(w);
     for (int64_t r = 0; r < rows; ++r) {
         const int32_t cy = static_cast<int32_t>(y0 + r);
-        const uint32_t row = (static_cast<uint32_t>(cy) & hmask) * kGridW;
+        const uint32_t row = (static_cast<uint32_t>(cy) & hmask) * w;
         auto span = [&](uint32_t a, uint32_t b) {  // slots [a, b] of this row
             for (uint32_t k = start_[row + a], e = start_[row + b + 1]; k < e; ++k)
                 if (cx_[k] >= x0 && cx_[k] <= x1 && cy_[k] >= y0 && cy_[k] <= y1) f(k);
         };
         if (wholeRows) {
-            span(0, kGridW - 1);
+            span(0, w - 1);
             continue;
         }
         const uint32_t a = static_cast<uint32_t>(x0) & wmask, b = static_cast<uint32_t>(x1) & wmask;
         if (a <= b) {
             span(a, b);
         } else {
-            span(a, kGridW - 1);
+            span(a, w - 1);
             span(0, b);
         }
     }
@@ -399,7 +571,7 @@ template <class F> void FluidSolver::ForCellsIn(glm::vec2 lower, glm::vec2 upper
 void FluidSolver::FindNeighbours() {
     const size_t n = live_;
     const float h2 = def_.interactionRadius * def_.interactionRadius;
-    const uint32_t hmask = gridH_ - 1, wmask = kGridW - 1;
+    const uint32_t hmask = gridH_ - 1, wmask = gridW_ - 1, w = gridW_;
     size_t e = 0;
     bool dropped = false;
     const float* __restrict x = x_.data();
@@ -408,7 +580,14 @@ void FluidSolver::FindNeighbours() {
     const int32_t* __restrict cys = cy_.data();
     const uint32_t* __restrict start = start_.data();
     uint32_t* __restrict nbr = nbr_.data();
-    for (size_t i = 0; i < n; ++i) {
+    uint32_t* __restrict own = own_.data();  // each pair's particle, for the loops over all pairs
+    // With AVX2 the whole search is done at once; otherwise particle by particle here.
+    size_t from = 0;
+    if (HasAvx2()) {
+        e = FindPairsAvx2({x, y, cxs, cys, start, w, hmask, wmask, h2, maxEntries_}, n, first_.data(), nbr, own, dropped);
+        from = n;
+    }
+    for (size_t i = from; i < n; ++i) {
         first_[i] = static_cast<uint32_t>(e);
         const int32_t cx = cxs[i], cy = cys[i];
         const float xi = x[i], yi = y[i];
@@ -428,17 +607,18 @@ void FluidSolver::FindNeighbours() {
                 const bool inCells = (cys[j] == ny) & (off <= span) & (!sameCell | (off != 0) | (j > i));
                 const bool near = (ddx * ddx + ddy * ddy < h2) & inCells;
                 nbr[e] = j;
+                own[e] = static_cast<uint32_t>(i);
                 e += near;
             }
         };
         auto range = [&](int32_t ny, int32_t c0, int32_t c1, bool sameCell) {
-            const uint32_t row = (static_cast<uint32_t>(ny) & hmask) * kGridW;
+            const uint32_t row = (static_cast<uint32_t>(ny) & hmask) * w;
             const uint32_t sa = static_cast<uint32_t>(c0) & wmask, sb = static_cast<uint32_t>(c1) & wmask;
             if (sa <= sb) {
                 scan(row, sa, sb, ny, c0, sameCell);
             } else {  // the cells wrap round the table's edge
-                scan(row, sa, kGridW - 1, ny, c0, sameCell);
-                scan(row, 0, sb, ny, c0 + static_cast<int32_t>(kGridW - sa), false);
+                scan(row, sa, w - 1, ny, c0, sameCell);
+                scan(row, 0, sb, ny, c0 + static_cast<int32_t>(w - sa), false);
             }
         };
         range(cy, cx, cx + 1, true);
@@ -446,9 +626,6 @@ void FluidSolver::FindNeighbours() {
     }
     first_[n] = static_cast<uint32_t>(e);
     pairs_ = e;
-    // Each pair's particle, for the loops that go over all pairs at once.
-    for (size_t i = 0; i < n; ++i)
-        std::fill(own_.begin() + first_[i], own_.begin() + first_[i + 1], static_cast<uint32_t>(i));
     if (dropped && !warnedPairs_) {
         warnedPairs_ = true;
         Log::Warning(fmt::format("FluidSolver: more than {} neighbour entries; the fluid is packed far too "
@@ -471,32 +648,32 @@ void FluidSolver::Relax() {
     // Raw pointers: the hot loops must not reload the vectors' storage after every store.
     float* __restrict x = x_.data();
     float* __restrict y = y_.data();
-    float* __restrict gnx = gnx_.data();
-    float* __restrict gny = gny_.data();
+    float* __restrict rec = pair_.data();
     float* __restrict wq = w_.data();
+    float* __restrict xy = vel4_.data();  // scratch: the positions as (x, y) pairs
+    const bool avx2 = HasAvx2();
     float* __restrict lambda = lambda_.data();
-    float* __restrict rho = rho_.data();
-    float* __restrict sgx = sgx_.data();
-    float* __restrict sgy = sgy_.data();
-    float* __restrict sg2 = sg2_.data();
-    float* __restrict dx = dx_.data();
-    float* __restrict dy = dy_.data();
-    float* __restrict pw2 = w2_.data();
-    float* __restrict pgg = gg_.data();
+    float* __restrict acc = acc_.data();
+    float* __restrict disp = move_.data();
     const uint32_t* __restrict nbr = nbr_.data();
     const uint32_t* __restrict own = own_.data();
     const uint32_t* __restrict first = first_.data();
+    // A pair adds its record to its own particle's sums as it is, and to the other's with the
+    // gradient turned round: the density, the gradient and the sum of its squares in one vector.
+    const V4 toOther = {1.0f, -1.0f, -1.0f, 1.0f};
     for (int it = 0; it < def_.iterations; ++it) {
-        const bool last = it + 1 == def_.iterations;
-        std::fill_n(rho, n, 0.0f);
-        std::fill_n(sgx, n, 0.0f);
-        std::fill_n(sgy, n, 0.0f);
-        std::fill_n(sg2, n, 0.0f);
+        std::fill_n(acc, 4 * n, 0.0f);
         // Every pair's geometry first, all pairs in one loop (eight at a time with AVX2), then
         // the sums in the order of the pairs: the same operations in the same order as pair by
         // pair, so the same numbers.
         size_t from = 0;
-        if (HasAvx2()) from = PairTermsAvx2(pairs_, own, nbr, x, y, invH, twoInvH, gnx, gny, pw2, pgg, last ? wq : nullptr);
+        if (avx2) {
+            for (size_t k = 0; k < n; ++k) {
+                xy[2 * k] = x[k];
+                xy[2 * k + 1] = y[k];
+            }
+            from = PairTermsAvx2(pairs_, own, nbr, xy, invH, twoInvH, rec, wq);
+        }
         for (size_t e = from; e < pairs_; ++e) {
             const uint32_t i = own[e], j = nbr[e];
             const float ddx = x[j] - x[i], ddy = y[j] - y[i];
@@ -504,60 +681,42 @@ void FluidSolver::Relax() {
             const float w = std::max(1.0f - r * invH, 0.0f);
             const float g = twoInvH * w / r;  // |grad of w^2| / r
             const float gx = g * ddx, gy = g * ddy;
-            gnx[e] = gx;
-            gny[e] = gy;
-            pw2[e] = w * w;
-            pgg[e] = gx * gx + gy * gy;
-            if (last) wq[e] = w;  // the viscosity's weights: only the final pass keeps them
+            At4(rec, e) = V4{w * w, gx, gy, gx * gx + gy * gy};
+            wq[e] = w;  // the last pass's weights are the viscosity's
         }
         for (size_t i = 0; i < n; ++i) {
-            float ri = 0.0f, gxi = 0.0f, gyi = 0.0f, g2i = 0.0f;
-            const uint32_t e0 = first[i], e1 = first[i + 1];
-            for (uint32_t e = e0; e < e1; ++e) {
-                const uint32_t j = nbr[e];
-                const float gx = gnx[e], gy = gny[e], w2 = pw2[e], gg = pgg[e];
-                ri += w2;
-                gxi += gx;
-                gyi += gy;
-                g2i += gg;
-                rho[j] += w2;
-                sgx[j] -= gx;
-                sgy[j] -= gy;
-                sg2[j] += gg;
+            V4 sum = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (uint32_t e = first[i], e1 = first[i + 1]; e < e1; ++e) {
+                const V4 v = At4(rec, e);
+                sum += v;
+                At4(acc, nbr[e]) += v * toOther;
             }
-            rho[i] += ri;
-            sgx[i] += gxi;
-            sgy[i] += gyi;
-            sg2[i] += g2i;
+            At4(acc, i) += sum;
         }
         for (size_t i = 0; i < n; ++i) {
-            const float c = rho[i] * invRho0 - 1.0f;
-            const float grad = (sgx[i] * sgx[i] + sgy[i] * sgy[i] + sg2[i]) * invRho0 * invRho0;
-            lambda[i] = c > 0.0f ? -c / (grad + eps) : 0.0f;
+            const float rho = acc[4 * i], sgx = acc[4 * i + 1], sgy = acc[4 * i + 2], sg2 = acc[4 * i + 3];
+            const float c = rho * invRho0 - 1.0f;
+            const float grad = (sgx * sgx + sgy * sgy + sg2) * invRho0 * invRho0;
+            lambda[i] = -std::max(c, 0.0f) / (grad + eps);  // (no branch: zero below the rest density)
         }
-        std::fill_n(dx, n, 0.0f);
-        std::fill_n(dy, n, 0.0f);
+        std::fill_n(disp, 4 * n, 0.0f);
         for (size_t i = 0; i < n; ++i) {
             const float li = lambda[i];
-            float sx = 0.0f, sy = 0.0f;
-            const uint32_t e0 = first[i], e1 = first[i + 1];
-            for (uint32_t e = e0; e < e1; ++e) {
+            V4 sum = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (uint32_t e = first[i], e1 = first[i + 1]; e < e1; ++e) {
                 const uint32_t j = nbr[e];
-                const float l = (li + lambda[j]) * scale;
-                // gn points from i towards j; a negative lambda pushes them apart.
-                const float px = l * gnx[e], py = l * gny[e];
-                sx += px;
-                sy += py;
-                dx[j] -= px;
-                dy[j] -= py;
+                // The gradient points from i towards j; a negative lambda pushes them apart
+                // (lanes 1 and 2 are the correction).
+                const V4 p = ((li + lambda[j]) * scale) * At4(rec, e);
+                sum += p;
+                At4(disp, j) -= p;
             }
-            dx[i] += sx;
-            dy[i] += sy;
+            At4(disp, i) += sum;
         }
         // A cap on each correction: particles dropped on top of each other (a refill poured in
         // one go) spread over a few steps instead of exploding out of the cup.
         for (size_t i = 0; i < n; ++i) {
-            float cx = dx[i], cy = dy[i];
+            float cx = disp[4 * i + 1], cy = disp[4 * i + 2];
             const float d2 = cx * cx + cy * cy;
             if (d2 > maxCorr2) {
                 const float f = maxCorr / std::sqrt(d2);
@@ -579,45 +738,39 @@ void FluidSolver::ApplyViscosity(float dt) {
     const size_t n = live_;
     float* __restrict vx = vx_.data();
     float* __restrict vy = vy_.data();
-    float* __restrict sw = rho_.data();  // the densities, then scratch: weight sums
-    float* __restrict share = lambda_.data();  // scratch: each particle's viscosity
-    float* __restrict keep = sgx_.data();      // scratch: each particle's damping factor
-    float* __restrict svx = dx_.data();
-    float* __restrict svy = dy_.data();
+    const float* __restrict acc = acc_.data();  // the last pass's densities (lane 0)
+    float* __restrict share = lambda_.data();   // scratch: each particle's viscosity
+    float* __restrict keep = keep_.data();      // each particle's damping factor
+    float* __restrict vel = vel4_.data();       // the velocities and a one: the weights sum in lane 2
+    float* __restrict sv = move_.data();        // weighted velocity sums
     const float* __restrict wq = w_.data();
     const uint32_t* __restrict nbr = nbr_.data();
     const uint32_t* __restrict first = first_.data();
     const float invRho0 = 1.0f / restDensity_;
     for (size_t i = 0; i < n; ++i) {
-        const float over = std::max(sw[i] * invRho0 - 1.0f, 0.0f);
+        const float over = std::max(acc[4 * i] * invRho0 - 1.0f, 0.0f);
         share[i] = std::min(c + cs * over, 0.9f);
         keep[i] = 1.0f / (1.0f + bulk * std::min(4.0f * over, 1.0f));
+        At4(vel, i) = V4{vx[i], vy[i], 1.0f, 0.0f};
     }
-    std::fill_n(sw, n, 0.0f);
-    std::fill_n(svx, n, 0.0f);
-    std::fill_n(svy, n, 0.0f);
+    std::fill_n(sv, 4 * n, 0.0f);
     for (size_t i = 0; i < n; ++i) {
-        const float vxi = vx[i], vyi = vy[i];
-        float swi = 0.0f, sxi = 0.0f, syi = 0.0f;
+        const V4 vi = At4(vel, i);
+        V4 sum = {0.0f, 0.0f, 0.0f, 0.0f};
         for (uint32_t e = first[i], end = first[i + 1]; e < end; ++e) {
             const uint32_t j = nbr[e];
             const float w = wq[e];
-            swi += w;
-            sxi += w * vx[j];
-            syi += w * vy[j];
-            sw[j] += w;
-            svx[j] += w * vxi;
-            svy[j] += w * vyi;
+            sum += w * At4(vel, j);
+            At4(sv, j) += w * vi;
         }
-        sw[i] += swi;
-        svx[i] += sxi;
-        svy[i] += syi;
+        At4(sv, i) += sum;
     }
     for (size_t i = 0; i < n; ++i) {
-        if (sw[i] <= 0.0f) continue;
-        const float f = share[i] * std::min(sw[i], 1.0f);
-        vx[i] = (vx[i] + f * (svx[i] / sw[i] - vx[i])) * keep[i];
-        vy[i] = (vy[i] + f * (svy[i] / sw[i] - vy[i])) * keep[i];
+        const float sw = sv[4 * i + 2];
+        if (sw <= 0.0f) continue;
+        const float f = share[i] * std::min(sw, 1.0f);
+        vx[i] = (vx[i] + f * (sv[4 * i] / sw - vx[i])) * keep[i];
+        vy[i] = (vy[i] + f * (sv[4 * i + 1] / sw - vy[i])) * keep[i];
     }
 }
 
@@ -634,12 +787,16 @@ bool Probe(const FluidShape& s, glm::vec2 p0, glm::vec2 p1, float r, Hit& hit) {
     if (std::max(p0.x, p1.x) + r < s.lower.x || std::min(p0.x, p1.x) - r > s.upper.x ||
         std::max(p0.y, p1.y) + r < s.lower.y || std::min(p0.y, p1.y) - r > s.upper.y)
         return false;
+    // Most particles near a shape rest just off it (or were just put back on it): a quick test
+    // that the whole path stays out of reach.
+    if (s.Apart(p0, p1, r, 0.1f * kSlop)) return false;
     // A start already overlapping the shape (a body moved into it, or a corner) is first put
     // back on the surface, so the path is always swept from outside and a thin wall can never
     // be crossed.
     glm::vec2 start = p0;
     bool overlapped = false;
-    if (s.Contains(p0, r)) {
+    const bool inside = s.Contains(p0, r);
+    if (inside) {
         glm::vec2 o, on;
         if (s.PushOut(p0, r, p0 - p1, o, on)) {
             start = o + on * kSlop;
@@ -648,7 +805,8 @@ bool Probe(const FluidShape& s, glm::vec2 p0, glm::vec2 p1, float r, Hit& hit) {
     }
     float t;
     glm::vec2 n;
-    if (s.Sweep(start, p1, r, t, n)) {
+    // (A start found outside above needs no second test.)
+    if (inside ? s.Sweep(start, p1, r, t, n) : s.SweepFromOutside(start, p1, r, t, n)) {
         hit = {overlapped ? 0.0f : t, start + (p1 - start) * t, n};
         return true;
     }
@@ -664,26 +822,35 @@ bool Probe(const FluidShape& s, glm::vec2 p0, glm::vec2 p1, float r, Hit& hit) {
 
 void FluidSolver::Collide(float moved, std::span<FluidShape> shapes) {
     if (shapes.empty()) return;
-    touched_.clear();
+    contacts_.clear();
     const float r = def_.particleRadius;
     // No particle moved further than `moved` this step, so only those that started this close
     // can touch.
     const float reach = r + moved + 0.01f;
-    auto mark = [&](size_t k, const FluidShape& s) {
-        Hit h;
-        if (Probe(s, {ox_[k], oy_[k]}, {x_[k], y_[k]}, r, h)) touched_.push_back(static_cast<uint32_t>(k));
-    };
-    for (auto& s : shapes) {
+    for (size_t si = 0; si < shapes.size(); ++si) {
+        const FluidShape& s = shapes[si];
         // Particles were binned by their start-of-step position; only those that started
         // within `reach` of the shape's bounds can touch it.
-        ForCellsIn(s.lower - glm::vec2(reach), s.upper + glm::vec2(reach), [&](size_t k) { mark(k, s); });
+        ForCellsIn(s.lower - glm::vec2(reach), s.upper + glm::vec2(reach), [&](size_t k) {
+            Hit h;
+            if (Probe(s, {ox_[k], oy_[k]}, {x_[k], y_[k]}, r, h))
+                contacts_.push_back({static_cast<uint32_t>(k), static_cast<uint32_t>(si), h.t, h.c, h.n});
+        });
     }
     // Each touched particle meets its shapes in path order: the earliest contact first, then the
-    // rest of its (deflected) path again, so a slide along the floor still stops at a wall.
-    std::sort(touched_.begin(), touched_.end());
-    touched_.erase(std::unique(touched_.begin(), touched_.end()), touched_.end());
-    for (uint32_t k : touched_) {
-        for (int pass = 0; pass < 4; ++pass) {
+    // rest of its (deflected) path again, so a slide along the floor still stops at a wall. The
+    // first pass takes the contacts just found (by shape order among equally early ones).
+    std::sort(contacts_.begin(), contacts_.end(),
+              [](const Contact& a, const Contact& b) { return a.k < b.k || (a.k == b.k && a.shape < b.shape); });
+    for (size_t c0 = 0; c0 < contacts_.size();) {
+        const uint32_t k = contacts_[c0].k;
+        size_t bestC = c0, c1 = c0 + 1;
+        for (; c1 < contacts_.size() && contacts_[c1].k == k; ++c1)
+            if (contacts_[c1].t < contacts_[bestC].t) bestC = c1;
+        const Contact& first = contacts_[bestC];
+        Respond(k, shapes[first.shape], first.c, first.n, {x_[k], y_[k]});
+        c0 = c1;
+        for (int pass = 1; pass < 4; ++pass) {
             glm::vec2 p0{ox_[k], oy_[k]}, p1{x_[k], y_[k]};
             Hit best{2.0f, {}, {}};
             FluidShape* bs = nullptr;
@@ -752,6 +919,16 @@ void FluidSolver::Respond(size_t k, FluidShape& s, glm::vec2 c, glm::vec2 n, glm
 }
 
 void FluidSolver::DropNonFinite() {
+    // First a quick look at the exponent bits of all (all ones: not finite); one by one only if
+    // one is.
+    auto notFinite = [](float v) {
+        uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return uint32_t((b & 0x7f800000u) == 0x7f800000u);
+    };
+    uint32_t bad = 0;
+    for (size_t k = 0; k < live_; ++k) bad |= notFinite(x_[k]) | notFinite(y_[k]) | notFinite(vx_[k]) | notFinite(vy_[k]);
+    if (!bad) return;
     for (size_t k = live_; k-- > 0;) {
         if (std::isfinite(x_[k]) && std::isfinite(y_[k]) && std::isfinite(vx_[k]) && std::isfinite(vy_[k]))
             continue;

@@ -6,6 +6,7 @@
 #include "engine/liquid/FluidShape.h"
 
 #include <glm/vec2.hpp>
+#include <glm/ext/vector_int2.hpp>
 
 #include <cstdint>
 #include <span>
@@ -88,15 +89,20 @@ private:
     std::vector<float> x_, y_, vx_, vy_, ox_, oy_;
     std::vector<int32_t> ids_;
     std::vector<int32_t> cx_, cy_;
-    std::vector<float> lambda_, rho_, sgx_, sgy_, sg2_, dx_, dy_;
+    std::vector<float> lambda_, keep_;
+    // Four floats a particle: the relaxation's sums (density, gradient x and y, squared gradients),
+    // the corrections or the viscosity's velocity sums, and the velocities for the viscosity.
+    std::vector<float> acc_, move_, vel4_;
     // Id bookkeeping.
     std::vector<int32_t> slotOf_;   // id -> packed index, -1 when dead
     std::vector<int32_t> freeIds_;
 
-    // Grid of cells of size interactionRadius, wrapped onto a fixed table (kGridW columns by
-    // gridH_ rows) so that the three cells of a row next to each other are one range of the
-    // sorted particles. Far-apart cells that share a slot are told apart by their coordinates.
-    uint32_t gridH_ = 0;
+    // Grid of cells of size interactionRadius, wrapped onto a table of gridW_ columns by gridH_
+    // rows (powers of two, sized each step to the cells in use, at most kGridW by maxGridH_) so
+    // that the three cells of a row next to each other are one range of the sorted particles.
+    // Far-apart cells that share a slot are told apart by their coordinates.
+    uint32_t maxGridH_ = 0, gridW_ = 1, gridH_ = 1;
+    glm::ivec2 cellLo_{0}, cellHi_{-1};  // the cells the particles were binned in this step
     std::vector<uint32_t> cellOf_;
     std::vector<uint32_t> start_;   // table slot -> first packed index; size slots + 1
     std::vector<uint32_t> order_;
@@ -109,10 +115,17 @@ private:
     size_t maxEntries_ = 0;
     bool warnedPairs_ = false;
     std::vector<uint32_t> first_, nbr_, own_;  // own_: the particle a pair is listed under
-    std::vector<float> gnx_, gny_, w_, w2_, gg_;  // w2_, gg_: w² and |gradient|² of the pass
+    std::vector<float> pair_;  // four floats a pair: w², gradient x and y, |gradient|²
+    std::vector<float> w_;
 
-    // Particles touched by a shape this step.
-    std::vector<uint32_t> touched_;
+    // Where particles first met a shape this step: particle, shape, and the hit (path fraction,
+    // centre at contact, outward normal).
+    struct Contact {
+        uint32_t k, shape;
+        float t;
+        glm::vec2 c, n;
+    };
+    std::vector<Contact> contacts_;
 };
 
 } // namespace engine

@@ -188,6 +188,45 @@ TEST(FluidSolver, ParticlesRainingOnSolidsNeverEndInsideThem) {
     EXPECT_EQ(s.LiveCount(), 400);
 }
 
+TEST(FluidShape, QuickApartTestNeverHidesAContact) {
+    // The solver skips the exact sweep when Apart says the path stays out of reach, so Apart
+    // must never be true for a path that touches, starts inside or ends inside the shape. Paths
+    // of every length around each kind of shape, many grazing it.
+    const glm::vec2 tri[] = {{0, 0}, {1, 0}, {0.2f, 0.8f}};
+    const FluidShape shapes[] = {FluidShape::Circle({0.3f, 0.2f}, 0.5f), FluidShape::Box({0, 0}, {1, 0.5f}, 0.3f),
+                                 FluidShape::Segment({-1, 0}, {1, 0.2f}), FluidShape::Segment({-1, 0}, {1, 0}, 0.05f),
+                                 FluidShape::Polygon(tri, 3, 0.02f)};
+    const float r = 0.1f, margin = 1e-5f;
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1 << 24) * 2.0f - 1.0f;  // -1..1
+    };
+    for (const FluidShape& s : shapes) {
+        int apart = 0, touching = 0;
+        for (int n = 0; n < 20000; ++n) {
+            const glm::vec2 p0{2.0f * next(), 2.0f * next()};
+            const float reach = n % 2 ? 0.05f : 1.5f;
+            const glm::vec2 p1 = p0 + reach * glm::vec2(next(), next());
+            float t;
+            glm::vec2 nrm, out;
+            const bool meets = s.Contains(p0, r) || s.Sweep(p0, p1, r, t, nrm) || s.PushOut(p1, r, p0 - p1, out, nrm);
+            touching += meets;
+            if (!s.Apart(p0, p1, r, margin)) continue;
+            ++apart;
+            ASSERT_FALSE(meets) << "type " << int(s.type) << ": (" << p0.x << ", " << p0.y << ") -> (" << p1.x << ", "
+                                << p1.y << ")";
+        }
+        EXPECT_GT(apart, 5000) << "type " << int(s.type) << ": the quick test should clear most far paths";
+        EXPECT_GT(touching, 1000) << "type " << int(s.type);
+    }
+    // A particle the collision has just put back on the floor (a hair off it) is cleared
+    // without the sweep; one that sinks into it is not.
+    const FluidShape floor = FluidShape::Segment({-3, 0}, {3, 0});
+    EXPECT_TRUE(floor.Apart({0, r + 1e-4f}, {0.5f, r + 1e-4f}, r, margin));
+    EXPECT_FALSE(floor.Apart({0, r + 1e-4f}, {0.5f, r - 1e-4f}, r, margin));
+}
+
 TEST(FluidSolver, FarApartParticlesSharingAGridSlotDoNotInteract) {
     // The cell table wraps: cells a multiple of its size apart share a slot. Particles there
     // (and ones very far away) must neither push each other nor be lost.
