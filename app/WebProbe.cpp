@@ -5,6 +5,7 @@
 #include "engine/render/Screen.h"
 #include "engine/ui/UILocator.h"
 #include "game/items/CupManager.h"
+#include "game/menus/MenuSelection.h"
 #include "game/play/GameManager.h"
 
 #include <nlohmann/json.hpp>
@@ -18,7 +19,9 @@ namespace app {
 std::string WebProbe::State() {
     nlohmann::json s;
     auto* gm = game::GameManager::Instant();
-    s["playing"] = gm && gm->CanvasGame() && gm->CanvasGame()->ActiveInHierarchy();
+    auto* menu = game::MenuSelection::Instant();
+    s["menu"] = menu && menu->gameObject().ActiveInHierarchy();
+    s["playing"] = gm && gm->isPlaying && !s["menu"].get<bool>();
     s["drinking"] = gm && gm->isStartDrink;
     s["shakePrompt"] = gm && gm->isShowedShaked;
     s["emptyCup"] = gm && gm->IsEmptyCup();

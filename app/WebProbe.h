@@ -9,7 +9,8 @@ namespace app {
 
 class WebProbe {
 public:
-    /// One JSON object: "playing" (the play scene is up), "drinking" (the drink may be drunk),
+    /// One JSON object: "menu" (the drink menu is up), "playing" (a drink was started and the
+    /// menu is not up), "drinking" (the drink may be drunk),
     /// "shakePrompt" (the empty cup asks for a shake), "emptyCup", "drops" (the liquid's drops
     /// still in play), "cupsUnlocked" (the cup unlock list the game holds, "" outside the play
     /// scene), "cupsStored" (that list as the preference store holds it) and "screen" ([width,
