@@ -24,6 +24,7 @@ the game writes (ads.jsonl) are read from the page's file system.
 """
 import base64
 import functools
+import gzip
 import http.server
 import json
 import os
@@ -419,6 +420,12 @@ def main():
               % (mean, frames[len(frames) // 2], frames[int(len(frames) * 0.95)], frames[-1]))
         print("web: %d drops poured, %d left after the tilt, %d after the shake" % (poured, left, refilled))
         print("web: the drink menu differs from the native picture by more than 8 on %.2f%% of its pixels" % (off * 100))
+        served = []
+        for name in ("tiltandsip.wasm", "tiltandsip.data", "tiltandsip.js"):
+            with open(os.path.join(SITE, name), "rb") as f:
+                data = f.read()
+            served.append("%s %.2f MB (%.2f MB with gzip)" % (name, len(data) / 1e6, len(gzip.compress(data, 9)) / 1e6))
+        print("web: served " + ", ".join(served))
         print("%d passed, 0 failed" % checks)
     finally:
         page.close()
