@@ -24,7 +24,6 @@ if [ "${TS_WEB_TEST:-1}" != 0 ]; then
   web=1
   mkdir -p "$root/build"
   web_log="$root/build/web-build.log"
-  web_start=$SECONDS
   TS_JOBS=$(( (jobs + 2) / 3 )) setsid -w "$root/tools/build.sh" web >"$web_log" 2>&1 </dev/null &
   web_pid=$!
   trap 'kill -- -"$web_pid" 2>/dev/null || true' EXIT
@@ -48,7 +47,6 @@ if [ "$web" = 1 ]; then
   fi
   trap - EXIT
   grep -E '^web: (libraries ready|site built)' "$web_log" || true
-  echo "web: built $((SECONDS - web_start)) s after it started"
   # Debian's own python3: it has python3-websocket.
   /usr/bin/python3 "$root/tests/web/web_page_test.py" "$root/build/web" "$root/build/web-test" "$root/build/asan/app/tiltandsip"
 fi
