@@ -270,7 +270,10 @@ int RunProgram(const CommandLine& cl, const ProgramHooks& hooks) {
         return kExitOk;
     }
 
-#ifndef TS_NO_DEV_CONSOLE
+#ifdef TS_NO_DEV_CONSOLE
+    // The web build: the console is a desktop tool (a local HTTP server); a page asking for it is told.
+    if (cl.consolePort > 0) engine::Log::Warning("App: this build has no developer console");
+#else
     // The developer console watches the scene just built; it goes before the shell does.
     std::unique_ptr<DevConsole> console;
     if (cl.consolePort > 0) {

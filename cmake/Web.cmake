@@ -65,12 +65,15 @@ function(ts_web_site target)
   target_link_options(${target} PRIVATE ${_pack}
     "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/web/pre.js"
     -lidbfs.js -sFORCE_FILESYSTEM=1 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sTOTAL_STACK=1048576
-    -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=['FS']
+    -sENVIRONMENT=web -sEXPORTED_RUNTIME_METHODS=['FS','ccall']
     # What SDL's audio calls in the page (it resumes the audio context on the first gesture), read from a file: a
     # "$" in a link option does not reach the linker as it stands.
-    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/web/library-deps.json -sEXPORTED_FUNCTIONS=['_main','_ts_web_back'])
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/web/library-deps.json -sEXPORTED_FUNCTIONS=['_main','_ts_web_back','_ts_web_state','_ts_web_point'])
   set_target_properties(${target} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${TS_WEB_SITE})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/web/pre.js)
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/web/index.html ${TS_WEB_SITE}/index.html)
+  # The page itself is copied on every build, not only when the game is linked again.
+  add_custom_target(${target}_page
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PROJECT_SOURCE_DIR}/web/index.html ${TS_WEB_SITE}/index.html
+    COMMENT "web: the page")
+  add_dependencies(${target} ${target}_page)
 endfunction()

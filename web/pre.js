@@ -4,17 +4,29 @@
 (function () {
   // The folder SDL names as the persistent data path in a page.
   var dataRoot = "/libsdl";
+  // Each request to copy the data folder is numbered; a copy that finishes acknowledges every
+  // request made before it started. A write is saved for good once "persistAcked" has reached
+  // the "persistRequested" of its time (the page's test waits on that before a reload).
   var syncing = false, again = false;
-  Module["persisted"] = 0;  // copies to IndexedDB finished (the page's test waits on it)
-  Module["persistFiles"] = function () {
-    if (syncing) { again = true; return; }
+  Module["persistRequested"] = 0;
+  Module["persistAcked"] = 0;
+  var copy = function () {
+    var covers = Module["persistRequested"];
     syncing = true;
     FS.syncfs(false, function (err) {
       syncing = false;
       if (err) console.warn("Storage: the data folder could not be saved to IndexedDB (" + err + ")");
-      else Module["persisted"]++;
-      if (again) { again = false; Module["persistFiles"](); }
+      else if (covers > Module["persistAcked"]) {
+        Module["persistAcked"] = covers;
+        console.info("Storage: saved to IndexedDB (change " + covers + ")");
+      }
+      if (again) { again = false; copy(); }
     });
+  };
+  Module["persistFiles"] = function () {
+    Module["persistRequested"]++;
+    if (syncing) { again = true; return; }
+    copy();
   };
   Module["preRun"] = Module["preRun"] || [];
   Module["preRun"].push(function () {

@@ -48,7 +48,10 @@ namespace {
 
 EM_BOOL OnOrientation(int, const EmscriptenDeviceOrientationEvent* e, void* user) {
     auto* r = static_cast<BrowserMotion::Readings*>(user);
-    if (!std::isfinite(e->beta) || !std::isfinite(e->gamma)) return EM_FALSE;  // no sensor: nulls
+    // A browser without the sensor sends nulls, which reach here as zeros (flat on the table):
+    // the page's own listener, which runs first, says whether they were.
+    const bool nulls = EM_ASM_INT({ return Module["orientationNulls"] ? 1 : 0; }) != 0;
+    if (nulls || !std::isfinite(e->beta) || !std::isfinite(e->gamma)) return EM_FALSE;
     r->orientation = true;
     r->beta = e->beta;
     r->gamma = e->gamma;
@@ -59,10 +62,10 @@ EM_BOOL OnOrientation(int, const EmscriptenDeviceOrientationEvent* e, void* user
 
 EM_BOOL OnMotion(int, const EmscriptenDeviceMotionEvent* e, void* user) {
     auto* r = static_cast<BrowserMotion::Readings*>(user);
-    r->linear = (e->supportedFields & EMSCRIPTEN_DEVICE_MOTION_EVENT_SUPPORTS_ACCELERATION) &&
-                Finite(e->accelerationX, e->accelerationY, e->accelerationZ);
-    r->withGravity = (e->supportedFields & EMSCRIPTEN_DEVICE_MOTION_EVENT_SUPPORTS_ACCELERATION_INCLUDING_GRAVITY) &&
-                     Finite(e->accelerationIncludingGravityX, e->accelerationIncludingGravityY,
+    // The event's supportedFields is never filled in by emscripten 3.1.6 (it stays 0): a reading
+    // the browser does not give arrives as NaN, so finite values are what the phone measured.
+    r->linear = Finite(e->accelerationX, e->accelerationY, e->accelerationZ);
+    r->withGravity = Finite(e->accelerationIncludingGravityX, e->accelerationIncludingGravityY,
                             e->accelerationIncludingGravityZ);
     if (!r->linear && !r->withGravity) return EM_FALSE;
     r->motion = true;
@@ -81,11 +84,19 @@ EM_BOOL OnMotion(int, const EmscriptenDeviceMotionEvent* e, void* user) {
 } // namespace
 
 BrowserMotion::BrowserMotion() : r_(new Readings) {
+    // Whether the latest orientation event had no angles, noted by a listener of the page's own
+    // that is added with the game's, so that both see the browser's first event (it sends one as
+    // the first listener comes, then only changes).
+    EM_ASM({
+        Module["orientationListener"] = function(e) { Module["orientationNulls"] = e.beta === null || e.gamma === null; };
+        window.addEventListener("deviceorientation", Module["orientationListener"], true);
+    });
     emscripten_set_deviceorientation_callback(r_, EM_FALSE, OnOrientation);
     emscripten_set_devicemotion_callback(r_, EM_FALSE, OnMotion);
 }
 
 BrowserMotion::~BrowserMotion() {
+    EM_ASM({ window.removeEventListener("deviceorientation", Module["orientationListener"], true); });
     emscripten_set_deviceorientation_callback(nullptr, EM_FALSE, nullptr);
     emscripten_set_devicemotion_callback(nullptr, EM_FALSE, nullptr);
     delete r_;

@@ -8,7 +8,8 @@
 # They are fetched with apt-get source through a sources list of our own (the system's apt
 # configuration is left alone) and built once into the user's cache folder, in a folder named
 # after the versions of emscripten and of every source package, so later builds skip them.
-# TS_WEB_CACHE overrides the cache folder; TS_JOBS caps the parallel jobs.
+# TS_WEB_CACHE overrides the cache folder; TS_WEB_OUT the site's folder (build/web); TS_JOBS
+# caps the parallel jobs.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 jobs="${TS_JOBS:-$(nproc 2>/dev/null || echo 2)}"
@@ -155,16 +156,19 @@ echo "web: libraries ready in $prefix ($((SECONDS - t0)) s)"
 
 # --- The game. The header-only libraries come from their installed Debian packages, seen
 # through a folder of their own so that no other host header reaches the web build.
-hdr="$root/build/web/host-headers"
+out="${TS_WEB_OUT:-$root/build/web}"
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
+hdr="$out/host-headers"
 mkdir -p "$hdr"
 for d in glm nlohmann fmt tweeny; do
   [ -d "/usr/include/$d" ] || { echo "web: /usr/include/$d missing (tools/install.sh installs it)" >&2; exit 1; }
   ln -sfn "/usr/include/$d" "$hdr/$d"
 done
 t=$SECONDS
-emcmake cmake -S "$root" -B "$root/build/web/cmake" -DCMAKE_BUILD_TYPE=Release -DTS_WEB=ON \
-  -DTS_WEB_PREFIX="$prefix" -DTS_WEB_HEADERS="$hdr" -DTS_WEB_SITE="$root/build/web" \
-  -DTS_BUILD_TESTS=OFF -DTS_BUILD_BENCH=OFF -DTS_PCH=OFF >"$root/build/web/configure.log" 2>&1 ||
-  { tail -30 "$root/build/web/configure.log" >&2; echo "web: configuring the game failed" >&2; exit 1; }
-cmake --build "$root/build/web/cmake" -j "$jobs" --target tiltandsip
-echo "web: site built in $root/build/web ($((SECONDS - t)) s)"
+emcmake cmake -S "$root" -B "$out/cmake" -DCMAKE_BUILD_TYPE=Release -DTS_WEB=ON \
+  -DTS_WEB_PREFIX="$prefix" -DTS_WEB_HEADERS="$hdr" -DTS_WEB_SITE="$out" \
+  -DTS_BUILD_TESTS=OFF -DTS_BUILD_BENCH=OFF -DTS_PCH=OFF >"$out/configure.log" 2>&1 ||
+  { tail -30 "$out/configure.log" >&2; echo "web: configuring the game failed" >&2; exit 1; }
+cmake --build "$out/cmake" -j "$jobs" --target tiltandsip
+echo "web: site built in $out ($((SECONDS - t)) s)"
