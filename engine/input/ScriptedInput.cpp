@@ -295,32 +295,35 @@ bool ParseApp(LineParser& p, const std::string&) {
     return true;
 }
 
-/// A verb of the script: how many arguments it takes, what a line that misuses it is told ("{0}"
-/// is the verb), and its parser, called with a count in range.
+/// The verbs of the script, a row for those parsed alike: their names, how many arguments they
+/// take, what a line that misuses one is told ("{0}" is the verb), and their parser, called with
+/// a count in range.
 struct Verb {
-    std::string_view name;
+    std::string_view names;   // separated by spaces
     size_t minArgs, maxArgs;
     const char* usage;
     bool (*parse)(LineParser&, const std::string& usage);
+
+    bool Names(std::string_view verb) const {
+        for (size_t at = 0; at <= names.size();) {
+            const size_t end = std::min(names.find(' ', at), names.size());
+            if (names.substr(at, end - at) == verb) return true;
+            at = end + 1;
+        }
+        return false;
+    }
 };
 constexpr size_t kAny = static_cast<size_t>(-1);
 constexpr Verb kVerbs[] = {
-    {"press", 1, 1, "'{0}' needs one position or UI element name", ParsePointer},
-    {"move", 1, 1, "'{0}' needs one position or UI element name", ParsePointer},
-    {"tap", 1, 1, "'{0}' needs one position or UI element name", ParsePointer},
+    {"press move tap", 1, 1, "'{0}' needs one position or UI element name", ParsePointer},
     {"release", 0, 1, "'release' takes at most one position", ParseRelease},
     {"hold", 2, 2, "'hold' needs a position and seconds", ParseHold},
     {"drag", 3, 3, "'drag' needs two positions and seconds", ParseDrag},
     {"finger", 2, kAny, "'finger' needs a finger number (0 or more) and an action", ParseFinger},
     {"tilt", 1, 2, "'tilt' needs degrees and optionally seconds", ParseTilt},
     {"shake", 0, 1, "'shake' takes optional seconds above 0", ParseShake},
-    {"key", 1, 1, "'{0}' needs a key name", ParseKey},
-    {"keydown", 1, 1, "'{0}' needs a key name", ParseKey},
-    {"keyup", 1, 1, "'{0}' needs a key name", ParseKey},
-    {"background", 0, 0, "'{0}' takes no arguments", ParseApp},
-    {"foreground", 0, 0, "'{0}' takes no arguments", ParseApp},
-    {"quit", 0, 0, "'{0}' takes no arguments", ParseApp},
-    {"cancel", 0, 0, "'{0}' takes no arguments", ParseApp},
+    {"key keydown keyup", 1, 1, "'{0}' needs a key name", ParseKey},
+    {"background foreground quit cancel", 0, 0, "'{0}' takes no arguments", ParseApp},
 };
 
 } // namespace
@@ -350,7 +353,7 @@ bool ScriptedInput::Parse(const std::string& line, int number, double& lastTime)
     std::transform(p.cmd.begin(), p.cmd.end(), p.cmd.begin(),
                    [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
     p.n = w.size() - 2;
-    const auto verb = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const Verb& v) { return v.name == p.cmd; });
+    const auto verb = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const Verb& v) { return v.Names(p.cmd); });
     if (verb == std::end(kVerbs)) return p.Fail(fmt::format("unknown command '{}'", w[1]));
     const std::string usage = fmt::format(fmt::runtime(verb->usage), p.cmd);
     if (p.n < verb->minArgs || p.n > verb->maxArgs) return p.FailOr(usage);
