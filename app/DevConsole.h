@@ -56,8 +56,8 @@ namespace app {
 /// never waits on an answer being built. Refused requests are logged a few at a time (a count
 /// of the rest follows), with their paths and hosts shortened.
 ///
-/// Register it with the Engine after the scene is built; it must be removed from the Engine before
-/// it is destroyed. Stop() (or the destructor) joins the server.
+/// Register it with the Engine after the scene is built (or let the Engine adopt it); one the
+/// caller keeps must be removed from the Engine before it is destroyed. Stop() (or the destructor) joins the server.
 class DevConsole final : public engine::System {
 public:
     /// What one local process may ask of the console.

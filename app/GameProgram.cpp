@@ -274,22 +274,14 @@ int RunProgram(const CommandLine& cl, const ProgramHooks& hooks) {
     // The web build: the console is a desktop tool (a local HTTP server); a page asking for it is told.
     if (cl.consolePort > 0) engine::Log::Warning("App: this build has no developer console");
 #else
-    // The developer console watches the scene just built; it goes before the shell does.
-    std::unique_ptr<DevConsole> console;
+    // The developer console watches the scene just built; the engine owns it from then on.
     if (cl.consolePort > 0) {
-        console = std::make_unique<DevConsole>(shell);
+        auto console = std::make_unique<DevConsole>(shell);
         if (!console->Start(cl.consolePort)) return kExitFailed;
-        shell.engine().AddSystem(console.get());
+        shell.engine().Adopt(std::move(console));
         std::printf("Console: http://127.0.0.1:%d/\n", cl.consolePort);
         std::fflush(stdout);
     }
-    struct RemoveConsole {
-        engine::AppShell& shell;
-        std::unique_ptr<DevConsole>& console;
-        ~RemoveConsole() {
-            if (console) shell.engine().RemoveSystem(console.get());
-        }
-    } removeConsole{shell, console};
 #endif
 
 #ifdef __EMSCRIPTEN__

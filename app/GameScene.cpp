@@ -54,7 +54,9 @@
 #include "game/scene/PlayScene.h"
 #include "game/scene/UiBuild.h"
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -128,7 +130,16 @@ engine::Button* BuildPlayScreenControls(const game::PlayScene& play, game::Setti
 
 void BuildGameScene(engine::AppShell& shell) { BuildGameScene(shell, GameSceneOptions{}); }
 
-void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
+namespace {
+
+/// The ad SDK stand-ins the scene runs on, owned by the engine.
+struct AdSdks {
+    sdk::TestMediationSdk& mediation;
+    sdk::TestMobileAds& mobileAds;
+};
+
+/// The engine's systems of the scene and the ad SDK stand-ins.
+AdSdks PlaceSystems(engine::AppShell& shell) {
     engine::Engine& e = shell.engine();
     // The scene loads nearly every sprite as it is built: decoded together on the cores first.
     engine::Resources::PreloadImages("Sprites");
@@ -143,9 +154,42 @@ void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
     auto& mediation = e.Adopt(sdk::TestMediationSdk::FromServices());
     auto& mobileAds = e.Adopt(sdk::TestMobileAds::FromServices());
     e.Emplace<sdk::AdOverlay>(&mediation, &mobileAds).Attach(shell.renderSystem());
+    return {mediation, mobileAds};
+}
 
-    engine::PlayerPrefs::Open(shell.app().PersistentDataPath() + "/prefs.sqlite");
-    engine::Scene& scene = e.scene();
+/// A native ad panel `id` (from the "item_ad" template) under `parent`, inactive until the
+/// mediator shows it; nullptr when the template cannot be had.
+engine::GameObject* PlaceNativePanel(ZOLT::AdMHighFather_AppLovin* ads, sdk::TestMobileAds& mobileAds, int id,
+                                     engine::Transform* parent) {
+    auto* tmpl = engine::Resources::LoadTemplate("item_ad");
+    auto* copy = tmpl ? engine::Instantiate(tmpl, parent) : nullptr;
+    if (!copy) return nullptr;
+    copy->name = "NativeAd " + std::to_string(id);
+    // A press on the panel is a press on the ad's registered views: the mobile-ads SDK takes
+    // it (the phone's SDK catches it itself) and reports the click to the mediator.
+    auto* click = copy->AddComponent<engine::Button>();
+    engine::Ref<ZOLT::AdMHighFather_AppLovin> mediatorRef(ads);
+    sdk::TestMobileAds* mobile = &mobileAds;
+    click->onClick.AddListener([mediatorRef, mobile, id] {
+        auto* m = mediatorRef.Get();
+        if (!m || !mobile || static_cast<size_t>(id) >= m->_nativeAd.size() || !m->_nativeAd[id]) return;
+        if (!mobile->ClickNative(m->_nativeAd[id].get()))
+            engine::Log::Warning("Native ad " + std::to_string(id) + ": the click reached no registered view");
+    });
+    copy->SetActive(false);
+    ads->_adNativePanel[static_cast<size_t>(id)] = copy->GetComponent<ZOLT::AdNativeObject>();
+    return copy;
+}
+
+/// The framework root and the scene's services, in the order their creation hooks must run.
+struct FrameworkRoot {
+    ZOLT::ZOLT3rdLib* root;
+    ZOLT::AdMHighFather_AppLovin* ads;
+    ZOLT::LoadingManager* loading;
+    ZOLT::LanguageManager* languages;
+};
+
+FrameworkRoot PlaceFrameworkRoot(engine::Scene& scene, const AdSdks& sdks) {
     scene.CreateGameObject("MainThreadQueue")->AddComponent<ZOLT::MainThreadQueue>();
     // The framework root starts its child libraries (analytics and remote configuration, then
     // the ad mediator) on its first frame.
@@ -157,7 +201,7 @@ void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
     auto* analytics = firebase->AddComponent<ZOLT::FireBaseManager>();
     auto* mediator = scene.CreateGameObject("AdMediator", &master->transform());
     auto* ads = mediator->AddComponent<ZOLT::AdMHighFather_AppLovin>();
-    ads->UseSdks(&mediation, &mobileAds);
+    ads->UseSdks(&sdks.mediation, &sdks.mobileAds);
     // The SDK key, the ad units and the attribution event tokens are build configuration, read
     // from the ZOLT_Data asset.
     if (ZOLT::ZOLT_Data data; ZOLT::ZOLT_Data::Load(data)) {
@@ -173,27 +217,7 @@ void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
     // while the game loads (a first launch shows them there and loading waits for them).
     ZOLT::RegisterItemAdTemplate();
     ads->_adNativePanel.assign(4, nullptr);
-    auto nativePanel = [&](int id, engine::Transform* parent) -> engine::GameObject* {
-        auto* tmpl = engine::Resources::LoadTemplate("item_ad");
-        auto* copy = tmpl ? engine::Instantiate(tmpl, parent) : nullptr;
-        if (!copy) return nullptr;
-        copy->name = "NativeAd " + std::to_string(id);
-        // A press on the panel is a press on the ad's registered views: the mobile-ads SDK takes
-        // it (the phone's SDK catches it itself) and reports the click to the mediator.
-        auto* click = copy->AddComponent<engine::Button>();
-        engine::Ref<ZOLT::AdMHighFather_AppLovin> mediatorRef(ads);
-        sdk::TestMobileAds* mobile = &mobileAds;
-        click->onClick.AddListener([mediatorRef, mobile, id] {
-            auto* m = mediatorRef.Get();
-            if (!m || !mobile || static_cast<size_t>(id) >= m->_nativeAd.size() || !m->_nativeAd[id]) return;
-            if (!mobile->ClickNative(m->_nativeAd[id].get()))
-                engine::Log::Warning("Native ad " + std::to_string(id) + ": the click reached no registered view");
-        });
-        copy->SetActive(false);
-        ads->_adNativePanel[static_cast<size_t>(id)] = copy->GetComponent<ZOLT::AdNativeObject>();
-        return copy;
-    };
-    for (int id : {2, 3}) nativePanel(id, &mediator->transform());
+    for (int id : {2, 3}) PlaceNativePanel(ads, sdks.mobileAds, id, &mediator->transform());
     root->_childLibs = {firebase, mediator};
     scene.CreateGameObject("AdManager")->AddComponent<ZOLT::AdManager>();
     scene.CreateGameObject("SoundManager")->AddComponent<game::SoundManager>();
@@ -205,32 +229,70 @@ void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
     // The scene's start: loading conditions, the app-open ad, the drink menu after loading.
     scene.CreateGameObject("CustomLib")->AddComponent<game::CustomLib>();
     scene.CreateGameObject("Screenshot")->AddComponent<game::screenshot>();
+    return {root, ads, loading, languages};
+}
+
+/// The loading screen is the home screen's: its bar and labels, and native ads 0 and 1.
+void PlaceLoadingScreen(engine::Scene& scene, const FrameworkRoot& fw, game::HomeScreen* home, const AdSdks& sdks) {
+    if (!home) return;
+    fw.loading->_loadingPopUp = home->loading;
+    fw.loading->_loading = home->loadingBar;
+    fw.loading->_loadingText = home->loadingPercent;
+    fw.loading->_versionText = home->versionText;
+    if (!home->loading) return;
+    // Between the title and the "Loading..." label, and below the bar; they go with the loading
+    // screen once loading is done.
+    auto* slots = scene.CreateGameObject("LoadingAds", &home->loading->transform());
+    game::UiBuild::Fill(slots);
+    slots->AddComponent<engine::Canvas>()->renderMode = engine::RenderMode::ScreenSpaceCamera;
+    for (auto [id, y] : {std::pair{0, 100.0f}, std::pair{1, -560.0f}})
+        if (auto* panel = PlaceNativePanel(fw.ads, sdks.mobileAds, id, &slots->transform()))
+            if (auto* rect = panel->GetComponent<engine::RectTransform>()) rect->SetAnchoredPosition({0, y});
+}
+
+/// The developer mode, from the command line or the services file.
+void SetDeveloperMode(ZOLT::ZOLT3rdLib& root, const game::PlayScene& play, const GameSceneOptions& options) {
+    root._isShowDebug = options.developer ||
+                        sdk::ReadBool(sdk::ServicesConfig::Section("game"), "game", "developer", false);
+    if (root._isShowDebug) engine::Log::Info("Game scene: developer mode on");
+    if (auto* debug = play.gameManager->debug_ads_break.Get()) debug->gameObject().SetActive(root._isShowDebug);
+}
+
+/// Over a full-screen ad or the debugger the back key closes it once it may be closed, as a
+/// phone's ad activity does, and reaches nothing beneath.
+std::function<bool()> TakenAboveTheGame(sdk::TestMediationSdk* mediation) {
+    return [mediation] {
+        if (!mediation) return false;
+        for (const sdk::AdSurface& surface : mediation->Surfaces()) {
+            using Kind = sdk::AdSurface::Kind;
+            if (surface.kind == Kind::Debugger) {
+                mediation->CloseDebugger();
+                return true;
+            }
+            if (surface.kind == Kind::Interstitial || surface.kind == Kind::Rewarded || surface.kind == Kind::AppOpen) {
+                if (surface.closable) mediation->CloseAd();
+                return true;
+            }
+        }
+        return false;
+    };
+}
+
+} // namespace
+
+void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
+    const AdSdks sdks = PlaceSystems(shell);
+    engine::PlayerPrefs::Open(shell.app().PersistentDataPath() + "/prefs.sqlite");
+    engine::Scene& scene = shell.engine().scene();
+    const FrameworkRoot fw = PlaceFrameworkRoot(scene, sdks);
+    auto* root = fw.root;
+    auto* languages = fw.languages;
     game::PlayScene play = game::PlayScene::Build();
     auto drinkMenu = game::DrinkMenuBuilder::Build(*play.canvas, play.levels);
     auto* home = game::HomeScreen::Build(play, *drinkMenu.menu, *drinkMenu.home);
-    if (home) {
-        loading->_loadingPopUp = home->loading;
-        loading->_loading = home->loadingBar;
-        loading->_loadingText = home->loadingPercent;
-        loading->_versionText = home->versionText;
-    }
-    if (home && home->loading) {
-        // Between the title and the "Loading..." label, and below the bar; they go with the loading
-        // screen once loading is done.
-        auto* slots = scene.CreateGameObject("LoadingAds", &home->loading->transform());
-        game::UiBuild::Fill(slots);
-        slots->AddComponent<engine::Canvas>()->renderMode = engine::RenderMode::ScreenSpaceCamera;
-        for (auto [id, y] : {std::pair{0, 100.0f}, std::pair{1, -560.0f}})
-            if (auto* panel = nativePanel(id, &slots->transform()))
-                if (auto* rect = panel->GetComponent<engine::RectTransform>()) rect->SetAnchoredPosition({0, y});
-    }
-    ads->_popUpNoAd = BuildNoAdNotice(play.canvas->gameObject(), play.gameManager->CanvasGame());
-
-    // The developer mode, from the command line or the services file.
-    root->_isShowDebug = options.developer ||
-                         sdk::ReadBool(sdk::ServicesConfig::Section("game"), "game", "developer", false);
-    if (root->_isShowDebug) engine::Log::Info("Game scene: developer mode on");
-    if (auto* debug = play.gameManager->debug_ads_break.Get()) debug->gameObject().SetActive(root->_isShowDebug);
+    PlaceLoadingScreen(scene, fw, home, sdks);
+    fw.ads->_popUpNoAd = BuildNoAdNotice(play.canvas->gameObject(), play.gameManager->CanvasGame());
+    SetDeveloperMode(*root, play, options);
 
     // Settings, popups and the ways out of every screen, over everything else.
     engine::GameObject& canvas = play.canvas->gameObject();
@@ -256,39 +318,27 @@ void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
         home->settingsButton->onClick.AddListener([settingsRef] {
             if (settingsRef) settingsRef->Open();
         });
+    // The ways out of every screen: each screen with the control that closes it, topmost first.
     auto* back = scene.CreateGameObject("BackKey")->AddComponent<BackKey>();
-    // Over a full-screen ad or the debugger the key closes it once it may be closed, as a
-    // phone's ad activity does, and reaches nothing beneath.
-    back->takenAbove = [mediation = &mediation] {
-        if (!mediation) return false;
-        for (const sdk::AdSurface& surface : mediation->Surfaces()) {
-            using Kind = sdk::AdSurface::Kind;
-            if (surface.kind == Kind::Debugger) {
-                mediation->CloseDebugger();
-                return true;
-            }
-            if (surface.kind == Kind::Interstitial || surface.kind == Kind::Rewarded || surface.kind == Kind::AppOpen) {
-                if (surface.closable) mediation->CloseAd();
-                return true;
-            }
-        }
-        return false;
+    back->takenAbove = TakenAboveTheGame(&sdks.mediation);
+    const std::pair<engine::GameObject*, engine::Button*> ways[] = {
+        {forceUpdate, root->_forceUpdateNo.Get()},
+        {&rate->gameObject(), rate->_noThankButton.Get()},
+        {notice, notice->GetComponentInChildren<engine::Button>(true)},
+        {&settings->gameObject(), settings->closeButton.Get()},
+        {drinkMenu.popup, drinkMenu.closePopup},
+        {play.gameManager->ButtonBack.Get(), play.backButton},
+        {&play.menuBuffet->gameObject(), play.buffetHome},
+        {play.gameManager->CanvasGame(), playHome},
+        {&drinkMenu.menu->gameObject(), drinkMenu.home},
     };
-    back->Add(forceUpdate, root->_forceUpdateNo.Get());
-    back->Add(&rate->gameObject(), rate->_noThankButton.Get());
-    back->Add(notice, notice->GetComponentInChildren<engine::Button>(true));
-    back->Add(&settings->gameObject(), settings->closeButton.Get());
-    back->Add(drinkMenu.popup, drinkMenu.closePopup);
-    back->Add(play.gameManager->ButtonBack.Get(), play.backButton);
-    back->Add(&play.menuBuffet->gameObject(), play.buffetHome);
-    back->Add(play.gameManager->CanvasGame(), playHome);
-    back->Add(&drinkMenu.menu->gameObject(), drinkMenu.home);
+    for (const auto& [screen, control] : ways) back->Add(screen, control);
     if (home)
         back->Add(home->controls.Get(), [] {
             if (auto* gm = game::GameManager::Instant()) gm->Quit();
         });
     // The SDKs registered as the platform's, app-state changes to them, the live-ops bundle.
-    GameServices::Place(scene, &mediation, &mobileAds, home ? home->controls.Get() : nullptr);
+    GameServices::Place(scene, &sdks.mediation, &sdks.mobileAds, home ? home->controls.Get() : nullptr);
     engine::Log::Info("Game scene: " + std::to_string(play.levels.size()) + " drinks, " +
                       std::to_string(play.cups.size()) + " cups");
     // Loading ends with the scene started: the first frame is then an ordinary one.

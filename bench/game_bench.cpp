@@ -15,6 +15,7 @@
 #include "engine/ui/UIRuntime.h"
 #include "sdk/common/Services.h"
 #include "sdk/common/ServicesConfig.h"
+#include "tests/support/ScriptedDrink.h"
 
 #include "engine/render/WorkerPool.h"
 
@@ -36,27 +37,14 @@ namespace {
 std::string Script(int w, int h) {
     const float u = static_cast<float>(w) / 360.0f;
     const std::string close = fmt::format("{},{}", static_cast<int>(w - 36 * u), static_cast<int>(h - 32 * u));
-    return fmt::format(R"(5.4   tap   {0}
-5.6   tap   "Play"
-6.2   tap   "Drink 0"
-7.0   hold  "Valve 0" 11
-18.5  tap   "Topping 1"
-18.8  tap   "Topping 1"
-19.1  tap   "Topping 3"
-21    tap   "Finish"
-26.5  tilt  180 0.5
-31    tilt  0
-36    shake 0.5
-38    tilt  180 0.5
-42.5  tilt  0
-43    tap   {0}
+    return test_support::ScriptedDrink(close) + fmt::format(R"(43    tap   {0}
 44    tap   "Finish"
 49    tilt  180 0.5
 53.5  tilt  0
 56    shake 0.5
 58    tilt  180 0.5
 )",
-                       close);
+                                                            close);
 }
 
 // Holds the calling thread, and the threads it starts, to the first CPU it may use, until it goes.

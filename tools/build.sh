@@ -13,8 +13,9 @@ case "$flavour" in
   # Sanitizer builds keep line tables only (-g1): stack traces name files and lines, and the
   # builds stay quick enough for small CI machines.
   asan)    opts=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DTS_ASAN=ON -DTS_BUILD_BENCH=OFF) ;;
+  # The ThreadSanitizer build also treats warnings as errors (TS_WERROR).
   tsan)    opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DTS_TSAN=ON
-                 -DTS_ONLY_CORE=ON -DTS_BUILD_BENCH=OFF) ;;
+                 -DTS_ONLY_CORE=ON -DTS_BUILD_BENCH=OFF -DTS_WERROR=ON) ;;
   # The libFuzzer targets of fuzz/: clang, every library instrumented, no tests or benchmarks.
   fuzz)    export CC=clang CXX=clang++
            opts=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" -DTS_FUZZ=ON

@@ -27,17 +27,6 @@
 namespace app {
 namespace {
 
-/// The demo's stand-ins and their overlay, owned by the shell's engine (they end after its scene).
-struct Stack {
-    sdk::TestMediationSdk* max = nullptr;
-    sdk::TestMobileAds* mobile = nullptr;
-    sdk::AdOverlay* overlay = nullptr;
-};
-Stack& TheStack() {
-    static Stack s;
-    return s;
-}
-
 /// Walks through the formats on a timeline and captures each.
 class AdsDirector : public engine::Component {
     ENGINE_COMPONENT(AdsDirector)
@@ -45,6 +34,11 @@ public:
     engine::Ref<ZOLT::AdMHighFather_AppLovin> mediator;
     engine::Ref<ZOLT::FireBaseManager> firebase;
     engine::Ref<engine::GameObject> canvas;
+    /// The demo's stand-ins and their overlay, owned by the shell's engine (they end after its
+    /// scene, so after this director).
+    sdk::TestMediationSdk* max = nullptr;
+    sdk::TestMobileAds* mobile = nullptr;
+    sdk::AdOverlay* overlay = nullptr;
 
     void Start() override { StartCoroutine(Run()); }
     unsigned FrameCalls() const override { return 0; }
@@ -54,23 +48,20 @@ private:
         if (auto* rs = engine::RenderSystem::Get()) rs->CaptureScreenshot(name);
         engine::Log::Info(std::string("Ads demo: capture ") + name);
     }
-    static bool PressClose() {
-        auto& s = TheStack();
+    bool PressClose() const {
         auto* rs = engine::RenderSystem::Get();
         const int w = rs ? rs->renderer().Width() : 540, h = rs ? rs->renderer().Height() : 960;
         const engine::Rect r = sdk::AdOverlay::CloseRect(w, h);
-        return s.overlay->Press(r.x + r.width / 2, r.y + r.height / 2, w, h);
+        return overlay->Press(r.x + r.width / 2, r.y + r.height / 2, w, h);
     }
 
-    static bool PressCentre() {
-        auto& s = TheStack();
+    bool PressCentre() const {
         auto* rs = engine::RenderSystem::Get();
         const int w = rs ? rs->renderer().Width() : 540, h = rs ? rs->renderer().Height() : 960;
-        return s.overlay->Press(w / 2.0f, h / 2.0f, w, h);
+        return overlay->Press(w / 2.0f, h / 2.0f, w, h);
     }
 
     engine::Routine Run() {
-        auto& s = TheStack();
         auto* ads = ZOLT::AdManager::Instant();
         firebase->Init(nullptr);
         co_await engine::WaitForSeconds(2.0);
@@ -90,7 +81,7 @@ private:
         Capture("ads_1_interstitial.png");
         co_await engine::NextFrame();
         PressCentre();  // a click leaves for the "browser" and comes back
-        co_await engine::WaitForSeconds(s.max->Config().clickAwayMs / 1000.0 + 0.5);
+        co_await engine::WaitForSeconds(max->Config().clickAwayMs / 1000.0 + 0.5);
         PressClose();
         co_await engine::WaitForSeconds(1.0);
 
@@ -119,14 +110,14 @@ private:
         co_await engine::WaitForSeconds(1.0);
         Capture("ads_4_banner.png");
         co_await engine::NextFrame();  // the capture is taken when this frame is drawn
-        s.mobile->ClickBanner();  // back from a banner click: no resume ad
-        co_await engine::WaitForSeconds(s.mobile->Config().clickAwayMs / 1000.0 + 0.5);
+        mobile->ClickBanner();  // back from a banner click: no resume ad
+        co_await engine::WaitForSeconds(mobile->Config().clickAwayMs / 1000.0 + 0.5);
         ads->DestroyBanner();
         ads->ShowBanner(true);
         co_await engine::WaitForSeconds(1.0);
         Capture("ads_5_banner_collapsible.png");
         co_await engine::NextFrame();  // the capture is taken when this frame is drawn
-        co_await engine::WaitForSeconds(s.mobile->Config().collapseAfterMs / 1000.0 + 0.5);
+        co_await engine::WaitForSeconds(mobile->Config().collapseAfterMs / 1000.0 + 0.5);
         Capture("ads_6_banner_collapsed.png");
         co_await engine::NextFrame();  // the capture is taken when this frame is drawn
 
@@ -157,7 +148,7 @@ private:
         co_await engine::WaitForSeconds(1.0);
         Capture("ads_9_debugger.png");
         co_await engine::NextFrame();  // the capture is taken when this frame is drawn
-        s.max->CloseDebugger();
+        max->CloseDebugger();
 
         co_await engine::WaitForSeconds(2.0);  // the last analytics events go out
         engine::Log::Info("Ads demo: done");
@@ -168,15 +159,14 @@ private:
 } // namespace
 
 void BuildAdsDemo(engine::AppShell& shell) {
-    auto& s = TheStack();
     auto& eng = shell.engine();
     // Input and the UI system come with the app (UIRuntime).
-    s.max = &eng.Adopt(sdk::TestMediationSdk::FromServices());
-    s.mobile = &eng.Adopt(sdk::TestMobileAds::FromServices());
-    sdk::IMediationSdk::SetCurrent(s.max);
-    sdk::IMobileAds::SetCurrent(s.mobile);
-    s.overlay = &eng.Emplace<sdk::AdOverlay>(s.max, s.mobile);
-    s.overlay->Attach(shell.renderSystem());
+    auto* max = &eng.Adopt(sdk::TestMediationSdk::FromServices());
+    auto* mobile = &eng.Adopt(sdk::TestMobileAds::FromServices());
+    sdk::IMediationSdk::SetCurrent(max);
+    sdk::IMobileAds::SetCurrent(mobile);
+    auto* overlay = &eng.Emplace<sdk::AdOverlay>(max, mobile);
+    overlay->Attach(shell.renderSystem());
 
     auto& scene = eng.scene();
     auto* cam = scene.CreateGameObject("Main Camera");
@@ -212,7 +202,7 @@ void BuildAdsDemo(engine::AppShell& shell) {
     }
     m->_mrecAdUnitId = "mrec-unit-1";
     m->_popUpNoAd = ZOLT::NoAdPopup::Build(&canvasObj->transform());
-    s.mobile->AppStateNotifier().Subscribe([ref = engine::Ref<ZOLT::AdMHighFather_AppLovin>(m)](sdk::AppState st) {
+    mobile->AppStateNotifier().Subscribe([ref = engine::Ref<ZOLT::AdMHighFather_AppLovin>(m)](sdk::AppState st) {
         if (ref) ref->OnAppStateChanged(st);
     });
 
@@ -220,6 +210,9 @@ void BuildAdsDemo(engine::AppShell& shell) {
     director->mediator = m;
     director->firebase = fb;
     director->canvas = canvasObj;
+    director->max = max;
+    director->mobile = mobile;
+    director->overlay = overlay;
 }
 
 } // namespace app

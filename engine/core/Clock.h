@@ -11,6 +11,8 @@ namespace engine {
 class Clock {
 public:
     using Duration = std::chrono::nanoseconds;
+    /// A moment of the calendar (UTC), as the system clock gives it.
+    using WallTime = std::chrono::system_clock::time_point;
 
     virtual ~Clock() = default;
 
@@ -29,6 +31,10 @@ public:
 
     /// Wakes sleepers so they re-check their cancel flag.
     virtual void WakeAll() = 0;
+
+    /// The wall time now: the system's for the real clock; for the manual clock its epoch (the
+    /// system's time when it was made, unless set) plus Now(), so dates move with the clock.
+    virtual WallTime Wall() const = 0;
 
     /// Seconds since the epoch, as a double.
     double Seconds() const { return std::chrono::duration<double>(Now()).count(); }

@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
@@ -196,10 +197,8 @@ void Engine::ResumeRoutines(bool endOfFrame) {
             case K::NextFrame: ready = frameCount > w.frame; break;
             case K::Child: ready = !w.child || w.child->done; break;
             case K::Until: {
-                try {
-                    ready = !w.predicate || w.predicate();
-                } catch (const std::exception& e) {
-                    Log::Error(std::string("Routine wait condition failed: ") + e.what());
+                if (!Guard([&] { ready = !w.predicate || w.predicate(); },
+                           [](const Thrown& t) { return "Routine wait condition failed: " + t.Message(); })) {
                     StopRoutine(r);
                     continue;
                 }

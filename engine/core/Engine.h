@@ -94,7 +94,6 @@ public:
     /// delays are being resumed, when it is the deadline of the delay being resumed. A chain of
     /// polling delays therefore keeps its own pace even when the clock jumps far in one frame.
     long long AsyncNowMs() const;
-    size_t PendingDelays() const { return delays_.size(); }
     size_t RunningRoutines() const { return routines_.size(); }
     /// The routine whose body is executing, if any (routines started from inside it inherit its owner).
     std::shared_ptr<RoutineState> currentRoutine;

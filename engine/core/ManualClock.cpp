@@ -7,6 +7,16 @@ Clock::Duration ManualClock::Now() const {
     return now_;
 }
 
+Clock::WallTime ManualClock::Wall() const {
+    std::lock_guard lock(mutex_);
+    return epoch_ + std::chrono::duration_cast<WallTime::duration>(now_);
+}
+
+void ManualClock::SetWall(WallTime t) {
+    std::lock_guard lock(mutex_);
+    epoch_ = t - std::chrono::duration_cast<WallTime::duration>(now_);
+}
+
 bool ManualClock::SleepFor(Duration d, const std::atomic<bool>* cancel) {
     Duration until;
     {

@@ -14,6 +14,9 @@ public:
     bool SleepFor(Duration d, const std::atomic<bool>* cancel = nullptr) override;
     bool SleepUntil(Duration deadline, const std::atomic<bool>* cancel = nullptr) override;
     void WakeAll() override;
+    WallTime Wall() const override;
+    /// Sets the epoch so that Wall() reads `t` now (and moves on from there with the clock).
+    void SetWall(WallTime t);
 
     /// Moves the clock forward by `d` (negative values are ignored) and wakes the sleepers.
     void Advance(Duration d);
@@ -30,6 +33,7 @@ private:
     mutable std::condition_variable cv_;
     mutable std::condition_variable sleepersCv_;
     Duration now_{0};
+    WallTime epoch_ = std::chrono::system_clock::now();
     int sleepers_ = 0;
 };
 

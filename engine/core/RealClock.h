@@ -14,6 +14,7 @@ public:
     bool SleepFor(Duration d, const std::atomic<bool>* cancel = nullptr) override;
     bool SleepUntil(Duration deadline, const std::atomic<bool>* cancel = nullptr) override;
     void WakeAll() override;
+    WallTime Wall() const override { return std::chrono::system_clock::now(); }
 
 private:
     std::chrono::steady_clock::time_point start_;

@@ -1,6 +1,7 @@
 #include "engine/core/Routine.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 
 #include <exception>
@@ -18,13 +19,9 @@ void RoutineState::Destroy() {
 }
 
 void Routine::promise_type::unhandled_exception() {
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        Log::Error(std::string("Routine ended by an error: ") + typeid(e).name() + ": " + e.what());
-    } catch (...) {
-        Log::Error("Routine ended by an unknown error");
-    }
+    Guard([] { throw; }, [](const Thrown& t) {
+        return t.error ? "Routine ended by an error: " + t.Text() : std::string("Routine ended by an unknown error");
+    });
 }
 
 namespace detail {

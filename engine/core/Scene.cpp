@@ -1,6 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 
@@ -15,15 +16,13 @@ namespace {
 // Runs one life-cycle call; an exception in game code is logged and the frame goes on.
 template <class F>
 void Guarded(Component* c, const char* what, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Log::Error(std::string(what) + " of " + c->TypeName() + " failed: " + typeid(e).name() + ": " + e.what(),
-                   c->HasOwner() ? &c->gameObject() : nullptr);
-    } catch (...) {
-        Log::Error(std::string(what) + " of " + c->TypeName() + " failed with an unknown error",
-                   c->HasOwner() ? &c->gameObject() : nullptr);
-    }
+    Guard(
+        std::forward<F>(f),
+        [&](const Thrown& t) {
+            return std::string(what) + " of " + c->TypeName() +
+                   (t.error ? " failed: " + t.Text() : std::string(" failed with an unknown error"));
+        },
+        [c](const std::string& line) { Log::Error(line, c->HasOwner() ? &c->gameObject() : nullptr); });
 }
 
 } // namespace
@@ -362,12 +361,11 @@ GameObject* Scene::CloneInto(const GameObject* original, Scene& target, Transfor
         for (auto& c : sources[i]->Components()) {
             if (c->IsDestroyed()) continue;
             std::shared_ptr<Component> copy;
-            try {
-                copy = c->Clone();
-            } catch (const std::exception& e) {
-                Log::Error(std::string("Instantiate: copying ") + c->TypeName() + " failed: " + e.what());
+            if (!Guard([&] { copy = c->Clone(); },
+                       [&](const Thrown& t) {
+                           return std::string("Instantiate: copying ") + c->TypeName() + " failed: " + t.Message();
+                       }))
                 continue;
-            }
             const Component& copied = *copy;
             const Component& source = *c;
             if (typeid(copied) != typeid(source)) {

@@ -1,6 +1,7 @@
 #include "engine/core/Task.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 
 #include <typeinfo>
@@ -8,13 +9,11 @@
 namespace engine::detail {
 
 void LogTaskException(std::exception_ptr e) {
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-        Log::Error(std::string("Asynchronous operation ended by an error: ") + typeid(ex).name() + ": " + ex.what());
-    } catch (...) {
-        Log::Error("Asynchronous operation ended by an unknown error");
-    }
+    Guard([&] { std::rethrow_exception(e); },
+          [](const Thrown& t) {
+              return t.error ? "Asynchronous operation ended by an error: " + t.Text()
+                             : std::string("Asynchronous operation ended by an unknown error");
+          });
 }
 
 void ScheduleDelay(std::coroutine_handle<> h, long long deadlineMs) {

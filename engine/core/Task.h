@@ -92,18 +92,26 @@ struct TaskPromiseBase : TaskPromiseCore {
 };
 } // namespace detail
 
+namespace detail {
+/// The promise of a Task<T>: the value it returns, kept until the Task goes.
+template <class T>
+struct TaskPromise : TaskPromiseBase<T> {
+    std::optional<T> value;
+    Task<T> get_return_object();
+    void return_value(T v) { value = std::move(v); }
+};
+template <>
+struct TaskPromise<void> : TaskPromiseBase<void> {
+    Task<void> get_return_object();
+    void return_void() {}
+};
+} // namespace detail
+
+/// The handle of an asynchronous operation (see the top of this file); Task<void> returns nothing.
 template <class T>
 class Task {
 public:
-    struct promise_type : detail::TaskPromiseBase<T> {
-        std::optional<T> value;
-        Task get_return_object() {
-            auto h = std::coroutine_handle<promise_type>::from_promise(*this);
-            this->base->self = h;
-            return Task(h);
-        }
-        void return_value(T v) { value = std::move(v); }
-    };
+    using promise_type = detail::TaskPromise<T>;
 
     Task() = default;
     explicit Task(std::coroutine_handle<promise_type> h) : h_(h), state_(h.promise().base) {}
@@ -117,12 +125,18 @@ public:
 
     bool Done() const { return !state_ || state_->done || !state_->frameAlive; }
     /// The result once done (default value if the operation failed).
-    T Result() const { return Live() && h_.promise().value ? *h_.promise().value : T{}; }
+    T Result() const
+        requires(!std::is_void_v<T>)
+    {
+        return Live() && h_.promise().value ? *h_.promise().value : T{};
+    }
 
     bool await_ready() const noexcept { return Done(); }
     template <class P>
     void await_suspend(std::coroutine_handle<P> c) { detail::Await(*state_, c); }
-    T await_resume() { return Result(); }
+    T await_resume() {
+        if constexpr (!std::is_void_v<T>) return Result();
+    }
 
 private:
     bool Live() const { return state_ && state_->frameAlive; }
@@ -138,47 +152,19 @@ private:
     std::shared_ptr<detail::TaskStateBase> state_;
 };
 
-template <>
-class Task<void> {
-public:
-    struct promise_type : detail::TaskPromiseBase<void> {
-        Task get_return_object() {
-            auto h = std::coroutine_handle<promise_type>::from_promise(*this);
-            this->base->self = h;
-            return Task(h);
-        }
-        void return_void() {}
-    };
-
-    Task() = default;
-    explicit Task(std::coroutine_handle<promise_type> h) : h_(h), state_(h.promise().base) {}
-    Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})), state_(std::move(o.state_)) {}
-    Task& operator=(Task&& o) noexcept {
-        if (this != &o) { Release(); h_ = std::exchange(o.h_, {}); state_ = std::move(o.state_); }
-        return *this;
-    }
-    Task(const Task&) = delete;
-    ~Task() { Release(); }
-
-    bool Done() const { return !state_ || state_->done || !state_->frameAlive; }
-    bool await_ready() const noexcept { return Done(); }
-    template <class P>
-    void await_suspend(std::coroutine_handle<P> c) { detail::Await(*state_, c); }
-    void await_resume() const noexcept {}
-
-private:
-    bool Live() const { return state_ && state_->frameAlive; }
-    void Release() {
-        if (Live()) {
-            if (state_->done) h_.destroy();
-            else state_->detached = true;
-        }
-        h_ = {};
-        state_.reset();
-    }
-    std::coroutine_handle<promise_type> h_;
-    std::shared_ptr<detail::TaskStateBase> state_;
-};
+namespace detail {
+template <class T>
+Task<T> TaskPromise<T>::get_return_object() {
+    auto h = std::coroutine_handle<TaskPromise>::from_promise(*this);
+    this->base->self = h;
+    return Task<T>(h);
+}
+inline Task<void> TaskPromise<void>::get_return_object() {
+    auto h = std::coroutine_handle<TaskPromise>::from_promise(*this);
+    this->base->self = h;
+    return Task<void>(h);
+}
+} // namespace detail
 
 /// Waits `ms` milliseconds of clock time; resumes on the main thread during a frame. A delay of
 /// zero or less still resumes in the next frame, never inside the call.

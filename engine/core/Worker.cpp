@@ -1,5 +1,6 @@
 #include "engine/core/Worker.h"
 
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 
 #include <algorithm>
@@ -11,13 +12,10 @@ namespace {
 
 // Runs one job; what it throws is logged, so one bad job stops neither the worker nor the caller.
 template <class Job> void RunJob(const std::string& worker, const Job& job) {
-    try {
-        if (job.fn) job.fn();
-    } catch (const std::exception& e) {
-        Log::Error("Worker " + worker + ": job failed: " + typeid(e).name() + ": " + e.what());
-    } catch (...) {
-        Log::Error("Worker " + worker + ": job failed with an unknown error");
-    }
+    Guard([&] { if (job.fn) job.fn(); },
+          [&](const Thrown& t) {
+              return "Worker " + worker + (t.error ? ": job failed: " + t.Text() : std::string(": job failed with an unknown error"));
+          });
 }
 
 std::mutex g_registryMutex;

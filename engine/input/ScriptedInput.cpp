@@ -136,154 +136,230 @@ bool ScriptedInput::LoadFile(const std::string& path) {
     return true;
 }
 
-bool ScriptedInput::Parse(const std::string& line, int number, double& lastTime) {
-    std::vector<std::string> w;
-    std::vector<bool> q;
-    auto fail = [&](const std::string& why) {
-        Log::Error(fmt::format("input script {}:{}: {}; line skipped: {}", source_, number, why, line));
-        return false;
-    };
-    if (!Tokenize(line, w, q)) return fail("unclosed quote");
-    if (w.empty()) return true;
-    if (w.size() < 2) return fail("expected a time and a command");
+namespace {
 
-    // A value beyond a limit is named in the line that skips it (the first one found).
+using Op = ScriptedInput::Op;
+using Command = ScriptedInput::Command;
+
+/// One line being read: its words, the command its time starts, and the commands it adds. A
+/// value beyond a limit is named in the line that skips it (the first one found).
+struct LineParser {
+    const std::vector<std::string>& w;
+    const std::vector<bool>& q;
+    const std::string& source;
+    const std::string& line;
+    int number;
+    std::string cmd;        // the verb, in lower case
+    size_t n = 0;           // its arguments
+    Command c;
+    std::vector<Command> add;
     std::string limit;
-    auto failOr = [&](const std::string& why) { return fail(limit.empty() ? why : limit); };
-    auto seconds = [&](double s) {
+
+    bool Fail(const std::string& why) const {
+        Log::Error(fmt::format("input script {}:{}: {}; line skipped: {}", source, number, why, line));
+        return false;
+    }
+    bool FailOr(const std::string& why) const { return Fail(limit.empty() ? why : limit); }
+    bool Seconds(double s) {
         if (s <= ScriptedInput::kMaxSeconds) return true;
         if (limit.empty())
             limit = fmt::format("{} seconds is beyond the {} a script may use", s, ScriptedInput::kMaxSeconds);
         return false;
-    };
+    }
+    bool Target(size_t i, ScriptedInput::Target& out) {
+        return i + 2 < w.size() && ParseTarget(w[i + 2], q[i + 2], out, limit);
+    }
+    bool Number(size_t i, double& out) const { return i + 2 < w.size() && ParseNumber(w[i + 2], out); }
+    /// Argument `i` as seconds of a gesture: a number of 0 or more within the limit.
+    bool GestureSeconds(size_t i, double& s) { return Number(i, s) && s >= 0 && Seconds(s); }
+    /// A gesture: its start now, an optional movement over its seconds, its end `seconds` later
+    /// (the end carries no position: it happens wherever the pointer or finger is by then).
+    void Gesture(Op start, std::optional<Op> move, Op end, double seconds, bool endOfGesture) {
+        Command first = c;
+        first.op = start;
+        add.push_back(first);
+        if (move) {
+            Command m = c;
+            m.op = *move;
+            add.push_back(m);
+        }
+        Command last = c;
+        last.op = end;
+        last.a = {};
+        last.time = c.time + seconds;
+        last.endOfGesture = endOfGesture;
+        add.push_back(last);
+    }
+};
+
+bool ParsePointer(LineParser& p, const std::string& usage) {
+    if (!p.Target(0, p.c.a)) return p.FailOr(usage);
+    p.c.op = p.cmd == "move" ? Op::Move : Op::Press;
+    p.add.push_back(p.c);
+    if (p.cmd == "tap") {
+        Command r = p.c;
+        r.op = Op::Release;
+        r.a = {};
+        r.endOfGesture = true;
+        p.add.push_back(r);
+    }
+    return true;
+}
+
+bool ParseRelease(LineParser& p, const std::string& usage) {
+    if (p.n == 1 && !p.Target(0, p.c.a)) return p.FailOr(usage);
+    p.c.op = Op::Release;
+    p.add.push_back(p.c);
+    return true;
+}
+
+bool ParseHold(LineParser& p, const std::string& usage) {
+    double s;
+    if (!p.Target(0, p.c.a) || !p.GestureSeconds(1, s)) return p.FailOr(usage);
+    p.Gesture(Op::Press, std::nullopt, Op::Release, s, true);
+    return true;
+}
+
+bool ParseDrag(LineParser& p, const std::string& usage) {
+    double s;
+    if (!p.Target(0, p.c.a) || !p.Target(1, p.c.b) || !p.GestureSeconds(2, s)) return p.FailOr(usage);
+    p.c.seconds = static_cast<float>(s);
+    p.Gesture(Op::Press, Op::Drag, Op::Release, s, true);
+    return true;
+}
+
+bool ParseFinger(LineParser& p, const std::string& usage) {
+    Command& c = p.c;
+    if (!ParseInt(p.w[2], c.finger) || c.finger < 0) return p.Fail(usage);
+    if (c.finger > ScriptedInput::kMaxFinger)
+        return p.Fail(fmt::format("finger {} is beyond the fingers a script may use (0 to {})", c.finger,
+                                  ScriptedInput::kMaxFinger));
+    const std::string& what = p.w[3];
+    if (what == "down" || what == "move") {
+        if (p.n != 3 || !p.Target(2, c.a)) return p.FailOr(fmt::format("'finger {}' needs a position", what));
+        c.op = what == "down" ? Op::FingerDown : Op::FingerMove;
+        p.add.push_back(c);
+    } else if (what == "up") {
+        if (p.n > 3 || (p.n == 3 && !p.Target(2, c.a))) return p.FailOr("'finger up' takes at most one position");
+        c.op = Op::FingerUp;
+        p.add.push_back(c);
+    } else if (what == "drag") {
+        double s;
+        if (p.n != 5 || !p.Target(2, c.a) || !p.Target(3, c.b) || !p.GestureSeconds(4, s))
+            return p.FailOr("'finger drag' needs two positions and seconds");
+        c.seconds = static_cast<float>(s);
+        p.Gesture(Op::FingerDown, Op::FingerDrag, Op::FingerUp, s, false);
+    } else {
+        return p.Fail(fmt::format("unknown finger action '{}'", what));
+    }
+    return true;
+}
+
+bool ParseTilt(LineParser& p, const std::string& usage) {
+    double deg, s = 0;
+    if (!p.Number(0, deg) || (p.n == 2 && !p.GestureSeconds(1, s))) return p.FailOr(usage);
+    if (std::abs(deg) > ScriptedInput::kMaxDegrees)
+        return p.Fail(fmt::format("tilt {} is beyond the {} degrees either way a script may turn", deg,
+                                  ScriptedInput::kMaxDegrees));
+    p.c.op = Op::Tilt;
+    p.c.degrees = static_cast<float>(deg);
+    p.c.seconds = static_cast<float>(s);
+    p.add.push_back(p.c);
+    return true;
+}
+
+bool ParseShake(LineParser& p, const std::string& usage) {
+    double s = 0.5;
+    if (p.n == 1 && (!p.Number(0, s) || s <= 0 || !p.Seconds(s))) return p.FailOr(usage);
+    p.c.op = Op::Shake;
+    p.c.seconds = static_cast<float>(s);
+    p.add.push_back(p.c);
+    return true;
+}
+
+bool ParseKey(LineParser& p, const std::string& usage) {
+    const std::optional<KeyCode> k = ParseKeyCode(p.w[2]);
+    if (!k || *k == KeyCode::None) return p.Fail(usage);
+    p.c.key = static_cast<int>(*k);
+    p.c.op = p.cmd == "key" ? Op::KeyPress : p.cmd == "keydown" ? Op::KeyDown : Op::KeyUp;
+    p.add.push_back(p.c);
+    return true;
+}
+
+bool ParseApp(LineParser& p, const std::string&) {
+    p.c.op = p.cmd == "background"   ? Op::Background
+             : p.cmd == "foreground" ? Op::Foreground
+             : p.cmd == "cancel"     ? Op::Cancel
+                                     : Op::Quit;
+    p.add.push_back(p.c);
+    return true;
+}
+
+/// The verbs of the script, a row for those parsed alike: their names, how many arguments they
+/// take, what a line that misuses one is told ("{0}" is the verb), and their parser, called with
+/// a count in range.
+struct Verb {
+    std::string_view names;   // separated by spaces
+    size_t minArgs, maxArgs;
+    const char* usage;
+    bool (*parse)(LineParser&, const std::string& usage);
+
+    bool Names(std::string_view verb) const {
+        for (size_t at = 0; at <= names.size();) {
+            const size_t end = std::min(names.find(' ', at), names.size());
+            if (names.substr(at, end - at) == verb) return true;
+            at = end + 1;
+        }
+        return false;
+    }
+};
+constexpr size_t kAny = static_cast<size_t>(-1);
+constexpr Verb kVerbs[] = {
+    {"press move tap", 1, 1, "'{0}' needs one position or UI element name", ParsePointer},
+    {"release", 0, 1, "'release' takes at most one position", ParseRelease},
+    {"hold", 2, 2, "'hold' needs a position and seconds", ParseHold},
+    {"drag", 3, 3, "'drag' needs two positions and seconds", ParseDrag},
+    {"finger", 2, kAny, "'finger' needs a finger number (0 or more) and an action", ParseFinger},
+    {"tilt", 1, 2, "'tilt' needs degrees and optionally seconds", ParseTilt},
+    {"shake", 0, 1, "'shake' takes optional seconds above 0", ParseShake},
+    {"key keydown keyup", 1, 1, "'{0}' needs a key name", ParseKey},
+    {"background foreground quit cancel", 0, 0, "'{0}' takes no arguments", ParseApp},
+};
+
+} // namespace
+
+bool ScriptedInput::Parse(const std::string& line, int number, double& lastTime) {
+    std::vector<std::string> w;
+    std::vector<bool> q;
+    LineParser p{w, q, source_, line, number, {}, 0, {}, {}, {}};
+    if (!Tokenize(line, w, q)) return p.Fail("unclosed quote");
+    if (w.empty()) return true;
+    if (w.size() < 2) return p.Fail("expected a time and a command");
 
     double t;
     bool relative = !w[0].empty() && w[0][0] == '+';
-    if (!ParseNumber(w[0], t) || t < 0) return fail(fmt::format("bad time '{}'", w[0]));
+    if (!ParseNumber(w[0], t) || t < 0) return p.Fail(fmt::format("bad time '{}'", w[0]));
     if (relative) t += lastTime;
     if (t > ScriptedInput::kMaxSeconds)
-        return fail(fmt::format("time {} is beyond the {} seconds a script may span", t, ScriptedInput::kMaxSeconds));
+        return p.Fail(fmt::format("time {} is beyond the {} seconds a script may span", t, ScriptedInput::kMaxSeconds));
     else if (t < lastTime) {
         Log::Warning(fmt::format("input script {}:{}: time {} is before the previous line; run at {}", source_, number, t, lastTime));
         t = lastTime;
     }
 
-    Command c;
-    c.time = t;
-    c.line = number;
-    std::string cmd = w[1];
-    std::transform(cmd.begin(), cmd.end(), cmd.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    size_t n = w.size() - 2;   // arguments
-    auto target = [&](size_t i, Target& out) {
-        return i + 2 < w.size() && ParseTarget(w[i + 2], q[i + 2], out, limit);
-    };
-    auto number_at = [&](size_t i, double& out) { return i + 2 < w.size() && ParseNumber(w[i + 2], out); };
-    std::vector<Command> add;
-    // A gesture: its start now, an optional movement over its seconds, its end `seconds` later
-    // (the end carries no position: it happens wherever the pointer or finger is by then).
-    auto gesture = [&](const Command& base, Op start, std::optional<Op> move, Op end, double seconds,
-                       bool endOfGesture) {
-        Command first = base;
-        first.op = start;
-        add.push_back(first);
-        if (move) {
-            Command m = base;
-            m.op = *move;
-            add.push_back(m);
-        }
-        Command last = base;
-        last.op = end;
-        last.a = {};
-        last.time = base.time + seconds;
-        last.endOfGesture = endOfGesture;
-        add.push_back(last);
-    };
-
-    if (cmd == "press" || cmd == "move" || cmd == "tap") {
-        if (n != 1 || !target(0, c.a)) return failOr(fmt::format("'{}' needs one position or UI element name", cmd));
-        c.op = cmd == "move" ? Op::Move : Op::Press;
-        add.push_back(c);
-        if (cmd == "tap") {
-            Command r = c;
-            r.op = Op::Release;
-            r.a = {};
-            r.endOfGesture = true;
-            add.push_back(r);
-        }
-    } else if (cmd == "release") {
-        if (n > 1 || (n == 1 && !target(0, c.a))) return failOr("'release' takes at most one position");
-        c.op = Op::Release;
-        add.push_back(c);
-    } else if (cmd == "hold") {
-        double s;
-        if (n != 2 || !target(0, c.a) || !number_at(1, s) || s < 0 || !seconds(s))
-            return failOr("'hold' needs a position and seconds");
-        gesture(c, Op::Press, std::nullopt, Op::Release, s, true);
-    } else if (cmd == "drag") {
-        double s;
-        if (n != 3 || !target(0, c.a) || !target(1, c.b) || !number_at(2, s) || s < 0 || !seconds(s))
-            return failOr("'drag' needs two positions and seconds");
-        c.seconds = static_cast<float>(s);
-        gesture(c, Op::Press, Op::Drag, Op::Release, s, true);
-    } else if (cmd == "finger") {
-        if (n < 2 || !ParseInt(w[2], c.finger) || c.finger < 0) return fail("'finger' needs a finger number (0 or more) and an action");
-        if (c.finger > ScriptedInput::kMaxFinger)
-            return fail(fmt::format("finger {} is beyond the fingers a script may use (0 to {})", c.finger,
-                                    ScriptedInput::kMaxFinger));
-        std::string what = w[3];
-        if (what == "down" || what == "move") {
-            if (n != 3 || !target(2, c.a)) return failOr(fmt::format("'finger {}' needs a position", what));
-            c.op = what == "down" ? Op::FingerDown : Op::FingerMove;
-            add.push_back(c);
-        } else if (what == "up") {
-            if (n > 3 || (n == 3 && !target(2, c.a))) return failOr("'finger up' takes at most one position");
-            c.op = Op::FingerUp;
-            add.push_back(c);
-        } else if (what == "drag") {
-            double s;
-            if (n != 5 || !target(2, c.a) || !target(3, c.b) || !number_at(4, s) || s < 0 || !seconds(s))
-                return failOr("'finger drag' needs two positions and seconds");
-            c.seconds = static_cast<float>(s);
-            gesture(c, Op::FingerDown, Op::FingerDrag, Op::FingerUp, s, false);
-        } else {
-            return fail(fmt::format("unknown finger action '{}'", what));
-        }
-    } else if (cmd == "tilt") {
-        double deg, s = 0;
-        if (n < 1 || n > 2 || !number_at(0, deg) || (n == 2 && (!number_at(1, s) || s < 0 || !seconds(s))))
-            return failOr("'tilt' needs degrees and optionally seconds");
-        if (std::abs(deg) > ScriptedInput::kMaxDegrees)
-            return fail(fmt::format("tilt {} is beyond the {} degrees either way a script may turn", deg,
-                                    ScriptedInput::kMaxDegrees));
-        c.op = Op::Tilt;
-        c.degrees = static_cast<float>(deg);
-        c.seconds = static_cast<float>(s);
-        add.push_back(c);
-    } else if (cmd == "shake") {
-        double s = 0.5;
-        if (n > 1 || (n == 1 && (!number_at(0, s) || s <= 0 || !seconds(s))))
-            return failOr("'shake' takes optional seconds above 0");
-        c.op = Op::Shake;
-        c.seconds = static_cast<float>(s);
-        add.push_back(c);
-    } else if (cmd == "key" || cmd == "keydown" || cmd == "keyup") {
-        std::optional<KeyCode> k;
-        if (n != 1 || !(k = ParseKeyCode(w[2])) || *k == KeyCode::None) return fail(fmt::format("'{}' needs a key name", cmd));
-        c.key = static_cast<int>(*k);
-        c.op = cmd == "key" ? Op::KeyPress : cmd == "keydown" ? Op::KeyDown : Op::KeyUp;
-        add.push_back(c);
-    } else if (cmd == "background" || cmd == "foreground" || cmd == "quit" || cmd == "cancel") {
-        if (n != 0) return fail(fmt::format("'{}' takes no arguments", cmd));
-        c.op = cmd == "background" ? Op::Background
-               : cmd == "foreground" ? Op::Foreground
-               : cmd == "cancel"     ? Op::Cancel
-                                     : Op::Quit;
-        add.push_back(c);
-    } else {
-        return fail(fmt::format("unknown command '{}'", w[1]));
-    }
+    p.c.time = t;
+    p.c.line = number;
+    p.cmd = w[1];
+    std::transform(p.cmd.begin(), p.cmd.end(), p.cmd.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    p.n = w.size() - 2;
+    const auto verb = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const Verb& v) { return v.Names(p.cmd); });
+    if (verb == std::end(kVerbs)) return p.Fail(fmt::format("unknown command '{}'", w[1]));
+    const std::string usage = fmt::format(fmt::runtime(verb->usage), p.cmd);
+    if (p.n < verb->minArgs || p.n > verb->maxArgs) return p.FailOr(usage);
+    if (!verb->parse(p, usage)) return false;
     lastTime = t;
-    commands_.insert(commands_.end(), add.begin(), add.end());
+    commands_.insert(commands_.end(), p.add.begin(), p.add.end());
     return true;
 }
 

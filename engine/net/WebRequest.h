@@ -24,7 +24,7 @@ namespace engine {
 /// The transfer runs on its own engine::Worker on the running Engine's clock, so in a test
 /// Worker::WaitAllIdle(clock) returns once the transfer has ended. Only http and https are
 /// spoken (redirects too, at most 8 of them). The body is kept in memory up to
-/// MaxDownloadBytes(); a longer one ends the transfer as a DataProcessingError, so a huge or
+/// SetMaxDownloadBytes() (16 MiB by default); a longer one ends the transfer as a DataProcessingError, so a huge or
 /// endless answer cannot exhaust memory.
 ///
 /// Destroying the request while it runs aborts the transfer and waits for the thread to end
@@ -54,7 +54,6 @@ public:
     WebRequest& operator=(const WebRequest&) = delete;
 
     const std::string& Url() const { return url_; }
-    const std::string& Method() const { return method_; }
 
     /// Sets a request header, replacing an earlier value of the same name (names compare
     /// without regard to case). Names or values holding a line break are refused with a
@@ -67,22 +66,17 @@ public:
     /// The body, sent byte for byte. An empty string still counts as a body (a POST of
     /// nothing); a request that never had one set sends none.
     void SetUploadData(std::string body);
-    bool HasUploadData() const { return hasBody_; }
-    const std::string& UploadData() const { return body_; }
 
     void SetMaxDownloadBytes(std::size_t n) { maxDownload_ = n; }
-    std::size_t MaxDownloadBytes() const { return maxDownload_; }
     /// Limit of the whole transfer in milliseconds of engine-clock time from SendWebRequest(), 0
     /// (the default) for none. A transfer still running then (a server that never answers, or
     /// drips) ends as a ConnectionError "timed out after N ms". On the manual clock of the tests
     /// the limit passes when the clock is advanced past it.
     void SetTimeoutMs(long long ms) { timeoutMs_ = ms; }
-    long long TimeoutMs() const { return timeoutMs_; }
 
     /// Starts the transfer. A second call is ignored with a warning. Without a running Engine
     /// the request ends at once as a ConnectionError.
     void SendWebRequest();
-    bool Sent() const { return sent_; }
 
     /// True once the transfer has ended, whatever the outcome.
     bool IsDone() const { return done_.load(std::memory_order_acquire); }

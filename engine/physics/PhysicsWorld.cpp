@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/physics/BuoyancyEffector2D.h"
@@ -838,18 +839,17 @@ void PhysicsWorld::Deliver(const TriggerEvent& e) {
     for (size_t i = 0; i < g.Components().size(); ++i) {
         Component* c = g.Components()[i].get();
         if (c->IsDestroyed() || !c->IsActiveAndEnabled()) continue;
-        try {
-            if (e.enter) c->OnTriggerEnter2D(other);
-            else c->OnTriggerExit2D(other);
-        } catch (const std::exception& ex) {
-            Log::Error(fmt::format("{}.{} failed: {}", Describe(*c), e.enter ? "OnTriggerEnter2D" : "OnTriggerExit2D",
-                                   ex.what()),
-                       &g);
-        } catch (...) {
-            Log::Error(fmt::format("{}.{} failed with an unknown error", Describe(*c),
-                                   e.enter ? "OnTriggerEnter2D" : "OnTriggerExit2D"),
-                       &g);
-        }
+        Guard(
+            [&] {
+                if (e.enter) c->OnTriggerEnter2D(other);
+                else c->OnTriggerExit2D(other);
+            },
+            [&](const Thrown& t) {
+                const char* call = e.enter ? "OnTriggerEnter2D" : "OnTriggerExit2D";
+                return t.error ? fmt::format("{}.{} failed: {}", Describe(*c), call, t.Message())
+                               : fmt::format("{}.{} failed with an unknown error", Describe(*c), call);
+            },
+            &g);
     }
 }
 
@@ -966,12 +966,9 @@ RaycastHit2D PhysicsWorld::Raycast(glm::vec2 origin, glm::vec2 direction, float 
     RaycastQuery2D query{origin, dir, dist, layerMask};
     for (auto& [id, provider] : providers_) {
         RaycastHit2D h;
-        try {
-            h = provider(query);
-        } catch (const std::exception& ex) {
-            Log::Error(fmt::format("Physics2D.Raycast: a ray-cast provider failed: {}", ex.what()));
+        if (!Guard([&] { h = provider(query); },
+                   [](const Thrown& t) { return "Physics2D.Raycast: a ray-cast provider failed: " + t.Message(); }))
             continue;
-        }
         if (!h || !std::isfinite(h.distance) || h.distance < 0 || h.distance > dist) continue;
         if (h.collider->isTrigger || !LayerMask(layerMask).Contains(h.collider->gameObject().layer)) continue;
         if (!best || h.distance < best.distance) best = h;

@@ -41,8 +41,9 @@ SDL_LogPriority Priority(LogLevel level) {
     return SDL_LOG_PRIORITY_INFO;
 }
 
-std::string Stamp() {
-    const std::time_t t = std::time(nullptr);
+// The wall time of `clock` (on the virtual clock: its epoch plus the time it has run).
+std::string Stamp(const Clock& clock) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(clock.Wall());
     std::tm tm{};
     gmtime_r(&t, &tm);
     char buf[32];
@@ -93,7 +94,7 @@ bool AppShell::Init() {
             // lines up with the records.
             fileSink_ = Log::AddSink([out, this, failing = false](const LogLine& line) mutable {
                 std::ostringstream text;
-                text << Stamp() << ' ' << fmt::format("{:.3f}", clock().Seconds()) << " [" << LogLevelName(line.level)
+                text << Stamp(clock()) << ' ' << fmt::format("{:.3f}", clock().Seconds()) << " [" << LogLevelName(line.level)
                      << "] " << line.text;
                 if (!line.context.empty()) text << "  (" << line.context << ")";
                 std::string why;

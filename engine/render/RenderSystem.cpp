@@ -1,6 +1,7 @@
 #include "engine/render/RenderSystem.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
@@ -10,19 +11,15 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <typeinfo>
 
 namespace engine {
 namespace {
 
 template <class F> void Guarded(const char* what, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Log::Error(fmt::format("RenderSystem: {} failed: {}: {}", what, typeid(e).name(), e.what()));
-    } catch (...) {
-        Log::Error(fmt::format("RenderSystem: {} failed with an unknown error", what));
-    }
+    Guard(std::forward<F>(f), [what](const Thrown& t) {
+        return t.error ? fmt::format("RenderSystem: {} failed: {}", what, t.Text())
+                       : fmt::format("RenderSystem: {} failed with an unknown error", what);
+    });
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/JsonInput.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 #include "engine/core/ReadWholeFile.h"
 #include "engine/core/Ref.h"
@@ -310,14 +311,11 @@ GameObject* Resources::LoadTemplate(const std::string& rawPath) {
         return nullptr;
     }
     GameObject* root = store.CreateGameObject(fs::path(path).filename().string());
-    try {
-        b->second(*root);
-    } catch (const std::exception& e) {
-        Log::Error(fmt::format("Resources: building template '{}' failed: {}: {}", path, typeid(e).name(), e.what()));
-        Destroy(root);
-        return nullptr;
-    } catch (...) {
-        Log::Error(fmt::format("Resources: building template '{}' failed", path));
+    if (!Guard([&] { b->second(*root); },
+               [&path](const Thrown& t) {
+                   return t.error ? fmt::format("Resources: building template '{}' failed: {}", path, t.Text())
+                                  : fmt::format("Resources: building template '{}' failed", path);
+               })) {
         Destroy(root);
         return nullptr;
     }

@@ -1,6 +1,7 @@
 #include "engine/ui/EventSystem.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Canvas.h"
@@ -36,13 +37,12 @@ bool Execute(GameObject* g, F fn) {
         auto* h = dynamic_cast<I*>(c.get());
         if (!h || !c->IsActiveAndEnabled()) continue;
         any = true;
-        try {
-            fn(*h);
-        } catch (const std::exception& e) {
-            Log::Error(fmt::format("UI event handler on '{}' failed: {}", g->name, e.what()), g);
-        } catch (...) {
-            Log::Error(fmt::format("UI event handler on '{}' failed", g->name), g);
-        }
+        Guard([&] { fn(*h); },
+              [g](const Thrown& t) {
+                  return t.error ? fmt::format("UI event handler on '{}' failed: {}", g->name, t.Message())
+                                 : fmt::format("UI event handler on '{}' failed", g->name);
+              },
+              g);
     }
     return any;
 }

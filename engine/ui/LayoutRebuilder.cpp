@@ -1,6 +1,7 @@
 #include "engine/ui/LayoutRebuilder.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 #include "engine/ui/ILayoutController.h"
 #include "engine/ui/ILayoutElement.h"
@@ -26,12 +27,8 @@ void ForEachEnabled(GameObject& g, F f) {
     }
 }
 
-void Guard(GameObject& g, const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Log::Error(fmt::format("layout of '{}' failed: {}", g.name, e.what()), &g);
-    }
+void Guarded(GameObject& g, const std::function<void()>& f) {
+    Guard(f, [&g](const Thrown& t) { return fmt::format("layout of '{}' failed: {}", g.name, t.Message()); }, &g);
 }
 
 void Calculate(GameObject& g, bool vertical) {
@@ -39,7 +36,7 @@ void Calculate(GameObject& g, bool vertical) {
     const auto& children = g.transform().Children();
     for (size_t k = 0; k < children.size(); ++k) Calculate(children[k]->gameObject(), vertical);
     ForEachEnabled<ILayoutElement>(g, [&](ILayoutElement* e) {
-        Guard(g, [&] { vertical ? e->CalculateLayoutInputVertical() : e->CalculateLayoutInputHorizontal(); });
+        Guarded(g, [&] { vertical ? e->CalculateLayoutInputVertical() : e->CalculateLayoutInputHorizontal(); });
     });
 }
 
@@ -50,7 +47,7 @@ void Control(GameObject& g, bool vertical) {
         ForEachEnabled<ILayoutController>(g, [&](ILayoutController* c) {
             bool self = dynamic_cast<ILayoutSelfController*>(c) != nullptr;
             if (self != (pass == 0)) return;
-            Guard(g, [&] { vertical ? c->SetLayoutVertical() : c->SetLayoutHorizontal(); });
+            Guarded(g, [&] { vertical ? c->SetLayoutVertical() : c->SetLayoutHorizontal(); });
         });
     const auto& children = g.transform().Children();
     for (size_t k = 0; k < children.size(); ++k) Control(children[k]->gameObject(), vertical);

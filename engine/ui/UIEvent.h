@@ -1,14 +1,12 @@
 #pragma once
 // A list of listeners that a UI control calls when something happens (a click, a new value).
+#include "engine/core/Guard.h"
+
 #include <functional>
 #include <utility>
 #include <vector>
 
 namespace engine {
-
-namespace detail {
-void LogListenerFailure(const char* what);
-}
 
 /// Listeners run in the order they were added. A listener may add or remove listeners while the
 /// event runs; the change applies from the next Invoke. A listener that throws is logged as an
@@ -35,13 +33,9 @@ public:
     void Invoke(Args... args) const {
         auto copy = listeners_;
         for (auto& e : copy) {
-            try {
-                e.f(args...);
-            } catch (const std::exception& ex) {
-                detail::LogListenerFailure(ex.what());
-            } catch (...) {
-                detail::LogListenerFailure("unknown exception");
-            }
+            Guard([&] { e.f(args...); }, [](const Thrown& t) {
+                return "UI event listener failed: " + (t.error ? t.Message() : std::string("unknown exception"));
+            });
         }
     }
 

@@ -10,6 +10,7 @@
 #include "framework/analytics/FireBaseManager.h"
 #include "framework/core/Debug.h"
 #include "framework/core/ErrorText.h"
+#include "framework/core/Guarded.h"
 #include "framework/core/MainThreadQueue.h"
 #include "framework/core/ZOLT_Data.h"
 #include "sdk/analytics/Analytics.h"
@@ -36,20 +37,6 @@ using M = AdMHighFather_AppLovin;
 int Idx(AD_TYPE t) { return static_cast<int>(t); }
 
 std::string CodeName(const sdk::MaxAdEvent& e) { return sdk::MaxErrorCodeName(e.errorInfo.Code); }
-
-/// Runs `f`; an exception is written as prefix + its full text + suffix and swallowed.
-template <class F>
-bool Guarded(const std::string& prefix, const char* suffix, F&& f) {
-    try {
-        f();
-        return true;
-    } catch (const std::exception& e) {
-        Debug::LogError(prefix + ErrorText(e) + suffix);
-    } catch (...) {
-        Debug::LogError(prefix + ErrorText(std::current_exception()) + suffix);
-    }
-    return false;
-}
 
 /// Calls `cb(state)` when set; an exception is written as "Faild invoke <what>" and swallowed.
 template <class Callback, class State>
@@ -970,13 +957,14 @@ void AdMHighFather_AppLovin::HandleNativeAdClicked(sdk::IAdLoader*) {
     Debug::Log(std::string("[Kestan3rdLib]===> Handle ad native clicked! "));
     ClickEvent(AD_TYPE::native, "ADMOB");
     auto click = _clickADCallback[Idx(AD_TYPE::native)];
-    try {
-        if (click) click();
-    } catch (const std::exception& e) {
-        Debug::LogError(std::string("[Kestan3rdLib]==> Faild invoke click inter callback, error: ") + e.what() + " <==");
-    } catch (...) {
-        Debug::LogError(std::string("[Kestan3rdLib]==> Faild invoke click inter callback, error: unknown error <=="));
-    }
+    engine::Guard(
+        [&] {
+            if (click) click();
+        },
+        [](const engine::Thrown& t) {
+            return "[Kestan3rdLib]==> Faild invoke click inter callback, error: " + t.Message() + " <==";
+        },
+        [](const std::string& line) { Debug::LogError(line); });
 }
 
 bool AdMHighFather_AppLovin::CreateNativeAd(int adNativeID) {

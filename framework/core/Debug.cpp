@@ -1,5 +1,6 @@
 #include "framework/core/Debug.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "framework/core/MainThreadQueue.h"
 #include "framework/core/NotiManager.h"
@@ -54,16 +55,22 @@ void Debug::Write(Kind kind, const std::string& message, const engine::GameObjec
     case Kind::Warning: engine::Log::Warning(text, context, where); break;
     }
     if (!NotiManager::Active()) return;
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::string line = NoticeLine(kind, text, withContext, local.tm_hour, local.tm_min, local.tm_sec);
+    // Stamped on the main thread with the running engine's wall time (on the virtual clock: its
+    // epoch plus the time it has run).
+    auto line = [kind, text, withContext] {
+        const engine::Engine* running = engine::Engine::Get();
+        const std::time_t now = std::chrono::system_clock::to_time_t(
+            running ? running->clock().Wall() : std::chrono::system_clock::now());
+        std::tm local{};
+        localtime_r(&now, &local);
+        return NoticeLine(kind, text, withContext, local.tm_hour, local.tm_min, local.tm_sec);
+    };
     if (NotiManager::OnMainThread()) {
-        if (NotiManager* panel = NotiManager::Instant()) panel->Log(line);
+        if (NotiManager* panel = NotiManager::Instant()) panel->Log(line());
     } else {
         // The panel's label is touched on the main thread only.
         MainThreadQueue::AddJob([line] {
-            if (NotiManager* panel = NotiManager::Instant()) panel->Log(line);
+            if (NotiManager* panel = NotiManager::Instant()) panel->Log(line());
         });
     }
 }

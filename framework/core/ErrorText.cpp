@@ -17,14 +17,12 @@ std::string Demangle(const char* name) {
 std::string ErrorText(const std::exception& e) { return Demangle(typeid(e).name()) + ": " + e.what(); }
 
 std::string ErrorText(const std::exception_ptr& e) {
-    if (!e) return "unknown error";
-    try {
-        std::rethrow_exception(e);
-    } catch (const std::exception& ex) {
-        return ErrorText(ex);
-    } catch (...) {
-        return "unknown error";
-    }
+    std::string text = "unknown error";
+    if (e) engine::Guard([&] { std::rethrow_exception(e); }, [&](const engine::Thrown& t) { return text = ErrorText(t); },
+                         [](const std::string&) {});
+    return text;
 }
+
+std::string ErrorText(const engine::Thrown& t) { return t.error ? ErrorText(*t.error) : "unknown error"; }
 
 } // namespace ZOLT

@@ -1,5 +1,7 @@
 #pragma once
 // The "full text" of an error as the framework logs it: the exception's type name and message.
+#include "engine/core/Guard.h"
+
 #include <exception>
 #include <string>
 
@@ -9,5 +11,7 @@ namespace ZOLT {
 std::string ErrorText(const std::exception& e);
 /// The same for an exception pointer (unknown exceptions give "unknown error").
 std::string ErrorText(const std::exception_ptr& e);
+/// The same for what a guard caught.
+std::string ErrorText(const engine::Thrown& t);
 
 } // namespace ZOLT

@@ -3,6 +3,7 @@
 #include "framework/analytics/FireBaseManager.h"
 #include "framework/core/Debug.h"
 #include "framework/core/ErrorText.h"
+#include "framework/core/Guarded.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
@@ -86,7 +87,7 @@ void LoadingManager::OnBarChanged(float value) {
     Debug::Log("[Kestan3rdLib]==>Loading Done!<==");
     if (auto* popup = _loadingPopUp.Get()) popup->SetActive(false);
     _isLoadingStart = false;
-    try {
+    Guarded("[Kestan3rdLib]==> callback ondone loading error: ", " <==", [&] {
         auto* firebase = FireBaseManager::Instant();
         if (!firebase) throw std::runtime_error("no FireBaseManager in the scene");
         firebase->LogEventWithParameter("screen_view_data", ParamTable{{"id_screen", std::string("loading_end")}});
@@ -95,9 +96,7 @@ void LoadingManager::OnBarChanged(float value) {
         const auto flags = _conditionDone;
         for (const auto& cb : callbacks)
             if (cb) cb(flags);
-    } catch (const std::exception& e) {
-        Debug::LogError("[Kestan3rdLib]==> callback ondone loading error: " + ErrorText(e) + " <==");
-    }
+    });
     if (auto* bar = _loading.Get()) bar->onValueChanged.RemoveAllListeners();
 }
 
@@ -142,12 +141,9 @@ engine::Task<void> LoadingManager::waitSelfDoneCondition(engine::Ref<LoadingMana
         if (timer > 240000 || !self) break;
         if (!self->_isLoadingStart) continue;
         bool met = false;
-        try {
-            met = !predicate || predicate();
-        } catch (const std::exception& e) {
-            Debug::LogError("[Kestan3rdLib]==> Error on invoke predicate waitSelfDoneCondition, error: " + ErrorText(e) + "! <==");
+        if (!Guarded("[Kestan3rdLib]==> Error on invoke predicate waitSelfDoneCondition, error: ", "! <==",
+                     [&] { met = !predicate || predicate(); }))
             met = true;
-        }
         if (met) break;
     }
     co_await engine::Delay(1500);

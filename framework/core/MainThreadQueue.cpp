@@ -2,6 +2,7 @@
 
 #include "framework/core/Debug.h"
 #include "framework/core/ErrorText.h"
+#include "framework/core/Guarded.h"
 
 namespace ZOLT {
 
@@ -35,13 +36,7 @@ void MainThreadQueue::Drain() {
             jobs().pop_front();
         }
         if (!job) continue;
-        try {
-            job();
-        } catch (const std::exception& e) {
-            Debug::LogError("==> Error on invoke some action on main thread!:" + ErrorText(e) + " <==");
-        } catch (...) {
-            Debug::LogError(std::string("==> Error on invoke some action on main thread!:") + "unknown error" + " <==");
-        }
+        Guarded("==> Error on invoke some action on main thread!:", " <==", job);
     }
 }
 

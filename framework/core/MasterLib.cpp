@@ -2,6 +2,7 @@
 
 #include "framework/core/Debug.h"
 #include "framework/core/ErrorText.h"
+#include "framework/core/Guarded.h"
 #include "framework/core/IChildLib.h"
 #include "framework/core/ZOLT3rdLib.h"
 
@@ -35,17 +36,13 @@ void MasterLib::InitChildLib(std::function<void()> onAllInitDone) {
         if (!g) continue;
         auto* lib = g->GetComponent<IChildLib>();
         if (!lib) continue;
-        try {
+        Guarded(fmt::format("==> Init child lib {0} error: ", g->name), " <==", [&] {
             engine::Ref<MasterLib> self(this);
             engine::Ref<engine::GameObject> done(g);
             lib->Init([self, done] {
                 if (auto* m = self.Get()) m->_doneLib.push_back(done);
             });
-        } catch (const std::exception& e) {
-            Debug::LogError(fmt::format("==> Init child lib {0} error: {1} <==", g->name, ErrorText(e)));
-        } catch (...) {
-            Debug::LogError(fmt::format("==> Init child lib {0} error: {1} <==", g->name, "unknown error"));
-        }
+        });
     }
     StartCoroutine(WaitAllDone(libs.size(), std::move(onAllInitDone)));
 }

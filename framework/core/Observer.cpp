@@ -1,5 +1,6 @@
 #include "framework/core/Observer.h"
 
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 #include "framework/core/ErrorText.h"
 
@@ -31,13 +32,9 @@ Observer* Observer::Notify(const std::string& key, const std::any& value) {
     const auto list = it->second;
     for (const auto& cb : list) {
         if (!cb) continue;
-        try {
-            cb(value);
-        } catch (const std::exception& e) {
-            engine::Log::Error(fmt::format("[Kestan3rdLib]====>Notify action on key {0} error: {1}<====", key, ErrorText(e)));
-        } catch (...) {
-            engine::Log::Error(fmt::format("[Kestan3rdLib]====>Notify action on key {0} error: {1}<====", key, "unknown error"));
-        }
+        engine::Guard([&] { cb(value); }, [&key](const engine::Thrown& t) {
+            return fmt::format("[Kestan3rdLib]====>Notify action on key {0} error: {1}<====", key, ErrorText(t));
+        });
     }
     return this;
 }

@@ -2,6 +2,7 @@
 
 #include "framework/core/Debug.h"
 #include "framework/core/ErrorText.h"
+#include "framework/core/Guarded.h"
 
 #include <exception>
 
@@ -36,11 +37,7 @@ RequestBase& RequestBase::setHeader(const std::string& name, const std::string& 
 
 void RequestBase::Invoke(const Action& action, RequestBase& self, const std::string& errorLine) {
     if (!action) return;
-    try {
-        action(self);
-    } catch (...) {
-        Debug::LogError(errorLine + ErrorText(std::current_exception()));
-    }
+    Guarded(errorLine, "", [&] { action(self); });
 }
 
 engine::Task<RequestBase> RequestBase::Send(Action onDone, Action onFail) {

@@ -6,6 +6,7 @@
 #include "framework/core/CONSTANT.h"
 #include "framework/core/Debug.h"
 #include "framework/core/ErrorText.h"
+#include "framework/core/Guarded.h"
 #include "framework/core/IChildLib.h"
 #include "framework/core/MasterLib.h"
 #include "framework/core/ZOLT_Data.h"
@@ -134,7 +135,7 @@ void ZOLT3rdLib::Start() {
 }
 
 void ZOLT3rdLib::ApplyForceUpdate(const std::string& value) {
-    try {
+    Guarded("===>Error on set forceupdate popup!<==== ", "", [&] {
         if (value.size() > kForceUpdateMaxBytes)
             throw std::length_error(fmt::format("FORCE_UPDATE text of {} bytes is longer than the {} allowed",
                                                 value.size(), kForceUpdateMaxBytes));
@@ -171,9 +172,7 @@ void ZOLT3rdLib::ApplyForceUpdate(const std::string& value) {
             if (auto* b = _forceUpdateNo.Get()) b->onClick.AddListener(quit);
             if (auto* b = _forceUpdateBlackPanel.Get()) b->onClick.AddListener(quit);
         }
-    } catch (const std::exception& e) {
-        Debug::LogError("===>Error on set forceupdate popup!<==== " + ErrorText(e));
-    }
+    });
 }
 
 bool ZOLT3rdLib::CheckInternetConnection() {

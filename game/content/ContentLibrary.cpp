@@ -89,8 +89,15 @@ void ContentLibrary::NameLayers() {
     if (engine::LayerMask::LayerToName(kTopingLayer).empty()) engine::LayerMask::SetLayerName(kTopingLayer, "Toping");
 }
 
-void ContentLibrary::RegisterTemplates() {
-    NameLayers();
+namespace {
+
+/// The cup templates ("Cups/<name>"): the glass, its optional back and front pictures, and the
+/// walls and floor that hold the liquid.
+void RegisterCups() {
+    constexpr auto kCupBodyWidth = ContentLibrary::kCupBodyWidth;
+    constexpr auto kBackOrder = ContentLibrary::kBackOrder;
+    constexpr auto kFrontOrder = ContentLibrary::kFrontOrder;
+    constexpr auto kCupLayer = ContentLibrary::kCupLayer;
     for (const auto& e : Entries(kCups)) {
         std::string name;
         if (!Usable(e, kCups, name)) continue;
@@ -151,6 +158,12 @@ void ContentLibrary::RegisterTemplates() {
             piece({{-bottom / 2 - t, -t}, {bottom / 2 + t, -t}, {bottom / 2 + t, 0.0f}, {-bottom / 2 - t, 0.0f}});
         });
     }
+}
+
+/// The topping templates ("Toppings/<name>"): a sprite on a body of the entry's shape, size and
+/// density.
+void RegisterToppings() {
+    constexpr auto kTopingLayer = ContentLibrary::kTopingLayer;
     for (const auto& e : Entries(kToppings)) {
         std::string name;
         if (!Usable(e, kToppings, name)) continue;
@@ -188,6 +201,10 @@ void ContentLibrary::RegisterTemplates() {
             collider->density = density;
         });
     }
+}
+
+/// The straw templates ("Straws/<name>").
+void RegisterStraws() {
     for (const auto& e : Entries(kStraws)) {
         std::string name;
         if (!Usable(e, kStraws, name)) continue;
@@ -199,6 +216,15 @@ void ContentLibrary::RegisterTemplates() {
             sr->sortingOrder = 3;
         });
     }
+}
+
+} // namespace
+
+void ContentLibrary::RegisterTemplates() {
+    NameLayers();
+    RegisterCups();
+    RegisterToppings();
+    RegisterStraws();
 }
 
 std::vector<CupEntry> ContentLibrary::LoadCups() {

@@ -3,6 +3,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "framework/core/Debug.h"
 #include "framework/core/ErrorText.h"
+#include "framework/core/Guarded.h"
 #include "game/items/UnlockLedger.h"
 #include "game/menus/BuffetControler.h"
 #include "game/play/AnimDrink.h"
@@ -19,7 +20,7 @@ void CupManager::Start() {
 }
 
 void CupManager::ChangeCup(engine::GameObject* newCup, bool newMode) {
-    try {
+    ZOLT::Guarded("ChangeCup failed: ", "", [&] {
         auto* gm = GameManager::Instant();
         if (gm && gm->_gameState == GameState::Playing && gm->_gameMode != GameMode::Buffet) {
             gm->BackMenu();
@@ -37,9 +38,7 @@ void CupManager::ChangeCup(engine::GameObject* newCup, bool newMode) {
         SpawnCupAnim(newCup, anchor);
         if (newMode) ChangeTransformCup();
         RecordCup(newCup);
-    } catch (const std::exception& e) {
-        ZOLT::Debug::LogError("ChangeCup failed: " + ZOLT::ErrorText(e));
-    }
+    });
 }
 
 void CupManager::SpawnCupAnim(engine::GameObject* go, engine::Transform* tf) {

@@ -14,8 +14,8 @@ public:
     static const std::string STRAW_KEYS;           // "STRAW"
     static const std::string DRINK_keys;           // "DRINK"
     static const std::string ADS_Collap;           // "ads_collapsible"
-    /// Default address of the asset-bundle server. Its path is fixed; the host comes from the
-    /// environment variable TS_BUNDLE_HOST when set, so a deployment can point elsewhere.
+    /// Default address of the asset-bundle server: the development server on this machine. The
+    /// game itself loads from the host its services file names ("bundles": {"host": ...}).
     static const std::string BundleURL;
     /// The path of the event bundle on a bundle host: "/testAssetBundle/uievent".
     static const std::string BundlePath;

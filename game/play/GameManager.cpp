@@ -91,9 +91,6 @@ bool AnyActiveLiquid() {
 }
 } // namespace
 
-std::function<std::chrono::system_clock::time_point()> GameManager::utcNow = [] {
-    return std::chrono::system_clock::now();
-};
 
 // ---------------------------------------------------------------------------------------------
 // Dates of the ad break: "2026-12-23T00:05:09Z", written and read back with the same format.
@@ -627,7 +624,10 @@ void GameManager::InitValueAdsBreak() {
 }
 
 std::optional<std::chrono::seconds> GameManager::GetTimeFromStart() {
-    const auto now = std::chrono::floor<std::chrono::seconds>(utcNow());
+    // The engine clock's wall time (UTC); on the virtual clock its epoch plus the time it has run.
+    const engine::Engine* running = engine::Engine::Get();
+    const auto now =
+        std::chrono::floor<std::chrono::seconds>(running ? running->clock().Wall() : std::chrono::system_clock::now());
     const std::string nowText = FormatUtc(now);
     std::string stored = engine::PlayerPrefs::GetString("date_ads_break", "");
     if (stored.empty()) {

@@ -99,8 +99,6 @@ public:
     float counter_banner_collapsible_remote_config = 45;
     bool isCollapBannerShowed = false;
 
-    /// The wall clock of GetTimeFromStart (UTC). Tests replace it.
-    static std::function<std::chrono::system_clock::time_point()> utcNow;
     /// The text form of the stored first-start date: ISO 8601 UTC to the second.
     static std::string FormatUtc(std::chrono::system_clock::time_point t);
     static std::optional<std::chrono::system_clock::time_point> ParseUtc(const std::string& text);

@@ -1,6 +1,7 @@
 #include "sdk/mediation/AdEventQueue.h"
 
 #include "engine/core/Clock.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 #include "engine/core/Worker.h"
 
@@ -13,13 +14,10 @@ AdEventQueue::~AdEventQueue() {
 }
 
 void AdEventQueue::RunGuarded(const std::function<void()>& job) const {
-    try {
-        job();
-    } catch (const std::exception& e) {
-        engine::Log::Error("[" + name_ + "] an ad event handler threw: " + e.what());
-    } catch (...) {
-        engine::Log::Error("[" + name_ + "] an ad event handler threw an unknown exception");
-    }
+    engine::Guard(job, [this](const engine::Thrown& t) {
+        return "[" + name_ + "] an ad event handler threw" +
+               (t.error ? ": " + t.Message() : std::string(" an unknown exception"));
+    });
 }
 
 void AdEventQueue::SetDeliverOnWorker(bool on) {

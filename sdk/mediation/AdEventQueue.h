@@ -31,7 +31,6 @@ public:
     AdEventQueue& operator=(const AdEventQueue&) = delete;
 
     void SetDeliverOnWorker(bool on);
-    bool DeliverOnWorker() const { return onWorker_; }
 
     void Post(long long delayMs, std::function<void()> job, bool mainOnly = false);
     /// Runs due main-thread jobs. Returns how many ran.

@@ -2,6 +2,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 #include "sdk/common/ServicesConfig.h"
 #include "sdk/network/Network.h"
@@ -110,13 +111,10 @@ void TestMediationSdk::InitializeSdk() {
         }
         journal_.Append({{"t", clock_.Seconds()}, {"sdk", "mediation"}, {"op", "initialized"}});
         for (auto& h : handlers) {
-            try {
-                h(MaxSdkConfiguration{});
-            } catch (const std::exception& e) {
-                engine::Log::Error(std::string("[mediation] an SDK-ready handler threw: ") + e.what());
-            } catch (...) {
-                engine::Log::Error("[mediation] an SDK-ready handler threw an unknown exception");
-            }
+            engine::Guard([&] { h(MaxSdkConfiguration{}); }, [](const engine::Thrown& t) {
+                return "[mediation] an SDK-ready handler threw" +
+                       (t.error ? ": " + t.Message() : std::string(" an unknown exception"));
+            });
         }
     });
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Guard.h"
 #include "engine/core/Log.h"
 #include "sdk/common/ServicesConfig.h"
 #include "engine/core/Worker.h"
@@ -63,13 +64,10 @@ void TestMobileAds::Initialize(std::function<void(const InitializationStatus&)> 
         initialized_.store(true);
         journal_.Append({{"t", clock_.Seconds()}, {"sdk", "mobileads"}, {"op", "initialized"}});
         if (!completion) return;
-        try {
-            completion(InitializationStatus{});
-        } catch (const std::exception& e) {
-            engine::Log::Error(std::string("[mobileads] the initialisation completion threw: ") + e.what());
-        } catch (...) {
-            engine::Log::Error("[mobileads] the initialisation completion threw an unknown exception");
-        }
+        engine::Guard([&] { completion(InitializationStatus{}); }, [](const engine::Thrown& t) {
+            return "[mobileads] the initialisation completion threw" +
+                   (t.error ? ": " + t.Message() : std::string(" an unknown exception"));
+        });
     });
 }
 

@@ -153,8 +153,6 @@ LocalRemoteConfigSettings LocalRemoteConfigSettings::FromSection(const nlohmann:
 
 LocalRemoteConfig::LocalRemoteConfig(LocalRemoteConfigSettings settings, engine::Clock& clock)
     : clock_(clock),
-      wallEpoch_(std::chrono::system_clock::now() -
-                 std::chrono::duration_cast<std::chrono::system_clock::duration>(clock.Now())),
       settings_(std::move(settings)),
       workers_(clock, "remoteconfig") {}
 
@@ -167,9 +165,7 @@ void LocalRemoteConfig::SetSettings(LocalRemoteConfigSettings settings) {
     settings_ = std::move(settings);
 }
 
-std::chrono::system_clock::time_point LocalRemoteConfig::WallNow() const {
-    return wallEpoch_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(clock_.Now());
-}
+std::chrono::system_clock::time_point LocalRemoteConfig::WallNow() const { return clock_.Wall(); }
 
 void LocalRemoteConfig::SetOverride(const std::string& key, std::string value) {
     std::lock_guard lock(mutex_);

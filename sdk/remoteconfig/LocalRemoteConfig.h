@@ -62,7 +62,6 @@ private:
     std::chrono::system_clock::time_point WallNow() const;
 
     engine::Clock& clock_;
-    std::chrono::system_clock::time_point wallEpoch_;
     mutable std::mutex mutex_;
     LocalRemoteConfigSettings settings_;
     ConfigInfo info_;

@@ -19,6 +19,7 @@
 #include "game/content/LevelData.h"
 #include "game/content/ContentLibrary.h"
 #include "game/scene/PlayScene.h"
+#include "support/ScriptedDrink.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -59,22 +60,7 @@ int EmptyCupSpread(app_test::GameRun& run, engine::GameObject& cup, const std::s
     return std::max({high[0] - low[0], high[1] - low[1], high[2] - low[2]});
 }
 
-const char* kScript = R"(# one drink, drunk twice
-5.4   tap   492,912   # closes the app-open ad that follows the loading
-5.6   tap   "Play"
-6.2   tap   "Drink 0"
-7.0   hold  "Valve 0" 11
-18.5  tap   "Topping 1"
-18.8  tap   "Topping 1"
-19.1  tap   "Topping 3"
-21    tap   "Finish"
-26.5  tilt  180 0.5
-31    tilt  0
-36    shake 0.5
-38    tilt  180 0.5
-42.5  tilt  0
-43.5  tap   "Back"
-)";
+const std::string kScript = test_support::ScriptedDrink("492,912") + "43.5  tap   \"Back\"\n";
 
 TEST(GameRunTest, AScriptedDrinkFromTheMenuBackToTheMenu) {
     // Captures go to a fixed folder for a look afterwards; the run's data folder is its own.

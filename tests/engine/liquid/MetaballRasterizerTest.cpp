@@ -166,8 +166,12 @@ TEST(MetaballConcurrency, BandsThreadsAndPartialClearsDrawThePixelsOfAWholeFrame
             EXPECT_TRUE(buf.rgba == whole.rgba) << "frame " << frame << " on " << threads << " threads";
             // The bounds hold every pixel with liquid; nothing at all when no particle is near,
             // a part of the picture when the liquid is in a part of it.
-            if (frame == 3) EXPECT_TRUE(b.Empty());
-            if (frame == 0) EXPECT_LT(b.x1, 270 / 2);
+            if (frame == 3) {
+                EXPECT_TRUE(b.Empty());
+            }
+            if (frame == 0) {
+                EXPECT_LT(b.x1, 270 / 2);
+            }
             for (int y = 0; y < 481; ++y)
                 for (int x = 0; x < 270; ++x)
                     if (whole.At(x, y)[3] != 0 && !(x >= b.x0 && x < b.x1 && y >= b.y0 && y < b.y1)) {

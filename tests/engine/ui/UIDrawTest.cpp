@@ -155,7 +155,9 @@ TEST(UIDrawTest, WhatAnOpaqueElementOverTheWholeScreenHidesIsNotDrawnNorRasteris
         const size_t coverQuads = image->Enabled() ? 1 : 0;
         EXPECT_EQ(p.quads.size(), c.hides ? coverQuads : 1 + coverQuads);
         EXPECT_EQ(p.rasterized, c.hides ? 1 : 3) << "labels rasterised";
-        if (c.hides) EXPECT_EQ(p.quads[0].color.b, 1.0f);
+        if (c.hides) {
+            EXPECT_EQ(p.quads[0].color.b, 1.0f);
+        }
     }
 }
 

@@ -13,7 +13,6 @@ namespace {
 
 class AdBreakTest : public PlayFixture {
 protected:
-    ~AdBreakTest() override { GameManager::utcNow = [] { return std::chrono::system_clock::now(); }; }
     std::shared_ptr<game::LevelData> Drink() {
         auto d = std::make_shared<game::LevelData>();
         d->previewPath = "Sprites/Drinks/drink_01";
@@ -28,8 +27,8 @@ protected:
 TEST_F(AdBreakTest, DaysSinceTheFirstStart) {
     using namespace std::chrono;
     const auto now = sys_days{year{2026} / 12 / 23} + hours{12};
-    GameManager::utcNow = [now] { return now; };
     Start();
+    h.clock.SetWall(now);
     EXPECT_EQ(engine::PlayerPrefs::GetString("date_ads_break"), "");   // asked for only with the remote values
     ASSERT_TRUE(gm->GetTimeFromStart());
     EXPECT_EQ(engine::PlayerPrefs::GetString("date_ads_break"), "2026-12-23T12:00:00Z");   // written once
