@@ -60,6 +60,17 @@ std::shared_ptr<Texture> Texture::FromPixels(PixelBuffer&& pixels, std::string n
     return t;
 }
 
+std::shared_ptr<Texture> Texture::FromShared(std::shared_ptr<const PixelBuffer> pixels, std::string name) {
+    if (!pixels) return FromPixels(PixelBuffer{}, std::move(name));
+    if (pixels->Empty() || pixels->rgba.size() != static_cast<size_t>(pixels->width) * pixels->height * 4)
+        return FromPixels(*pixels, std::move(name));
+    auto t = std::shared_ptr<Texture>(new Texture());
+    t->name_ = std::move(name);
+    t->pixels_ = std::move(pixels);
+    t->version_ = NextVersion();
+    return t;
+}
+
 std::shared_ptr<Texture> Texture::Solid(int w, int h, float r, float g, float b, float a, std::string name) {
     PixelBuffer p(std::max(w, 1), std::max(h, 1));
     auto to8 = [](float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };

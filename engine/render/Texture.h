@@ -21,6 +21,9 @@ public:
     static std::shared_ptr<Texture> FromPixels(const PixelBuffer& pixels, std::string name = {});
     /// The same, taking the buffer over instead of copying it (large pictures made once).
     static std::shared_ptr<Texture> FromPixels(PixelBuffer&& pixels, std::string name = {});
+    /// The same, sharing pixels that nobody changes any more (a picture made on another thread):
+    /// no copy, so no megabytes touched in the frame that shows it. nullptr counts as empty.
+    static std::shared_ptr<Texture> FromShared(std::shared_ptr<const PixelBuffer> pixels, std::string name = {});
     /// A texture of w × h pixels of one colour (components 0..1).
     static std::shared_ptr<Texture> Solid(int w, int h, float r, float g, float b, float a, std::string name = {});
     /// Takes a copy of an SDL surface of any format (converted to RGBA). nullptr gives nullptr.

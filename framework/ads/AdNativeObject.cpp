@@ -24,13 +24,11 @@ constexpr const char* kCanvasWarning =
 
 std::shared_ptr<engine::Texture> ToTexture(const sdk::NativeImagePtr& img) {
     if (!img || img->width <= 0 || img->height <= 0) return nullptr;
-    // One copy of the ad's picture (a large one is megabytes: no zero fill, no second copy).
-    engine::PixelBuffer pixels;
-    pixels.width = img->width;
-    pixels.height = img->height;
-    if (img->rgba.size() == static_cast<size_t>(img->width) * img->height * 4) pixels.rgba = img->rgba;
-    else pixels = engine::PixelBuffer(img->width, img->height);
-    return engine::Texture::FromPixels(std::move(pixels), "native_ad_image");
+    // The ad's picture is shared, not copied: a large one is megabytes, and touching them for
+    // the first time (a fresh copy) costs milliseconds in the frame the ad arrives in.
+    if (img->rgba.size() == static_cast<size_t>(img->width) * img->height * 4)
+        return engine::Texture::FromShared(img, "native_ad_image");
+    return engine::Texture::FromPixels(engine::PixelBuffer(img->width, img->height), "native_ad_image");
 }
 
 void FitBox(engine::GameObject& g) {

@@ -1,16 +1,15 @@
 #pragma once
-#include <cstdint>
+#include "engine/render/PixelBuffer.h"
+
 #include <memory>
-#include <vector>
 
 namespace sdk {
 
-/// An image of a native ad: real pixel size and RGBA pixels (row-major, 0xAABBGGRR per pixel as
-/// bytes R, G, B, A). Shared, never modified after creation.
-struct NativeImage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
+/// An image of a native ad: real pixel size and RGBA pixels (row-major, bytes R, G, B, A per
+/// pixel), as an engine picture so a texture can share it without a copy. Shared, never modified
+/// after creation.
+struct NativeImage : engine::PixelBuffer {
+    using engine::PixelBuffer::PixelBuffer;
 };
 
 using NativeImagePtr = std::shared_ptr<const NativeImage>;

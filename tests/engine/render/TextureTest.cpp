@@ -43,3 +43,30 @@ TEST(Texture, SwapPixelsHandsBackTheBufferItReplacesOnlyWhenNothingElseHoldsIt) 
 }
 
 } // namespace
+
+namespace {
+
+TEST(Texture, FromSharedKeepsThePixelsItIsGivenAndNeverHandsThemOn) {
+    auto shared = std::make_shared<const engine::PixelBuffer>(Filled(4, 2, 40));
+    auto t = engine::Texture::FromShared(shared, "ad picture");
+    EXPECT_EQ(t->SharedPixels().get(), shared.get()) << "the same pixels, not a copy";
+    EXPECT_EQ(t->width(), 4);
+
+    // Its owner still holds them: a swap leaves them as they are.
+    engine::PixelBuffer next = Filled(4, 2, 50);
+    t->SwapPixels(next);
+    EXPECT_TRUE(next.Empty());
+    EXPECT_EQ(shared->rgba[0], 40);
+    EXPECT_EQ(t->Pixels().rgba[0], 50);
+
+    // Nothing, or a buffer whose size does not match its bytes: a 1x1 texture, as FromPixels gives.
+    engine::LogCapture log;
+    EXPECT_EQ(engine::Texture::FromShared(nullptr)->width(), 1);
+    engine::PixelBuffer broken(3, 3);
+    broken.rgba.resize(5);
+    auto odd = engine::Texture::FromShared(std::make_shared<const engine::PixelBuffer>(broken));
+    EXPECT_EQ(odd->width(), 1);
+    EXPECT_EQ(log.Count("is not a picture", engine::LogLevel::Warning), 1);
+}
+
+} // namespace
