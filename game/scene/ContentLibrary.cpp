@@ -132,15 +132,22 @@ void ContentLibrary::RegisterTemplates() {
                 lr->sortingOrder = l.order;
             }
             // Walls and floor as convex pieces: they hold the liquid's particles as well as
-            // the toppings. Each wall's top slopes down and out from its inner edge, the rim's
-            // highest point: what rises over the rim runs off outside, with nothing to climb
-            // first and no ridge or ledge for a drop to rest on.
+            // the toppings. Each wall's top is a ridge, not a ledge: a drop landing on the rim
+            // runs off inside or out instead of resting there.
             const float t = wall;
             auto piece = [&](std::vector<glm::vec2> points) {
                 root.AddComponent<engine::PolygonCollider2D>()->points = std::move(points);
             };
-            piece({{-bottom / 2 - t, 0.0f}, {-bottom / 2, 0.0f}, {-top / 2, height}, {-top / 2 - t, height - t}});
-            piece({{bottom / 2, 0.0f}, {bottom / 2 + t, 0.0f}, {top / 2 + t, height - t}, {top / 2, height}});
+            piece({{-bottom / 2 - t, 0.0f},
+                   {-bottom / 2, 0.0f},
+                   {-top / 2, height - t / 2},
+                   {-top / 2 - t / 2, height},
+                   {-top / 2 - t, height - t / 2}});
+            piece({{bottom / 2, 0.0f},
+                   {bottom / 2 + t, 0.0f},
+                   {top / 2 + t, height - t / 2},
+                   {top / 2 + t / 2, height},
+                   {top / 2, height - t / 2}});
             piece({{-bottom / 2 - t, -t}, {bottom / 2 + t, -t}, {bottom / 2 + t, 0.0f}, {-bottom / 2 - t, 0.0f}});
         });
     }

@@ -109,8 +109,8 @@ void BuildGameManager(engine::Scene& scene, PlayScene& s) {
         glm::vec2 offset, size;
     };
     const float tableTop = PlayScene::kCupFloorY - 0.1f;
-    for (const Area& a : {Area{{-(kDrinkEdge + 7.0f), 0.0f}, {14.0f, 40.0f}}, Area{{kDrinkEdge + 7.0f, 0.0f}, {14.0f, 40.0f}},
-                          Area{{0.0f, 11.0f}, {40.0f, 6.0f}}, Area{{0.0f, tableTop - 10.0f}, {40.0f, 20.0f}}}) {
+    for (const Area& a : {Area{{0.0f, tableTop - 10.0f}, {40.0f, 20.0f}}, Area{{-(kDrinkEdge + 7.0f), 0.0f}, {14.0f, 40.0f}},
+                          Area{{kDrinkEdge + 7.0f, 0.0f}, {14.0f, 40.0f}}, Area{{0.0f, 11.0f}, {40.0f, 6.0f}}}) {
         auto* area = gmObject->AddComponent<engine::BoxCollider2D>();
         area->isTrigger = true;
         area->offset = a.offset;

@@ -25,8 +25,7 @@ namespace {
 struct CupWalls {
     float rim = -1e9f;
     float outerTop = 0.0f;                 ///< |x| of the outer face at the rim's outer corners
-    /// The walls' vertices at the rim, but for the inner faces' tops (inside the drink's reach
-    /// in a full cup): the ridges and outer corners a drop could rest on.
+    /// The rim's outer corners, where a drop running off the rim could cling to the glass.
     std::vector<glm::vec2> corners;
 };
 
@@ -40,14 +39,10 @@ CupWalls WallsOf(engine::GameObject& cup) {
             points.emplace_back(at.x, at.y);
             w.rim = std::max(w.rim, at.y);
         }
-    float inner = 1e9f;
     for (glm::vec2 p : points)
-        if (p.y > (floor + w.rim) / 2.0f) {
-            inner = std::min(inner, std::abs(p.x));
-            w.outerTop = std::max(w.outerTop, std::abs(p.x));
-        }
+        if (p.y > (floor + w.rim) / 2.0f) w.outerTop = std::max(w.outerTop, std::abs(p.x));
     for (glm::vec2 p : points)
-        if (p.y > (floor + w.rim) / 2.0f && std::abs(p.x) > inner + 0.05f) w.corners.push_back(p);
+        if (p.y > (floor + w.rim) / 2.0f && std::abs(p.x) > w.outerTop - 0.01f) w.corners.push_back(p);
     return w;
 }
 
