@@ -67,6 +67,10 @@ TEST(DrinkSheetTest, EachDrinkIsPouredCapturedAndLaidOutBesideItsTile) {
         EXPECT_GT(ShareOf(png, x + cellW - 16 - 170, 16 + 420 / 4, 170, 170, e.r, e.g, e.b), 0.01f)
             << "tile of cell " << e.cell;
     }
+    // The cup's part of each cell shows the valves whole: its top rows are the sky above them,
+    // not a valve cut through.
+    for (int cell = 0; cell < 3; ++cell)
+        EXPECT_GT(ShareOf(png, cell * cellW + 16, 16, cellW / 2, 3, 255, 232, 240), 0.98f) << "top of cell " << cell;
     // The missing drink's cell has neither.
     EXPECT_LT(ShareOf(png, 3 * cellW + 16, 16, cellW / 2, 420, 200, 159, 122), 0.001f);
 }
