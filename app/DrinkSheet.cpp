@@ -18,10 +18,10 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UILocator.h"
 #include "game/play/GameManager.h"
-#include "game/play/LevelData.h"
+#include "game/content/LevelData.h"
 #include "game/play/UIManager.h"
 #include "game/pouring/ValveItem.h"
-#include "game/scene/ContentLibrary.h"
+#include "game/content/ContentLibrary.h"
 #include "game/scene/PlayScene.h"
 #include "sdk/common/ServicesConfig.h"
 

@@ -1,15 +1,15 @@
 #include "app/GameProgram.h"
 
-#include "app/AdsDemo.h"
+#include "app/demos/AdsDemo.h"
 #include "app/AttractRun.h"
 #include "app/DrinkSheet.h"
 #ifndef TS_NO_DEV_CONSOLE
 #include "app/DevConsole.h"
 #endif
 #include "app/GameScene.h"
-#include "app/LiquidDemo.h"
-#include "app/RenderDemo.h"
-#include "app/ServicesDemo.h"
+#include "app/demos/LiquidDemo.h"
+#include "app/demos/RenderDemo.h"
+#include "app/demos/ServicesDemo.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputRecorder.h"

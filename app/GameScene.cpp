@@ -2,11 +2,11 @@
 
 #include "app/BackKey.h"
 #include "app/CameraButtonLook.h"
-#include "app/GamePopups.h"
+#include "game/scene/GamePopups.h"
 #include "app/GameServices.h"
 #include "app/NoticePlace.h"
 #include "game/scene/HomeScreen.h"
-#include "app/SettingsScreen.h"
+#include "game/scene/SettingsScreen.h"
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
@@ -45,11 +45,11 @@
 #include "game/play/CameraRenderer.h"
 #include "game/menus/AdPopUpMoving.h"
 #include "game/menus/CustomLib.h"
-#include "game/scene/ContentLibrary.h"
+#include "game/content/ContentLibrary.h"
 #include "game/scene/DrinkMenuBuilder.h"
 #include "game/menus/MenuBuffet.h"
 #include "game/menus/MenuSelection.h"
-#include "game/menus/screenshot.h"
+#include "game/devtools/screenshot.h"
 #include "game/play/GameManager.h"
 #include "game/scene/PlayScene.h"
 #include "game/scene/UiBuild.h"
@@ -91,7 +91,7 @@ engine::GameObject* BuildNoAdNotice(engine::GameObject& canvas, engine::GameObje
 /// level for the drink menu as the drinking phase's back control does, "PlaySettings" opens the
 /// settings over the level, "PlayCamera" turns the rear-camera picture on and off
 /// (CameraRenderer::TriggerCam). Answers the home control.
-engine::Button* BuildPlayScreenControls(const game::PlayScene& play, SettingsScreen& settings) {
+engine::Button* BuildPlayScreenControls(const game::PlayScene& play, game::SettingsScreen& settings) {
     auto* controls = play.gameManager->CanvasGame();
     auto* row = game::UiBuild::Node(*controls->scene(), "PlayControls", controls);
     game::UiBuild::Rect(row, {0.0f, 1.0f}, {200, -90}, {360, 120});
@@ -106,7 +106,7 @@ engine::Button* BuildPlayScreenControls(const game::PlayScene& play, SettingsScr
     home->onClick.AddListener([backRef] {
         if (backRef) backRef->onClick.Invoke();
     });
-    engine::Ref<SettingsScreen> settingsRef(&settings);
+    engine::Ref<game::SettingsScreen> settingsRef(&settings);
     settingsButton->onClick.AddListener([settingsRef] {
         if (settingsRef) settingsRef->Open();
     });
@@ -234,7 +234,7 @@ void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
 
     // Settings, popups and the ways out of every screen, over everything else.
     engine::GameObject& canvas = play.canvas->gameObject();
-    auto* settings = SettingsScreen::Build(canvas, *play.uiManager);
+    auto* settings = game::SettingsScreen::Build(canvas, *play.uiManager);
     // The language screen is the settings screen, which hosts the language buttons (the manager,
     // created above, takes them in its creation hook, before the screen closes in its own); the menu
     // screen is the home screen. A later launch shows the home screen with the settings closed;
@@ -247,11 +247,11 @@ void BuildGameScene(engine::AppShell& shell, const GameSceneOptions& options) {
     languages->choose_color = glm::vec4(1.0f);
     languages->normal_color = glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
     auto* playHome = BuildPlayScreenControls(play, *settings);
-    auto* rate = BuildRatePopup(canvas, *root);
-    auto* forceUpdate = BuildForceUpdatePopup(canvas, *root);
-    auto* notice = BuildNoticePanel(canvas, *root);
-    BuildNoInternetIndicator(canvas, *root);
-    engine::Ref<SettingsScreen> settingsRef(settings);
+    auto* rate = game::BuildRatePopup(canvas, *root);
+    auto* forceUpdate = game::BuildForceUpdatePopup(canvas, *root);
+    auto* notice = game::BuildNoticePanel(canvas, *root);
+    game::BuildNoInternetIndicator(canvas, *root);
+    engine::Ref<game::SettingsScreen> settingsRef(settings);
     if (home && home->settingsButton)
         home->settingsButton->onClick.AddListener([settingsRef] {
             if (settingsRef) settingsRef->Open();

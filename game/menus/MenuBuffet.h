@@ -10,7 +10,7 @@
 #include "engine/ui/Text.h"
 #include "game/menus/ItemControl.h"
 #include "game/menus/ItemMove.h"
-#include "game/play/BuffetSO.h"
+#include "game/content/BuffetSO.h"
 
 #include <memory>
 #include <string>

@@ -7,7 +7,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/ScrollRect.h"
 #include "framework/core/Singleton.h"
-#include "game/play/LevelData.h"
+#include "game/content/LevelData.h"
 
 #include <glm/vec2.hpp>
 

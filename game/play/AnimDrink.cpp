@@ -7,12 +7,12 @@
 #include "engine/render/Rect.h"
 #include "engine/skeletal/SkeletonAnimation.h"
 #include "framework/core/Debug.h"
+#include "game/content/PixelsPerUnit.h"
 #include "game/items/CupManager.h"
 #include "game/items/StrawManager.h"
 #include "game/menus/BuffetControler.h"
 #include "game/menus/MenuBuffet.h"
 #include "game/play/GameManager.h"
-#include "game/scene/ContentLibrary.h"
 #include "game/play/GameRandom.h"
 
 #include <algorithm>
@@ -78,7 +78,7 @@ void AnimDrink::FillHeldCup() {
             if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
     if (colours.empty()) colours.push_back(kDrinkColour);
     if (colours.size() > kMaxBands) colours.resize(kMaxBands);
-    auto fill = engine::Resources::LoadSprite("Sprites/UI/liquid_fill", ContentLibrary::kPixelsPerUnit);
+    auto fill = engine::Resources::LoadSprite("Sprites/UI/liquid_fill", kPixelsPerUnit);
     const float level = std::min(kHeldLevel, top * 0.85f), band = level / static_cast<float>(colours.size());
     for (size_t i = 0; i < colours.size(); ++i) {
         auto* liquid = engine::GameObject::Create("HeldLiquid", &inside);

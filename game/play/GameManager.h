@@ -9,7 +9,7 @@
 #include "framework/core/Singleton.h"
 #include "game/play/GameMode.h"
 #include "game/play/GameState.h"
-#include "game/play/LevelData.h"
+#include "game/content/LevelData.h"
 
 #include <glm/vec4.hpp>
 

@@ -10,7 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
-#include "game/menus/BuffetContent.h"
+#include "game/content/BuffetContent.h"
 #include "game/menus/BuffetControler.h"
 #include "game/menus/ItemControl.h"
 #include "game/menus/ItemMove.h"

@@ -2,7 +2,7 @@
 // Assembles the drink menu on the play screen: the paged strip of drink tiles, the page dots,
 // the new-drink popup and the templates of tiles, pages and dots.
 #include "engine/core/GameObject.h"
-#include "game/play/LevelData.h"
+#include "game/content/LevelData.h"
 
 #include <memory>
 #include <vector>

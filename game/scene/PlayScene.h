@@ -4,7 +4,7 @@
 // together as the game expects. The app adds the framework's services around it; tests build
 // it on the scene harness.
 #include "engine/core/GameObject.h"
-#include "game/scene/ContentLibrary.h"
+#include "game/content/ContentLibrary.h"
 
 #include <memory>
 #include <vector>

@@ -12,7 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "game/scene/ContentLibrary.h"
+#include "game/content/ContentLibrary.h"
 
 #include <algorithm>
 

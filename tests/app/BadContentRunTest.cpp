@@ -3,7 +3,7 @@
 #include "GameRun.h"
 
 #include "engine/resources/Resources.h"
-#include "game/scene/ContentLibrary.h"
+#include "game/content/ContentLibrary.h"
 #include "game/play/GameManager.h"
 
 #include "support/StalledServer.h"

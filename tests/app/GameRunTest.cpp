@@ -16,8 +16,8 @@
 #include "game/items/TopingManager.h"
 #include "game/menus/MenuSelection.h"
 #include "game/play/GameManager.h"
-#include "game/play/LevelData.h"
-#include "game/scene/ContentLibrary.h"
+#include "game/content/LevelData.h"
+#include "game/content/ContentLibrary.h"
 #include "game/scene/PlayScene.h"
 
 #include <gtest/gtest.h>

@@ -25,7 +25,7 @@
 #include "game/play/CameraRenderer.h"
 #include "game/play/DeviceCamera.h"
 #include "game/play/GameManager.h"
-#include "game/play/LevelData.h"
+#include "game/content/LevelData.h"
 #include "game/scene/PlayScene.h"
 
 #include <gtest/gtest.h>

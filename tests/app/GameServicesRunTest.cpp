@@ -4,7 +4,7 @@
 // on the banner (no resume ad), the live-ops bundle restyling its label, and the records a
 // tester reads: the ad callback states in ads.jsonl and the engine time on every log.txt line.
 #include "GameRun.h"
-#include "app/SettingsScreen.h"
+#include "game/scene/SettingsScreen.h"
 #include "engine/resources/Resources.h"
 #include "support/LoopbackServer.h"
 
@@ -486,7 +486,7 @@ TEST(GameServicesRunTest, TheSettingsLanguageButtonsAreTheLanguageManagersAndALa
     ASSERT_GE(units.size(), 6u);
     EXPECT_EQ(std::vector<std::string>(units.end() - 2, units.end()), (std::vector<std::string>{"native-unit-4", "native-unit-3"}));
     // The settings screen, hidden by the manager at this launch, opens and stays open.
-    auto* screen = settings->GetComponent<app::SettingsScreen>();
+    auto* screen = settings->GetComponent<game::SettingsScreen>();
     ASSERT_NE(screen, nullptr);
     screen->Open();
     run.RunUntil(run.Now() + 0.2);

@@ -24,7 +24,7 @@
 #include "game/items/CupManager.h"
 #include "game/menus/BuffetControler.h"
 #include "game/menus/MenuBuffet.h"
-#include "game/scene/ContentLibrary.h"
+#include "game/content/ContentLibrary.h"
 #include "game/scene/PlayScene.h"
 #include "game/play/GameManager.h"
 #include "game/play/GameMode.h"

@@ -3,7 +3,7 @@
 // by both from the same scene state, differ by at most 8 per channel on 99% of the pixels.
 #include "GameRun.h"
 
-#include "app/RenderDemo.h"
+#include "app/demos/RenderDemo.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/AppShell.h"
 #include "engine/render/RenderSystem.h"

@@ -3,7 +3,7 @@
 //   zoltcheck firebase-xml DIR    the one *google-services.xml below DIR (its path is printed)
 //   zoltcheck sublibs             rebuilds the child-library list of the services scene and prints it
 // Exit status 0 when the check passes, 1 when it fails, 2 for a usage error.
-#include "app/ServicesDemo.h"
+#include "app/demos/ServicesDemo.h"
 #include "framework/core/MasterLib.h"
 #include "framework/core/ZOLT3rdLib.h"
 

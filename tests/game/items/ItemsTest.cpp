@@ -11,9 +11,9 @@
 #include "game/items/StrawManager.h"
 #include "game/items/TopingItemBtn.h"
 #include "game/items/TopingManager.h"
-#include "game/scene/ContentLibrary.h"
+#include "game/content/ContentLibrary.h"
 #include "game/play/GameManager.h"
-#include "game/play/BuffetSO.h"
+#include "game/content/BuffetSO.h"
 #include "game/play/GameRandom.h"
 #include "game/menus/BuffetControler.h"
 

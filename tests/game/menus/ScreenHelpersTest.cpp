@@ -23,7 +23,7 @@
 #include "game/menus/FelexiableLayoutGroup.h"
 #include "game/menus/MenuSelection.h"
 #include "game/menus/RotateEffect.h"
-#include "game/menus/screenshot.h"
+#include "game/devtools/screenshot.h"
 #include "game/play/GameManager.h"
 #include "game/scene/UiBuild.h"
 

@@ -12,7 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/items/CupManager.h"
 #include "game/items/TopingManager.h"
-#include "game/scene/ContentLibrary.h"
+#include "game/content/ContentLibrary.h"
 #include "game/menus/BuffetControler.h"
 #include "game/play/GameManager.h"
 #include "game/play/IdList.h"

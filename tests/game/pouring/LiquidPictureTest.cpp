@@ -8,7 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/PixelBuffer.h"
 #include "game/play/GameManager.h"
-#include "game/play/LevelData.h"
+#include "game/content/LevelData.h"
 #include "game/play/UIManager.h"
 #include "game/pouring/ValveItem.h"
 #include "game/scene/PlayScene.h"

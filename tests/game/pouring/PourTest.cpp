@@ -11,7 +11,7 @@
 #include "game/play/GameRandom.h"
 #include "engine/render/Camera.h"
 #include "game/play/UIManager.h"
-#include "game/play/LevelData.h"
+#include "game/content/LevelData.h"
 #include "game/scene/PlayScene.h"
 #include "game/pouring/ValveItem.h"
 
@@ -145,7 +145,7 @@ TEST_P(PourTest, TheStreamFallsAndTheValvesTurnWhiteOnTheSettledDrink) {
 
 std::vector<Case> AllCases() {
     std::vector<Case> out;
-    // The catalogue's drinks and their valves (tests/game/scene/ContentLibraryTest checks the
+    // The catalogue's drinks and their valves (tests/game/content/ContentLibraryTest checks the
     // catalogue itself).
     const int valves[] = {1, 1, 1, 2, 2, 2, 2, 1, 2, 2};
     for (int d = 0; d < 10; ++d)

@@ -1,4 +1,4 @@
-#include "app/ServicesDemo.h"
+#include "app/demos/ServicesDemo.h"
 #include "framework/core/MainThreadQueue.h"
 #include "sdk/common/Services.h"
 #include "sdk/common/ServicesConfig.h"

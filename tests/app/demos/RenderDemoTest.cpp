@@ -1,4 +1,4 @@
-#include "app/RenderDemo.h"
+#include "app/demos/RenderDemo.h"
 
 #include "engine/core/Engine.h"
 #include "engine/input/ScriptedInput.h"

@@ -1,4 +1,4 @@
-#include "game/scene/ContentLibrary.h"
+#include "game/content/ContentLibrary.h"
 
 #include "engine/core/Scene.h"
 #include "engine/core/JsonInput.h"
@@ -11,7 +11,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/resources/Resources.h"
 #include "framework/core/Debug.h"
-#include "game/scene/ContentMembers.h"
+#include "game/content/ContentMembers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // The steps of buffet mode as authored in Buffet/steps.json: the step assets in order (empty
 // entries are the pouring and drinking steps) and the topping dispenser template.
-#include "game/play/BuffetSO.h"
+#include "game/content/BuffetSO.h"
 
 #include <nlohmann/json_fwd.hpp>
 

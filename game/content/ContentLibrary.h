@@ -3,7 +3,8 @@
 // topping and straw catalogues (Cups/cups.json, Toppings/toppings.json, Straws/straws.json) and
 // the templates built from them. See docs/levels.md for the formats.
 #include "engine/core/GameObject.h"
-#include "game/play/LevelData.h"
+#include "game/content/LevelData.h"
+#include "game/content/PixelsPerUnit.h"
 
 #include <memory>
 #include <string>
@@ -29,8 +30,8 @@ struct CupEntry {
 /// Main thread only.
 class ContentLibrary {
 public:
-    /// Pixels per world unit of every sprite of the art set.
-    static constexpr float kPixelsPerUnit = 50.0f;
+    /// Pixels per world unit of every sprite of the art set (game::kPixelsPerUnit).
+    static constexpr float kPixelsPerUnit = game::kPixelsPerUnit;
     /// Every cup is scaled so that its body (top width with both walls) is this wide in world
     /// units: the glasses look alike in size whatever their authored dimensions.
     static constexpr float kCupBodyWidth = 6.2f;

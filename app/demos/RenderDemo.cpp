@@ -1,4 +1,4 @@
-#include "app/RenderDemo.h"
+#include "app/demos/RenderDemo.h"
 
 #include "game/scene/UiBuild.h"
 

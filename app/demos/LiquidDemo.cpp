@@ -1,4 +1,4 @@
-#include "app/LiquidDemo.h"
+#include "app/demos/LiquidDemo.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"

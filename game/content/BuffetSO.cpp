@@ -1,4 +1,4 @@
-#include "game/play/BuffetSO.h"
+#include "game/content/BuffetSO.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "game/scene/ContentMembers.h"
+#include "game/content/ContentMembers.h"
 
 #include "framework/core/Debug.h"
 

@@ -1,6 +1,6 @@
 // The liquid demo as the command line runs it headless: the pour falls from the spawner as a
 // stream, the light topping dropped beside it floats on the drink, and the pictures are written.
-#include "app/LiquidDemo.h"
+#include "app/demos/LiquidDemo.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"

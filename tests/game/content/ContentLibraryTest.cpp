@@ -5,7 +5,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/resources/Resources.h"
-#include "game/scene/ContentLibrary.h"
+#include "game/content/ContentLibrary.h"
 
 #include <gtest/gtest.h>
 

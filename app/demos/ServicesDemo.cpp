@@ -1,4 +1,4 @@
-#include "app/ServicesDemo.h"
+#include "app/demos/ServicesDemo.h"
 
 #include "framework/analytics/FireBaseManager.h"
 #include "framework/core/CONSTANT.h"

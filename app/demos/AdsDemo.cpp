@@ -1,4 +1,4 @@
-#include "app/AdsDemo.h"
+#include "app/demos/AdsDemo.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"

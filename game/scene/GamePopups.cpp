@@ -1,4 +1,4 @@
-#include "app/GamePopups.h"
+#include "game/scene/GamePopups.h"
 
 #include "engine/core/Scene.h"
 #include "engine/ui/Button.h"
@@ -12,7 +12,7 @@
 
 #include <string>
 
-namespace app {
+namespace game {
 
 using game::UiBuild;
 
@@ -152,4 +152,4 @@ engine::GameObject* BuildNoInternetIndicator(engine::GameObject& canvas, ZOLT::Z
     return bar;
 }
 
-} // namespace app
+} // namespace game

@@ -11,7 +11,7 @@ class RateController;
 class ZOLT3rdLib;
 }
 
-namespace app {
+namespace game {
 
 /// The rating popup ("RatePopup", inactive): five stars "Star 1" to "Star 5" (lowest first, each
 /// calling RateController::ClickChoose), "RateSubmit" (submitRate) and "RateNoThanks" (shown by
@@ -34,4 +34,4 @@ engine::GameObject* BuildNoticePanel(engine::GameObject& canvas, ZOLT::ZOLT3rdLi
 /// Becomes the root's `_noInternetDebug`.
 engine::GameObject* BuildNoInternetIndicator(engine::GameObject& canvas, ZOLT::ZOLT3rdLib& root);
 
-} // namespace app
+} // namespace game

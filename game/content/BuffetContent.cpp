@@ -1,13 +1,13 @@
-#include "game/menus/BuffetContent.h"
+#include "game/content/BuffetContent.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/JsonInput.h"
 #include "engine/resources/Resources.h"
 #include "engine/skeletal/SkeletonAnimation.h"
 #include "framework/core/Debug.h"
-#include "game/scene/ContentLibrary.h"
-#include "game/scene/ContentMembers.h"
-#include "game/play/LevelData.h"
+#include "game/content/ContentLibrary.h"
+#include "game/content/ContentMembers.h"
+#include "game/content/LevelData.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>

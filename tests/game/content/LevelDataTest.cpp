@@ -1,4 +1,4 @@
-#include "game/play/LevelData.h"
+#include "game/content/LevelData.h"
 
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"

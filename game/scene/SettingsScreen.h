@@ -15,7 +15,7 @@ namespace game {
 class UIManager;
 }
 
-namespace app {
+namespace game {
 
 /// Sits on the settings screen's root, a popup over whatever screen opened it (the home screen
 /// or the play screen), which keeps running beneath. The toggles are UIManager's: "SoundToggle"
@@ -49,4 +49,4 @@ public:
     static SettingsScreen* Build(engine::GameObject& canvas, game::UIManager& ui);
 };
 
-} // namespace app
+} // namespace game

@@ -1,4 +1,4 @@
-#include "app/SettingsScreen.h"
+#include "game/scene/SettingsScreen.h"
 
 #include "engine/core/Scene.h"
 #include "engine/resources/Resources.h"
@@ -8,15 +8,13 @@
 #include "engine/ui/Text.h"
 #include "framework/localisation/LanguageManager.h"
 #include "framework/localisation/LanguageName.h"
-#include "game/scene/ContentLibrary.h"
+#include "game/content/ContentLibrary.h"
 #include "game/play/UIManager.h"
 #include "game/scene/UiBuild.h"
 
 #include <array>
 
-namespace app {
-
-using game::UiBuild;
+namespace game {
 
 namespace {
 constexpr float kPpu = game::ContentLibrary::kPixelsPerUnit;
@@ -136,4 +134,4 @@ SettingsScreen* SettingsScreen::Build(engine::GameObject& canvas, game::UIManage
     return screen;
 }
 
-} // namespace app
+} // namespace game

@@ -1,9 +1,9 @@
-#include "game/play/LevelData.h"
+#include "game/content/LevelData.h"
 
 #include "engine/core/JsonInput.h"
 #include "engine/math/Color.h"
 #include "framework/core/Debug.h"
-#include "game/scene/ContentMembers.h"
+#include "game/content/ContentMembers.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "game/menus/screenshot.h"
+#include "game/devtools/screenshot.h"
 
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
