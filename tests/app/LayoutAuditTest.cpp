@@ -28,7 +28,7 @@
 #include "game/scene/PlayScene.h"
 #include "game/play/GameManager.h"
 #include "game/play/GameMode.h"
-#include "game/play/LevelData.h"
+#include "game/content/LevelData.h"
 #include "game/play/UIManager.h"
 #include "game/menus/BuffetTargetLine.h"
 #include "engine/physics/BuoyancyEffector2D.h"
