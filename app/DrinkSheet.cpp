@@ -37,9 +37,11 @@ namespace app {
 
 namespace {
 
-// The part of the play view a cell shows: the cup and the taps above it, in world units.
+// The part of the play view a cell shows: the cup and the taps above it, whole, in world units.
+// The valves stand about 0.95 over their centres (kTapY); the cell shows half a unit of sky
+// above them.
 constexpr float kLeft = -4.4f, kRight = 4.4f;
-constexpr float kBottom = game::PlayScene::kCupFloorY - 0.6f, kTop = game::PlayScene::kTapY + 0.8f;
+constexpr float kBottom = game::PlayScene::kCupFloorY - 0.6f, kTop = game::PlayScene::kTapY + 1.45f;
 
 // The sheet's cells, in pixels.
 constexpr int kColumns = 8;

@@ -207,6 +207,18 @@ void LiquidWorld::AdmitWaiting() {
         admitted_.push_back({pos.x, pos.y});
     }
     waiting_.resize(kept);
+    // Nothing had room: the fluid itself has risen into what is left of the heap (a full cup
+    // refilled). The lowest few join it where they are, as many each step as the relaxation
+    // spreads without launching them, instead of waiting unseen for ever.
+    if (admitted_.empty() && !waiting_.empty()) {
+        const size_t n = std::min<size_t>(waiting_.size(), kStalledAdmits);
+        for (size_t k = 0; k < n; ++k) {
+            LiquidParticle* p = waiting_[k];
+            p->waiting_ = false;
+            Admit(*p, p->transform().Position());
+        }
+        waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(n));
+    }
 }
 
 void LiquidWorld::Admit(LiquidParticle& p, glm::vec3 pos) {

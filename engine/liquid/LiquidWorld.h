@@ -124,7 +124,9 @@ private:
     /// A particle activated closer than this many rest spacings to another waits for room.
     static constexpr float kCrowdedSpacing = 0.85f;
     /// Speed along the gravity a waiting particle joins the fluid with, units per second.
-    static constexpr float kPourOutSpeed = 4.0f;
+    static constexpr float kPourOutSpeed = 8.0f;
+    /// Waiting particles let in at once in a step where none had room.
+    static constexpr size_t kStalledAdmits = 4;
 
     LiquidWorldDef def_;
     FluidSolver solver_;

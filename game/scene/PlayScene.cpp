@@ -44,6 +44,8 @@ namespace game {
 namespace {
 
 constexpr float kPpu = ContentLibrary::kPixelsPerUnit;
+/// Where the drinking area begins on either side of the cup: just beyond the play view's edge.
+constexpr float kDrinkEdge = PlayScene::kPlayWidth / 2.0f + 0.3f;
 // Beside the table's left end, reaching over it: the whole figure fits the wide view of the table.
 const glm::vec3 kDrinkerPosition{-4.4f, -11.5f, 0.0f};
 constexpr float kDrinkerScale = 3.2f;
@@ -98,13 +100,21 @@ float BuildCamera(engine::Scene& scene, PlayScene& s) {
 /// The game manager with its drinking area and gauges, and the liquid spawner.
 void BuildGameManager(engine::Scene& scene, PlayScene& s) {
     auto* gmObject = UiBuild::Node(scene, "GameManager");
-    // The drinking area: beside the cup on both sides and high above the spawner, so tilted or
-    // upturned liquid is drunk while a pour passes untouched.
-    for (glm::vec2 offset : {glm::vec2(-10.5f, 0.0f), glm::vec2(10.5f, 0.0f), glm::vec2(0.0f, 11.0f)}) {
+    // The drinking area: beyond both edges of the view, high above the spawner and under the
+    // table's top beside the cup, so tilted or upturned liquid is drunk while a pour passes
+    // untouched, and a cup poured past its rim spills over it and runs down its outside, in
+    // view, to the table, where the spill soaks away. The cup's floor stands on the table, so
+    // nothing inside a cup reaches the part under it.
+    struct Area {
+        glm::vec2 offset, size;
+    };
+    const float tableTop = PlayScene::kCupFloorY - 0.1f;
+    for (const Area& a : {Area{{0.0f, tableTop - 10.0f}, {40.0f, 20.0f}}, Area{{-(kDrinkEdge + 7.0f), 0.0f}, {14.0f, 40.0f}},
+                          Area{{kDrinkEdge + 7.0f, 0.0f}, {14.0f, 40.0f}}, Area{{0.0f, 11.0f}, {40.0f, 6.0f}}}) {
         auto* area = gmObject->AddComponent<engine::BoxCollider2D>();
         area->isTrigger = true;
-        area->offset = offset;
-        area->size = offset.y > 0 ? glm::vec2(40.0f, 6.0f) : glm::vec2(14.0f, 40.0f);
+        area->offset = a.offset;
+        area->size = a.size;
     }
     s.gameManager = gmObject->AddComponent<GameManager>();
     GameManager& gm = *s.gameManager;

@@ -1,6 +1,7 @@
 // The contact sheet of the drinks, made in the whole game scene: each drink is poured through the
 // drink menu and its valves, captured and laid out beside its menu tile with its name. The sheet
-// is left in tiltandsip-drink-sheet/ in the temporary folder.
+// is written into the run's own data folder (kept when the test fails), so that runs side by
+// side never read each other's sheet.
 #include "app/DrinkSheet.h"
 #include "tests/app/GameRun.h"
 
@@ -29,9 +30,7 @@ float ShareOf(const engine::PixelBuffer& sheet, int x, int y, int w, int h, int 
 }
 
 TEST(DrinkSheetTest, EachDrinkIsPouredCapturedAndLaidOutBesideItsTile) {
-    const auto dir = std::filesystem::temp_directory_path() / "tiltandsip-drink-sheet";
-    std::filesystem::remove_all(dir);
-    app_test::GameRun run("tiltandsip-drink-sheet/data", "", R"({"DRINK": "0,9,16", "Time_Inter": "100000"})", dir);
+    app_test::GameRun run("tiltandsip-drink-sheet", "", R"({"DRINK": "0,9,16", "Time_Inter": "100000"})");
     run.AddServices({{"mediation", {{"app_open", {{"fill_rate", 0}}}, {"banner", {{"fill_rate", 0}}}}},
                      {"mobileads", {{"banner", {{"fill_rate", 0}}}}}});
     ASSERT_TRUE(run.Start());
@@ -44,7 +43,7 @@ TEST(DrinkSheetTest, EachDrinkIsPouredCapturedAndLaidOutBesideItsTile) {
     sheet->drinks = {0, 9, 16, 99};
     sheet->pourSeconds = 4.0f;
     sheet->settleSeconds = 1.5f;
-    sheet->output = (dir / "sheet.png").string();
+    sheet->output = (run.dir() / "sheet.png").string();
     for (double t = 10.0; t < 80.0 && !sheet->Done(); t += 10.0) run.RunUntil(t);
     run.shell().engine().RemoveSystem(&render);
     ASSERT_TRUE(sheet->Done());
@@ -67,6 +66,10 @@ TEST(DrinkSheetTest, EachDrinkIsPouredCapturedAndLaidOutBesideItsTile) {
         EXPECT_GT(ShareOf(png, x + cellW - 16 - 170, 16 + 420 / 4, 170, 170, e.r, e.g, e.b), 0.01f)
             << "tile of cell " << e.cell;
     }
+    // The cup's part of each cell shows the valves whole: its top rows are the sky above them,
+    // not a valve cut through.
+    for (int cell = 0; cell < 3; ++cell)
+        EXPECT_GT(ShareOf(png, cell * cellW + 16, 16, cellW / 2, 3, 255, 232, 240), 0.98f) << "top of cell " << cell;
     // The missing drink's cell has neither.
     EXPECT_LT(ShareOf(png, 3 * cellW + 16, 16, cellW / 2, 420, 200, 159, 122), 0.001f);
 }

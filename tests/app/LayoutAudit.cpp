@@ -312,6 +312,17 @@ void LayoutAudit::Texts(engine::TextRasterizer& rasterizer) {
     }
 }
 
+void LayoutAudit::Untranslated(const std::map<std::string, std::string>& english, const std::string& language) {
+    for (const Element& e : elements_) {
+        auto* label = dynamic_cast<engine::Text*>(e.graphic);
+        if (!label || e.hidden) continue;
+        const auto it = english.find(label->GetText());
+        if (it != english.end())
+            Fail(Path(*e.object), fmt::format("shows \"{}\" in English; in {} it reads \"{}\"", it->first, language,
+                                              it->second));
+    }
+}
+
 int LayoutAudit::DitherPixels(const engine::PixelBuffer& picture, const engine::Rect& area) {
     if (picture.Empty()) return 0;
     // Rows of the picture count from the top; the area's from the bottom.

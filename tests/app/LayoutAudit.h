@@ -8,6 +8,7 @@
 
 #include <glm/vec2.hpp>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ public:
     /// else the parent's rectangle), and is shown large enough to read (10 pixels on a screen
     /// 540 pixels wide, in proportion on wider ones).
     void Texts(engine::TextRasterizer& text);
+    /// No visible label shows an English text where the language shown has its own: `english`
+    /// maps each English text of the translation table to its text in that language (only the
+    /// texts that differ). `language` names it in the findings.
+    void Untranslated(const std::map<std::string, std::string>& english, const std::string& language);
     /// The part of `g`'s rectangle on the screen that text written on it may cover.
     static engine::Rect ShapeBox(const engine::GameObject& g);
     /// Plain colour rectangles show only as full-screen dims or inside an ad's own panel: a

@@ -1,9 +1,11 @@
 // The layout audit of the real game scene: every screen a player meets (home, the drink menu's
 // first and last page, the play screen with each cup and with Finish up, drinking, each buffet
 // step) built by a scripted run, at three phone sizes, checked on the live UI tree in all four
-// languages; and every ad overlay's texts at the same sizes. Each finding names the screen, the
-// element and the rectangles. With TS_LAYOUT_CAPTURES set to a folder, each audited screen is
-// also captured there, for a look.
+// languages (in the three besides English no label may still show an English text that has a
+// translation); the layered Rainbow Shake's picture checked for dithering; and every ad
+// overlay's texts at the same sizes. Each finding names the screen, the element and the
+// rectangles. With TS_LAYOUT_CAPTURES set to a folder, each audited screen is also captured
+// there, for a look.
 #include "GameRun.h"
 #include "LayoutAudit.h"
 
@@ -26,6 +28,7 @@
 #include "game/scene/PlayScene.h"
 #include "game/play/GameManager.h"
 #include "game/play/GameMode.h"
+#include "game/content/LevelData.h"
 #include "game/play/UIManager.h"
 #include "game/menus/BuffetTargetLine.h"
 #include "engine/physics/BuoyancyEffector2D.h"
@@ -126,6 +129,17 @@ engine::GameObject* AnyNamed(engine::Scene& scene, const std::string& name) {
     return nullptr;
 }
 
+/// Each English text of the translation table that reads otherwise in `code`, with that text.
+std::map<std::string, std::string> EnglishTexts(const ZOLT::LanguageManager& languages, const std::string& code) {
+    std::map<std::string, std::string> out;
+    for (const auto& [key, texts] : languages._languageDict) {
+        const auto en = texts.find("EN"), local = texts.find(code);
+        if (en != texts.end() && local != texts.end() && !en->second.empty() && en->second != local->second)
+            out.emplace(en->second, local->second);
+    }
+    return out;
+}
+
 class Auditor {
 public:
     Auditor(app_test::GameRun& run, Size size) : run_(run), size_(size) {
@@ -170,9 +184,10 @@ public:
                 languages->ChangeLanguage(language);
                 run_.shell().RunFrame();
             }
-            LayoutAudit texts(run_.shell().engine(), screen + " in " + ZOLT::LanguageNameText(language),
-                              glm::vec2(size_.w, size_.h));
+            const std::string code = ZOLT::LanguageNameText(language);
+            LayoutAudit texts(run_.shell().engine(), screen + " in " + code, glm::vec2(size_.w, size_.h));
             texts.Texts(run_.shell().renderer().Text());
+            if (languages && language != ZOLT::LanguageName::EN) texts.Untranslated(EnglishTexts(*languages, code), code);
             for (const auto& f : texts.Findings()) audit.Note(f);
             if (!languages) break;
         }
@@ -497,6 +512,47 @@ TEST_P(LayoutAuditTest, EveryScreenOfTheGameFitsTheScreen) {
         run.RunUntil(run.Now() + 0.2);
     }
     EXPECT_FALSE(notice->ActiveSelf()) << "the notice fades out";
+}
+
+// Rainbow Shake, four layers in the jar, poured from the drink menu's second page valve by valve
+// and left to settle: its layers meet without a dithered fringe or checker, at each size.
+TEST_P(LayoutAuditTest, TheLayeredRainbowShakeShowsNoDither) {
+    const Size size = GetParam();
+    const engine::Rect close = sdk::AdOverlay::CloseRect(size.w, size.h);
+    const std::string script = fmt::format(R"(5.4 tap {:.0f},{:.0f}
+5.6 tap "Play"
+6.4 drag {},{} {},{} 0.2
+7.4 tap "Drink 16"
+8.2 hold "Valve 0" 1.5
+9.8 hold "Valve 1" 1.5
+11.4 hold "Valve 2" 1.5
+13.0 hold "Valve 3" 1.5
+)",
+                                           close.center().x, close.center().y, size.w * 8 / 10, size.h / 2,
+                                           size.w * 2 / 10, size.h / 2);
+    app_test::GameRun run(fmt::format("tiltandsip-layout-rainbow-{}x{}", size.w, size.h), script,
+                          R"({"Time_Inter": "1000"})");
+    run.SetScreenSize(size.w, size.h);
+    // No native ad takes a tile's place: drink 16 is on the second page.
+    run.AddServices({{"mobileads", {{"native", {{"fill_rate", 0}}}}}});
+    ASSERT_TRUE(run.Start());
+    run.RunUntil(17.5);
+    auto* gm = game::GameManager::Instant();
+    auto* cups = game::CupManager::Instant();
+    ASSERT_TRUE(gm && gm->_currentData) << "a drink is being made";
+    ASSERT_EQ(gm->_currentData->ID, 16) << "Rainbow Shake was opened";
+    ASSERT_NE(cups->CurrentCup(), nullptr);
+    auto* liquid = run.shell().engine().GetSystem<engine::LiquidWorld>();
+    ASSERT_TRUE(liquid && liquid->ActiveCount() > 200) << "its four valves poured";
+    auto* camera = engine::Camera::Get();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_FALSE(run.Capture(fmt::format("rainbow-{}x{}.png", size.w, size.h)).empty());
+    LayoutAudit audit(run.shell().engine(), fmt::format("Rainbow Shake at {}x{}", size.w, size.h), glm::vec2(size.w, size.h));
+    audit.Dither("the drink in " + cups->CurrentCup()->name, run.shell().renderer().ReadPixels(),
+                 BodyOnScreen(*cups->CurrentCup(), *camera, size));
+    std::string all;
+    for (const auto& f : audit.Findings()) all += "\n  " + f;
+    EXPECT_TRUE(audit.Findings().empty()) << all;
 }
 
 INSTANTIATE_TEST_SUITE_P(PhoneSizes, LayoutAuditTest, ::testing::ValuesIn(kSizes),
