@@ -964,7 +964,8 @@ RaycastHit2D PhysicsWorld::Raycast(glm::vec2 origin, glm::vec2 direction, float 
         }
     }
     RaycastQuery2D query{origin, dir, dist, layerMask};
-    for (auto& [id, provider] : providers_) {
+    for (auto& entry : providers_) {
+        auto& provider = entry.second;
         RaycastHit2D h;
         if (!Guard([&] { h = provider(query); },
                    [](const Thrown& t) { return "Physics2D.Raycast: a ray-cast provider failed: " + t.Message(); }))
