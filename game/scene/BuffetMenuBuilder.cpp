@@ -103,13 +103,14 @@ BuffetMenuParts BuffetMenuBuilder::Build(engine::Canvas& canvas, BuffetControler
     menu->conten = tiles.content;
 
     // Next, replay and home.
-    // Next slides in from the right, above the strip.
+    // Next slides in from the right, above the strip, and stops beside the cup, clear of its
+    // glass at every aspect (the glass reaches about 73 % of the width).
     const float aboveStrip = kStripBottom + kStripHeight + 90;
-    menu->btnNext = UiBuild::ButtonOf(root, "Next", "Sprites/UI/button_green", {1.0f, 0.0f}, {300, aboveStrip}, {300, 110}, "");
+    menu->btnNext = UiBuild::ButtonOf(root, "Next", "Sprites/UI/button_green", {1.0f, 0.0f}, {300, aboveStrip}, {220, 110}, "");
     auto* nextLabel = UiBuild::Node(scene, "NextLabel", &menu->btnNext->gameObject());
     UiBuild::Fill(nextLabel);
     UiBuild::Translated(UiBuild::Label(nextLabel, MenuBuffet::NEXT, 48, glm::vec4(1.0f)), "next");
-    Slider(&menu->btnNext->gameObject(), {-190, aboveStrip}, {300, aboveStrip}, 0.3f);
+    Slider(&menu->btnNext->gameObject(), {-140, aboveStrip}, {300, aboveStrip}, 0.3f);
     menu->btnNext->gameObject().SetActive(false);
 
     // Replay rises from below the screen to above the strip once the character has drunk.

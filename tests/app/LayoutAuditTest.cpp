@@ -447,6 +447,11 @@ TEST_P(LayoutAuditTest, EveryScreenOfTheGameFitsTheScreen) {
         ASSERT_NE(cup, nullptr);
         run.Capture("liquid.png");
         screen.Dither("the drink in " + cup->name, run.shell().renderer().ReadPixels(), BodyOnScreen(*cup, *camera, size));
+        // NEXT has come: it stands beside the glass, not on it.
+        const engine::Rect glass = GlassOnScreen(*cup, *camera, size);
+        const engine::Rect next = menu->btnNext->GetComponent<engine::RectTransform>()->WorldRect();
+        EXPECT_FALSE(Meet(next, glass)) << "NEXT " << LayoutAudit::Describe(next) << " is on the glass "
+                                        << LayoutAudit::Describe(glass);
     }
     run.RunUntil(b + 18.4);
     EXPECT_EQ(menu->IdStep(), 2);
