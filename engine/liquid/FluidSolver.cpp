@@ -52,6 +52,18 @@ bool HasAvx2() {
 typedef float V4 __attribute__((vector_size(16), aligned(4), may_alias));
 inline V4& At4(float* base, size_t k) { return *reinterpret_cast<V4*>(base + 4 * k); }
 
+// The grid as the neighbour search reads it.
+struct GridView {
+    const float* x;
+    const float* y;
+    const int32_t* cxs;
+    const int32_t* cys;
+    const uint32_t* start;
+    uint32_t w, hmask, wmask;
+    float h2;
+    size_t maxEntries;
+};
+
 // The relaxation's pair terms eight pairs at a time, for the pairs up to the last whole eight;
 // returns how many were done. Each pair's record is (w^2, gradient x, gradient y, |gradient|^2),
 // and w on its own. The operations of the scalar loop in Relax, one for one (no fused
@@ -159,17 +171,6 @@ constexpr PackTable kPack;
     return e;
 }
 
-// The grid as the neighbour search reads it.
-struct GridView {
-    const float* x;
-    const float* y;
-    const int32_t* cxs;
-    const int32_t* cys;
-    const uint32_t* start;
-    uint32_t w, hmask, wmask;
-    float h2;
-    size_t maxEntries;
-};
 
 // Slots s0..s1 of one table row for particle i (lo: the cell column of slot s0). False when the
 // pair buffers are full.
@@ -212,16 +213,6 @@ struct GridView {
     return e;
 }
 #else
-struct GridView {
-    const float* x;
-    const float* y;
-    const int32_t* cxs;
-    const int32_t* cys;
-    const uint32_t* start;
-    uint32_t w, hmask, wmask;
-    float h2;
-    size_t maxEntries;
-};
 size_t FindPairsAvx2(const GridView&, size_t, uint32_t*, uint32_t*, uint32_t*, bool&) { return 0; }
 #endif
 
