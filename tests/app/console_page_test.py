@@ -15,34 +15,18 @@ import http.client
 import json
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
-import time
-import urllib.request
 
-import websocket  # Debian: python3-websocket
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import devtools  # noqa: E402 - the DevTools client the page tests share
 
 GAME, ARTEFACTS = sys.argv[1], sys.argv[2]
-DEADLINE = 60.0  # seconds any one wait may take (sanitizer builds start slowly)
 LATE_MS = 20000  # when the ad SDK initialises and the first remote fetch ends
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def wait_for(what, check, timeout=DEADLINE):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = check()
-        if value:
-            return value
-        time.sleep(0.2)
-    raise AssertionError("timed out waiting for " + what)
+wait_for = devtools.wait_for
 
 
 def get_json(port, path, host=None):
@@ -61,49 +45,11 @@ def records(path):
         return [json.loads(line) for line in f if line.strip()]
 
 
-class Page:
-    """One Chromium tab over the DevTools protocol."""
+class Page(devtools.Browser):
+    """The console page in one Chromium tab."""
 
     def __init__(self, url, profile):
-        self.cdp_port = free_port()
-        flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--user-data-dir=" + profile, "--remote-debugging-port=%d" % self.cdp_port,
-                 "--window-size=1400,1100"]
-        if os.geteuid() == 0:
-            flags.append("--no-sandbox")  # Chromium refuses to start as root otherwise
-        browser = shutil.which("chromium") or os.environ.get("CHROMIUM")
-        if not browser:
-            raise AssertionError("chromium not found: tools/install.sh installs it")
-        self.proc = subprocess.Popen([browser] + flags + [url], stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
-
-        def target():
-            try:
-                with urllib.request.urlopen("http://127.0.0.1:%d/json/list" % self.cdp_port, timeout=2) as r:
-                    pages = [t for t in json.load(r) if t.get("type") == "page"]
-                    return pages[0]["webSocketDebuggerUrl"] if pages else None
-            except OSError:
-                return None
-
-        self.ws = websocket.create_connection(wait_for("the browser", target), timeout=20)
-        self.next_id = 0
-
-    def call(self, method, **params):
-        self.next_id += 1
-        self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
-        while True:
-            msg = json.loads(self.ws.recv())
-            if msg.get("id") == self.next_id:
-                if "error" in msg:
-                    raise AssertionError("%s: %s" % (method, msg["error"]))
-                return msg["result"]
-
-    def js(self, expression):
-        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
-        if "exceptionDetails" in result:
-            raise AssertionError("page script failed: %s" % result["exceptionDetails"])
-        return result["result"].get("value")
+        super().__init__(profile, url, flags=["--window-size=1400,1100"], timeout=20)
 
     def change(self, setup):
         """Fills the page's controls with `setup` (JS), presses the button it names, and returns the
@@ -111,19 +57,6 @@ class Page:
         self.js("document.getElementById('message').textContent = ''")
         self.js(setup)
         return wait_for("the page's answer", lambda: self.js("document.getElementById('message').textContent"))
-
-    def screenshot(self, path):
-        import base64
-        data = self.call("Page.captureScreenshot", format="png")["data"]
-        with open(path, "wb") as f:
-            f.write(base64.b64decode(data))
-
-    def close(self):
-        try:
-            self.ws.close()
-        finally:
-            self.proc.terminate()
-            self.proc.wait(timeout=20)
 
 
 def start_game(data, services, port, seconds):
@@ -152,7 +85,7 @@ def main():
     # come first even on a loaded machine; the test checks that they did.
     with open(services, "w") as f:
         json.dump({"mediation": {"initLatencyMs": LATE_MS}, "remoteconfig": {"fetch_latency_ms": LATE_MS}}, f)
-    port = free_port()
+    port = devtools.free_port()
     game = start_game(data, services, port, 60)
     page = None
     try:
@@ -235,7 +168,7 @@ def main():
         game.terminate()
         game.wait(timeout=30)
 
-    port = free_port()
+    port = devtools.free_port()
     game = start_game(data, services, port, 20)
     try:
         wait_for("drink 7 unlocked at the next start", lambda: "7" in get_json(port, "/api/state")[1]

@@ -22,37 +22,29 @@ The game answers the page's questions through two functions of its own: ts_web_p
 where a UI element is, and ts_web_state(), how the drink stands (app/WebProbe.h). The records
 the game writes (ads.jsonl) are read from the page's file system.
 """
-import base64
 import functools
 import gzip
 import http.server
 import json
 import os
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
 import threading
 import time
-import urllib.request
 import zlib
 
-import websocket  # Debian: python3-websocket
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import devtools  # noqa: E402 - the DevTools client the page tests share
 
 SITE, ARTEFACTS, NATIVE = sys.argv[1], sys.argv[2], sys.argv[3]
-DEADLINE = 60.0
+DEADLINE = devtools.DEADLINE
 PHONE = dict(width=390, height=844, deviceScaleFactor=1, mobile=True)
 # The game's own size: the canvas is shown pixel for pixel, for the comparison with the native picture.
 NATIVE_SIZE = dict(width=540, height=960, deviceScaleFactor=1, mobile=True)
 DATA = "/libsdl/TiltAndSip/TiltAndSip"
 UPRIGHT = dict(alpha=0, beta=90, gamma=0)
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
@@ -62,64 +54,26 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-class Page:
+class Page(devtools.Browser):
     def __init__(self, profile):
-        self.cdp_port = free_port()
-        flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--user-data-dir=" + profile, "--remote-debugging-port=%d" % self.cdp_port, "about:blank"]
-        if os.geteuid() == 0:
-            flags.append("--no-sandbox")  # Chromium refuses to start as root otherwise
-        browser = shutil.which("chromium")
-        if not browser:
-            raise AssertionError("chromium not found: tools/install.sh installs it")
-        self.proc = subprocess.Popen([browser] + flags, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.logs = []
-        self.next_id = 0
-        self.ws = websocket.create_connection(self._wait("the browser", self._target), timeout=30)
+        super().__init__(profile)
 
-    def _target(self):
-        try:
-            with urllib.request.urlopen("http://127.0.0.1:%d/json/list" % self.cdp_port, timeout=2) as r:
-                pages = [t for t in json.load(r) if t.get("type") == "page"]
-                return pages[0]["webSocketDebuggerUrl"] if pages else None
-        except OSError:
-            return None
+    def on_event(self, msg):
+        if msg["method"] == "Runtime.consoleAPICalled":
+            self.logs.append(" ".join(str(a.get("value", a.get("description"))) for a in msg["params"]["args"]))
+        elif msg["method"] == "Runtime.exceptionThrown":
+            self.logs.append("EXCEPTION " + str(msg["params"]["exceptionDetails"]))
 
-    def _wait(self, what, check, timeout=DEADLINE):
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            value = check()
-            if value:
-                return value
-            time.sleep(0.2)
+    def _failed(self):
         try:  # what the page showed, for a look
             self.screenshot(os.path.join(ARTEFACTS, "failed.png"))
         except Exception:  # noqa: BLE001 - the page may be gone
             pass
-        raise AssertionError("timed out waiting for " + what + "\n" + "\n".join(self.logs[-30:]))
+        return "\n" + "\n".join(self.logs[-30:])
 
-    wait = _wait
-
-    def call(self, method, **params):
-        self.next_id += 1
-        self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
-        while True:
-            msg = json.loads(self.ws.recv())
-            if msg.get("method") == "Runtime.consoleAPICalled":
-                self.logs.append(" ".join(str(a.get("value", a.get("description"))) for a in msg["params"]["args"]))
-            elif msg.get("method") == "Runtime.exceptionThrown":
-                self.logs.append("EXCEPTION " + str(msg["params"]["exceptionDetails"]))
-            if msg.get("id") == self.next_id:
-                if "error" in msg:
-                    raise AssertionError("%s: %s" % (method, msg["error"]))
-                return msg["result"]
-
-    def js(self, expression):
-        result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
-        if "exceptionDetails" in result:
-            raise AssertionError("page script failed: %s" % result["exceptionDetails"])
-        return result["result"].get("value")
+    def wait(self, what, check, timeout=DEADLINE):
+        return devtools.wait_for(what, check, timeout, on_timeout=self._failed)
 
     def logged(self, text):
         self.js("0")  # collects the console lines sent so far
@@ -195,13 +149,6 @@ class Page:
                 rotationRate: {alpha: 0, beta: 0, gamma: 0}}));
             if (++n >= COUNT) { clearInterval(timer); done(n); } }, 16); })""".replace("COUNT", str(int(seconds / 0.016))))
 
-    def screenshot(self, path, clip=None):
-        params = dict(format="png")
-        if clip:
-            params["clip"] = dict(clip, scale=1)
-        with open(path, "wb") as f:
-            f.write(base64.b64decode(self.call("Page.captureScreenshot", **params)["data"]))
-
     def open(self, url, metrics):
         before = self.js("performance.timeOrigin")
         self.call("Emulation.setDeviceMetricsOverride", **metrics)
@@ -209,15 +156,6 @@ class Page:
         # The old page may still answer for a moment: wait for the new one's first frame.
         return self.wait("the first frame of " + url,
                          lambda: self.js("performance.timeOrigin !== %r && (window.tiltandsipFirstFrameMs || 0)" % before))
-
-    def close(self):
-        try:
-            self.ws.close()
-        finally:
-            self.proc.terminate()
-            self.proc.wait(timeout=20)
-
-
 
 
 def read_png(path):
@@ -302,7 +240,7 @@ def main():
     if not os.access(NATIVE, os.X_OK):
         raise AssertionError("%s is not the native game: run tools/build.sh release" % NATIVE)
     native = threading.Thread(target=native_menu, args=(os.path.join(ARTEFACTS, "native-menu.png"),))
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", free_port()), functools.partial(Quiet, directory=SITE))
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", devtools.free_port()), functools.partial(Quiet, directory=SITE))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
     profile = tempfile.mkdtemp(prefix="tiltandsip-web-")
