@@ -67,13 +67,7 @@ void Worker::Run() {
         }
         Clock::Duration now = clock_.Now();
         if (jobs_.top().due <= now) {
-            Job job = jobs_.top();
-            jobs_.pop();
-            running_ = true;
-            lock.unlock();
-            RunJob(name_, job);
-            lock.lock();
-            running_ = false;
+            RunFirst(lock);
             idleCv_.notify_all();
             continue;
         }
@@ -87,17 +81,21 @@ void Worker::Run() {
     }
 }
 
+void Worker::RunFirst(std::unique_lock<std::mutex>& lock) {
+    Job job = jobs_.top();
+    jobs_.pop();
+    running_ = true;
+    lock.unlock();
+    RunJob(name_, job);
+    lock.lock();
+    running_ = false;
+}
+
 int Worker::RunDueHere() {
     int ran = 0;
     std::unique_lock lock(mutex_);
     while (!stop_ && !running_ && !jobs_.empty() && jobs_.top().due <= clock_.Now()) {
-        Job job = jobs_.top();
-        jobs_.pop();
-        running_ = true;
-        lock.unlock();
-        RunJob(name_, job);
-        lock.lock();
-        running_ = false;
+        RunFirst(lock);
         ++ran;
     }
     return ran;

@@ -55,6 +55,8 @@ private:
     void Run();
     // Runs this worker's due jobs on the calling thread (builds without threads).
     int RunDueHere();
+    // Takes the first job off the queue and runs it with the lock released (held on return).
+    void RunFirst(std::unique_lock<std::mutex>& lock);
 
     Clock& clock_;
     std::string name_;
